@@ -1,0 +1,143 @@
+// GameObject: a named node of the scene with a Transform, a tag, a layer, an active flag and
+// components. Objects are created and destroyed only through the World (World.h); destruction is
+// deferred to the end of the frame, and an object's children go with it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Transform.h"
+
+namespace crumble {
+
+class World;
+
+class GameObject : public Tracked {
+ public:
+  GameObject(World& world, std::string name);
+  ~GameObject() override;
+
+  [[nodiscard]] World& world() const noexcept { return world_; }
+  [[nodiscard]] Transform& transform() noexcept { return transform_; }
+  [[nodiscard]] const Transform& transform() const noexcept { return transform_; }
+
+  [[nodiscard]] const std::string& name() const noexcept { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  [[nodiscard]] const std::string& tag() const noexcept { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  [[nodiscard]] bool CompareTag(std::string_view tag) const noexcept { return tag_ == tag; }
+  // Collision layer, 0 to 31.
+  [[nodiscard]] int layer() const noexcept { return layer_; }
+  void SetLayer(int layer) noexcept;
+
+  [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
+  [[nodiscard]] bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
+  // Runs Awake/OnEnable or OnDisable on the subtree at once; deactivation also ends its sequences.
+  void SetActive(bool active);
+
+  // True once Destroy was asked; the object is still there until the end of the frame.
+  [[nodiscard]] bool destroyPending() const noexcept { return destroyQueued_; }
+  [[nodiscard]] Handle<GameObject> handle() noexcept { return HandleOf(this); }
+
+  // Adds a component. Outside a construction scope its Awake/OnEnable run before this returns
+  // (when the object is active); inside one (templates, scene loads) they run when the scope ends.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+
+  template <class T>
+  [[nodiscard]] T* GetComponent() const noexcept;
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const;
+  // Searches this object, then its children depth-first.
+  template <class T>
+  [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const noexcept;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <class T>
+  [[nodiscard]] T* GetComponentInParent() const noexcept;
+
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  void OnParentChanged();
+  void AttachComponent(std::unique_ptr<Component> c, std::uint8_t tickMask);
+
+  World& world_;
+  Transform transform_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyQueued_ = false;
+  bool persistent_ = false;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Which ticks a class overrides, found at compile time: a class that does not override Update
+// has &T::Update of type void (Component::*)().
+enum TickBit : std::uint8_t { kTickFixed = 1, kTickUpdate = 2, kTickLate = 4 };
+template <class T>
+constexpr std::uint8_t TickMaskOf() noexcept {
+  using Base = void (Component::*)();
+  std::uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>) m |= kTickFixed;
+  if constexpr (!std::is_same_v<decltype(&T::Update), Base>) m |= kTickUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>) m |= kTickLate;
+  return m;
+}
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "AddComponent takes Component classes");
+  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *owned;
+  AttachComponent(std::move(owned), TickMaskOf<T>());
+  return ref;
+}
+
+template <class T>
+T* GameObject::GetComponent() const noexcept {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const noexcept {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* child : transform_.children())
+    if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  GetComponents<T>(out);
+  for (Transform* child : transform_.children()) child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const noexcept {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (T* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+}  // namespace crumble

@@ -1,0 +1,138 @@
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/GameObject.h"
+
+namespace crumble {
+namespace {
+std::uint64_t NextVersion() noexcept {
+  static std::uint64_t counter = 1;
+  return ++counter;
+}
+}  // namespace
+
+void Transform::MarkDirty() noexcept {
+  dirty_ = true;
+  version_ = NextVersion();
+  for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(Vec3 p) noexcept {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(Quat q) noexcept {
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
+}
+void Transform::SetLocalScale(Vec3 s) noexcept {
+  localScale_ = s;
+  MarkDirty();
+}
+
+const Mat4& Transform::localToWorld() const noexcept {
+  if (dirty_) {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 Transform::position() const noexcept {
+  if (!parent_) return localPosition_;
+  return Vec3(localToWorld()[3]);
+}
+
+Quat Transform::rotation() const noexcept {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const noexcept { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::SetPosition(Vec3 p) noexcept {
+  SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
+}
+
+void Transform::SetRotation(Quat q) noexcept {
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const noexcept { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const noexcept {
+  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) noexcept {
+  const Vec3 dir = target - position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  SetRotation(LookRotation(dir, up));
+}
+
+void Transform::Rotate(Vec3 axis, float degrees, Space space) noexcept {
+  if (glm::dot(axis, axis) < 1e-12f) return;
+  const Quat delta = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * delta);
+  else
+    SetRotation(delta * rotation());
+}
+
+Transform& Transform::root() noexcept {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+Transform* Transform::Find(std::string_view name) const noexcept {
+  for (Transform* c : children_)
+    if (c->owner_.name() == name) return c;
+  return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const noexcept {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+void Transform::DetachFromParent() noexcept {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  CRUMBLE_ASSERT(!parent || !parent->IsChildOf(*this), "an object cannot become a child of its own subtree");
+  if (parent == parent_) return;
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+  DetachFromParent();
+  parent_ = parent;
+  if (parent) parent->children_.push_back(this);
+  if (worldPositionStays) {
+    if (parent) {
+      localPosition_ = Vec3(glm::inverse(parent->localToWorld()) * Vec4(worldPos, 1.0f));
+      localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
+      const Vec3 ps = parent->lossyScale();
+      localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                         ps.z != 0 ? worldScale.z / ps.z : 0);
+    } else {
+      localPosition_ = worldPos;
+      localRotation_ = worldRot;
+      localScale_ = worldScale;
+    }
+  }
+  MarkDirty();
+  owner_.OnParentChanged();
+}
+
+}  // namespace crumble

@@ -1,0 +1,252 @@
+// World: the running game. Owns every object, runs the frame, the clocks, timed sequences, delayed
+// calls, scenes and the seeded random generator, and hands outside services to the game.
+//
+// One frame (Frame), in this order:
+//   1. Start for components that have not started (also those created by another Start).
+//   2. Fixed steps of fixedDeltaTime while the accumulated game time allows: FixedUpdate of every
+//      component, then the Stage::Physics callbacks (the physics step, which delivers triggers).
+//   3. Update of every component.
+//   4. Delayed calls, then timed sequences, that are due (game or real time).
+//   5. Stage::Tweens callbacks.
+//   6. LateUpdate of every component.
+//   7. The draw callback given to Frame (desktop only).
+//   8. End of frame: deferred destruction, then a requested scene load.
+// Components tick in the order they were created. Changes to the object tree while it is walked are
+// safe: destruction is deferred, and objects created during a frame first tick on the next one.
+//
+// Construction scopes (templates, scene loads) build a whole tree before any of its Awake/OnEnable
+// run, so builders can set every field first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+
+namespace crumble {
+
+// A template object: a builder that fills in a fresh root object (children, components, settings).
+class Template {
+ public:
+  using Builder = std::function<void(GameObject& root)>;
+  Template() = default;
+  Template(std::string name, Builder builder) : name_(std::move(name)), builder_(std::move(builder)) {}
+  [[nodiscard]] const std::string& name() const noexcept { return name_; }
+  [[nodiscard]] bool valid() const noexcept { return static_cast<bool>(builder_); }
+  void Build(GameObject& root) const { builder_(root); }
+
+ private:
+  std::string name_;
+  Builder builder_;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+enum class Stage : std::uint8_t { Physics, Tweens };
+
+class World {
+ public:
+  explicit World(std::uint64_t seed = 1);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- objects
+  // A new active root (or child of `parent`) object. Hooks run as components are added.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Builds the template's whole tree, places it, then runs its Awake/OnEnable.
+  GameObject& Instantiate(const Template& t, Transform* parent = nullptr);
+  GameObject& Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  // Deferred to the end of the frame; the object's children go with it.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  // The object's root survives scene loads.
+  void DontDestroyOnLoad(GameObject& object);
+
+  // Active objects only, in creation order.
+  [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
+  void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+  // The first component of type T on an active object, in creation order.
+  template <class T>
+  [[nodiscard]] T* FindObjectOfType() const;
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out) const;
+  // Active objects by name, in creation order.
+  [[nodiscard]] GameObject* Find(std::string_view name) const;
+
+  [[nodiscard]] std::size_t objectCount() const noexcept { return objects_.size(); }
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& objects() const noexcept { return objects_; }
+
+  // RAII: while one lives, Awake/OnEnable of new components wait until the outermost scope ends.
+  class ConstructionScope {
+   public:
+    explicit ConstructionScope(World& w) : world_(w) { ++world_.constructionDepth_; }
+    ~ConstructionScope() { world_.EndConstruction(); }
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+
+   private:
+    World& world_;
+  };
+
+  // ---- scenes
+  void RegisterScene(int buildIndex, SceneBuilder builder);
+  // Replaces the scene at the end of this frame; objects kept across loads stay.
+  void LoadScene(int buildIndex);
+  // Replaces the scene now (start-up, tests). Not to be called from inside a frame.
+  void LoadSceneNow(int buildIndex);
+  [[nodiscard]] int activeSceneIndex() const noexcept { return activeScene_; }
+
+  // ---- the frame
+  // Advances one frame of `realDeltaSeconds`; `draw` runs between LateUpdate and the end of frame.
+  void Frame(double realDeltaSeconds, const std::function<void()>& draw = {});
+  void AddStageCallback(Stage stage, std::function<void()> callback);
+
+  [[nodiscard]] const Time& time() const noexcept { return time_; }
+  void SetTimeScale(float scale) noexcept { time_.timeScale_ = scale < 0 ? 0 : scale; }
+  void SetFixedDeltaTime(double seconds) noexcept { time_.fixedDeltaTime_ = seconds; }
+  [[nodiscard]] Random& random() noexcept { return random_; }
+
+  // ---- application
+  // Tells every awake component on an active object (OnApplicationPause).
+  void SetApplicationPaused(bool paused);
+  [[nodiscard]] bool applicationPaused() const noexcept { return paused_; }
+  // Asks the runner to stop after this frame.
+  void Quit() noexcept { quitRequested_ = true; }
+  [[nodiscard]] bool quitRequested() const noexcept { return quitRequested_; }
+  // OnApplicationQuit for every awake component, then every object is destroyed.
+  void Shutdown();
+
+  // ---- services: outside things the game is handed (stores, ad network, ...). Not owned unless
+  // given as unique_ptr.
+  template <class T>
+  void SetService(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T& AddService(std::unique_ptr<T> service) {
+    T& ref = *service;
+    services_[std::type_index(typeid(T))] = service.get();
+    ownedServices_.push_back(std::shared_ptr<void>(std::move(service)));
+    return ref;
+  }
+  // The service of type T, or null when none was set.
+  template <class T>
+  [[nodiscard]] T* Service() const noexcept {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // ---- used by Component and GameObject
+  SequenceId StartSequence(Component& owner, Sequence sequence);
+  void StopSequence(Component& owner, SequenceId id);
+  void StopSequencesOf(Component& owner);
+  void ScheduleInvoke(Component& owner, std::string_view method, double delay, bool realtime);
+  void CancelInvokes(Component& owner, std::string_view method, bool all);
+  [[nodiscard]] bool IsInvoking(const Component& owner, std::string_view method) const;
+  void OnComponentAttached(Component& c);
+  void OnActiveChanged(GameObject& root);
+  void OnComponentEnabledChanged(Component& c);
+  [[nodiscard]] bool constructing() const noexcept { return constructionDepth_ > 0; }
+
+ private:
+  struct SequenceRecord {
+    Sequence::CoroutineHandle handle;
+    Component* owner;
+    SequenceId id;
+    WaitKind kind;
+    double due;
+    std::int64_t frameWaited;
+    bool running;
+    bool dead;
+  };
+  struct InvokeRecord {
+    Component* owner;
+    NamedMethod method;
+    double due;
+    std::int64_t frameScheduled;
+    bool realtime;
+    bool dead;
+  };
+
+  GameObject& NewObject(std::string name, Transform* parent);
+  void EndConstruction();
+  void WakeTree(GameObject& object);
+  void ActivateComponent(Component& c);
+  void DeactivateComponent(Component& c);
+  void UpdateTicking(Component& c);
+  void RunStarts();
+  void RunTicks(int list, void (Component::*hook)());
+  void RunInvokes();
+  void RunSequences();
+  void ResumeSequence(std::size_t index);
+  void KillSequence(SequenceRecord& r);
+  void EndOfFrame();
+  void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& c);
+  void ReleaseComponent(Component& c);
+  void CollectGarbage();
+  void DoLoadScene(int buildIndex);
+  void CompactTickLists();
+
+  Time time_;
+  Random random_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> tickLists_[3];  // fixed, update, late; null slots are compacted away
+  bool tickListsDirty_ = false;
+  std::vector<Handle<Component>> pendingStart_;
+  std::vector<Handle<GameObject>> pendingWake_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<SequenceRecord> sequences_;
+  std::vector<InvokeRecord> invokes_;
+  std::uint64_t nextSequenceId_ = 1;
+  int constructionDepth_ = 0;
+  std::unordered_map<int, SceneBuilder> scenes_;
+  int activeScene_ = -1;
+  int requestedScene_ = -1;
+  std::vector<std::function<void()>> stageCallbacks_[2];
+  std::unordered_map<std::type_index, void*> services_;
+  std::vector<std::shared_ptr<void>> ownedServices_;
+  bool paused_ = false;
+  bool quitRequested_ = false;
+  bool inFrame_ = false;
+};
+
+template <class T>
+T* World::FindObjectOfType() const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_)
+      if (T* c = o->GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out) const {
+  for (const auto& o : objects_)
+    if (o->activeInHierarchy_) o->GetComponents<T>(out);
+}
+
+// The usual shape of a singleton that survives scene loads: the first one claims `instance` and
+// keeps its object across loads; a later copy destroys its own object. Returns true for the first.
+template <class T>
+bool ClaimPersistentInstance(T& self, Handle<T>& instance) {
+  if (instance && instance.get() != &self) {
+    self.world().Destroy(self.gameObject());
+    return false;
+  }
+  instance = HandleOf(self);
+  self.world().DontDestroyOnLoad(self.gameObject());
+  return true;
+}
+
+}  // namespace crumble

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/engine/Random.h"
+
+namespace crumble {
+namespace {
+
+TEST(RandomTest, IntegerRangeExcludesItsUpperEndAndReachesEveryOtherValue) {
+  Random r(7);
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = r.Range(-3, 4);
+    ASSERT_GE(v, -3);
+    ASSERT_LT(v, 4);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 7u);
+  EXPECT_EQ(r.Range(1, 2), 1);
+  EXPECT_EQ(r.Range(5, 5), 5) << "an empty range gives its lower end";
+}
+
+TEST(RandomTest, FloatRangeStaysInsideBothEnds) {
+  Random r(11);
+  for (int i = 0; i < 100000; ++i) {
+    const float v = r.Range(0.25f, 0.75f);
+    ASSERT_GE(v, 0.25f);
+    ASSERT_LE(v, 0.75f);
+  }
+  EXPECT_EQ(r.Range(2.0f, 2.0f), 2.0f);
+}
+
+TEST(RandomTest, ASeedReproducesTheSequence) {
+  Random a(42), b(42), c(43);
+  bool differs = false;
+  for (int i = 0; i < 100; ++i) {
+    const auto x = a.NextU32();
+    EXPECT_EQ(x, b.NextU32());
+    differs |= x != c.NextU32();
+  }
+  EXPECT_TRUE(differs);
+}
+
+}  // namespace
+}  // namespace crumble
