@@ -233,7 +233,8 @@ void World::Frame(double realDeltaSeconds, const std::function<void()>& draw) {
   }
 
   RunTicks(1, &Component::Update);  // 3
-  RunInvokes();                     // 4
+  for (auto& cb : stageCallbacks_[static_cast<int>(Stage::Services)]) cb();  // 4
+  RunInvokes();
   RunSequences();
   for (auto& cb : stageCallbacks_[static_cast<int>(Stage::Tweens)]) cb();  // 5
   RunTicks(2, &Component::LateUpdate);                                     // 6
@@ -424,6 +425,7 @@ void World::DestroyNow(GameObject& object) {
     for (auto& c : o.components_) ReleaseComponent(*c);
     o.CutLifeline();
   });
+  garbage_ = true;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -436,7 +438,10 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::CollectGarbage() {
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->lifeline()->alive; });
+  if (garbage_) {
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->lifeline()->alive; });
+    garbage_ = false;
+  }
   if (tickListsDirty_) CompactTickLists();
 }
 

@@ -6,7 +6,7 @@
 //   2. Fixed steps of fixedDeltaTime while the accumulated game time allows: FixedUpdate of every
 //      component, then the Stage::Physics callbacks (the physics step, which delivers triggers).
 //   3. Update of every component.
-//   4. Delayed calls, then timed sequences, that are due (game or real time).
+//   4. Stage::Services callbacks, then delayed calls, then timed sequences, that are due.
 //   5. Stage::Tweens callbacks.
 //   6. LateUpdate of every component.
 //   7. The draw callback given to Frame (desktop only).
@@ -51,7 +51,10 @@ class Template {
 
 using SceneBuilder = std::function<void(World&)>;
 
-enum class Stage : std::uint8_t { Physics, Tweens };
+// Where systems outside the engine hook into the frame: Physics after each fixed step's FixedUpdate,
+// Services at the start of step 4 (outside services deliver their notifications there), Tweens in
+// step 5.
+enum class Stage : std::uint8_t { Physics, Tweens, Services };
 
 class World {
  public:
@@ -203,6 +206,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> tickLists_[3];  // fixed, update, late; null slots are compacted away
   bool tickListsDirty_ = false;
+  bool garbage_ = false;  // some object died since the last collection
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> pendingWake_;
   std::vector<GameObject*> destroyQueue_;
@@ -214,7 +218,7 @@ class World {
   std::unordered_map<int, SceneBuilder> scenes_;
   int activeScene_ = -1;
   int requestedScene_ = -1;
-  std::vector<std::function<void()>> stageCallbacks_[2];
+  std::vector<std::function<void()>> stageCallbacks_[3];
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::shared_ptr<void>> ownedServices_;
   bool paused_ = false;

@@ -1,0 +1,485 @@
+// Index
+//   [SECTION] SQLite helpers
+//   [SECTION] Checking a file: is it this store?
+//   [SECTION] Setting a damaged file aside
+//   [SECTION] Open
+//   [SECTION] Reads and writes
+
+#include "platform/prefs/SqlitePrefsStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/engine/Assert.h"
+#include "platform/engine/Log.h"
+
+namespace crumble {
+
+void SqliteDbCloser::operator()(sqlite3* db) const noexcept {
+  sqlite3_close_v2(db);
+}
+void SqliteStatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept {
+  sqlite3_finalize(statement);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// -----------------------------------------------------------------------------------------------------
+// [SECTION] SQLite helpers
+// -----------------------------------------------------------------------------------------------------
+
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
+
+struct SqlOutcome {
+  int code = SQLITE_OK;  // SQLITE_OK when every row was read
+  std::string message;   // SQLite's words for a failure
+};
+
+// Runs one statement, calling onRow(statement) for each row it yields.
+template <typename OnRow>
+SqlOutcome ForEachRow(sqlite3* db, std::string_view sql, OnRow&& onRow) {
+  sqlite3_stmt* raw = nullptr;
+  int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  const SqliteStatement statement(raw);
+  if (code == SQLITE_OK) {
+    while ((code = sqlite3_step(raw)) == SQLITE_ROW) onRow(raw);
+    if (code == SQLITE_DONE) return {};
+  }
+  return {code, sqlite3_errmsg(db)};
+}
+
+SqlOutcome Execute(sqlite3* db, std::string_view sql) {
+  return ForEachRow(db, sql, [](sqlite3_stmt*) {});
+}
+
+// A column's bytes as stored, embedded NULs included. Valid until the statement steps again.
+std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int size = sqlite3_column_bytes(statement, column);  // after column_text: the UTF-8 size
+  return text != nullptr ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
+// Binds bytes as TEXT with their length; the caller keeps them alive until the statement is reset.
+int BindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
+  // A null pointer would bind SQL NULL, and an empty string_view may carry one.
+  const char* data = bytes.data() != nullptr ? bytes.data() : "";
+  return sqlite3_bind_text64(statement, index, data, bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// SQLite's verdict that the bytes themselves are wrong, as opposed to the file being unreachable.
+bool IsDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsUtcStamp(std::string_view stamp) {
+  if (stamp.size() != 16 || stamp[8] != 'T' || stamp[15] != 'Z') return false;
+  for (std::size_t i = 0; i < 15; ++i) {
+    if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
+  }
+  return true;
+}
+
+// A key for a log line: printable ASCII as is, anything else escaped, long keys cut.
+std::string Printable(std::string_view bytes) {
+  constexpr std::size_t kMaxShown = 64;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < bytes.size() && i < kMaxShown; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  out += bytes.size() > kMaxShown ? "\"..." : "\"";
+  return out;
+}
+
+// -----------------------------------------------------------------------------------------------------
+// [SECTION] Checking a file: is it this store?
+// -----------------------------------------------------------------------------------------------------
+
+enum class FileState : std::uint8_t {
+  kReady,     // this store, loaded, in WAL mode
+  kDamaged,   // readable place, but the bytes are not this store: set it aside
+  kUnusable,  // cannot be opened or written here (permissions, locks, I/O): give up, change nothing
+};
+
+struct CheckedFile {
+  FileState state = FileState::kUnusable;
+  std::string reason;  // why not kReady
+  SqliteDb db;
+  MemoryPrefsStore values;
+  int ignoredRows = 0;  // rows whose key or value is of a kind this store never writes
+};
+
+// Reads the schema and the rows without writing, so that a file found damaged is set aside exactly as
+// it was; only then switches the journal to WAL.
+CheckedFile OpenAndCheck(const fs::path& path) {
+  CheckedFile file;
+  const auto fail = [&](FileState state, std::string reason) {
+    file.state = state;
+    file.reason = std::move(reason);
+    return std::move(file);
+  };
+  const auto failSql = [&](const SqlOutcome& outcome, std::string_view doing) {
+    if (IsDamage(outcome.code)) return fail(FileState::kDamaged, outcome.message);
+    const int primary = outcome.code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+      return fail(FileState::kUnusable, path.string() + " is in use by another program");
+    }
+    return fail(FileState::kUnusable,
+                "cannot " + std::string(doing) + " " + path.string() + ": " + outcome.message);
+  };
+
+  sqlite3* raw = nullptr;
+  const int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  file.db.reset(raw);  // even a failed open allocates a handle that must be closed
+  if (code != SQLITE_OK) {
+    return failSql({code, raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)}, "open");
+  }
+  sqlite3* db = raw;
+  sqlite3_extended_result_codes(db, 1);
+  // Closing a WAL database checkpoints it into the main file; a file about to be set aside must not be
+  // rewritten that way. Turned back on once the file has proved to be ours.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db, 1000);
+  // SQLite quietly falls back to read-only for a write-protected file; every later write would fail.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    return fail(FileState::kUnusable, path.string() + " is read-only");
+  }
+
+  std::string integrity;
+  SqlOutcome outcome = ForEachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
+    if (integrity.empty()) integrity = ColumnBytes(row, 0);
+  });
+  if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
+  if (integrity != "ok") return fail(FileState::kDamaged, "integrity check failed: " + integrity);
+
+  // Object names are case-insensitive: a "PREFS" index would block the table just as well.
+  std::string kind;
+  int otherTables = 0;
+  outcome = ForEachRow(db,
+                       "SELECT type, name = 'prefs' COLLATE NOCASE FROM sqlite_schema "
+                       "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                       [&](sqlite3_stmt* row) {
+                         if (sqlite3_column_int(row, 1) != 0) {
+                           kind = ColumnBytes(row, 0);
+                         } else if (ColumnBytes(row, 0) == "table") {
+                           ++otherTables;
+                         }
+                       });
+  if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
+  if (kind.empty() && otherTables > 0) {
+    return fail(FileState::kDamaged, "no prefs table, but other tables: not a preference file");
+  }
+  if (!kind.empty() && kind != "table") {
+    return fail(FileState::kDamaged, "prefs is a " + kind + ", not a table");
+  }
+
+  if (kind == "table") {
+    // The column list as "name type pk" words, compared in one piece for a clear message.
+    std::string columns;
+    outcome = ForEachRow(db, "SELECT name, upper(type), pk FROM pragma_table_info('prefs') ORDER BY cid",
+                         [&](sqlite3_stmt* row) {
+                           if (!columns.empty()) columns += ", ";
+                           columns += ColumnBytes(row, 0);
+                           if (const std::string_view type = ColumnBytes(row, 1); !type.empty()) {
+                             columns += ' ';
+                             columns += type;
+                           }
+                           if (sqlite3_column_int(row, 2) != 0) columns += " PRIMARY KEY";
+                         });
+    if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
+    if (columns != "key TEXT PRIMARY KEY, value") {
+      return fail(FileState::kDamaged,
+                  "prefs table has columns (" + columns + "), not (key TEXT PRIMARY KEY, value)");
+    }
+    // Another collation would make distinct byte strings one key (NOCASE: "money" and "Money").
+    std::string collation;
+    outcome =
+        ForEachRow(db,
+                   "SELECT x.coll FROM pragma_index_list('prefs') AS l, pragma_index_xinfo(l.name) AS x "
+                   "WHERE l.origin = 'pk' AND x.key = 1",
+                   [&](sqlite3_stmt* row) { collation = ColumnBytes(row, 0); });
+    if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
+    if (collation != "BINARY") {
+      return fail(FileState::kDamaged,
+                  "prefs keys compare by " + (collation.empty() ? "?" : collation) + ", not byte for byte");
+    }
+
+    outcome = ForEachRow(db, "SELECT key, value FROM prefs", [&](sqlite3_stmt* row) {
+      if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+        ++file.ignoredRows;
+        return;
+      }
+      const std::string_view key = ColumnBytes(row, 0);
+      switch (sqlite3_column_type(row, 1)) {
+        case SQLITE_INTEGER: {
+          const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+          if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+            ++file.ignoredRows;
+          } else {
+            file.values.SetInt(key, static_cast<int>(value));
+          }
+          break;
+        }
+        case SQLITE_TEXT:
+          file.values.SetString(key, ColumnBytes(row, 1));
+          break;
+        default:  // REAL, BLOB, NULL: written by something else
+          ++file.ignoredRows;
+          break;
+      }
+    });
+    if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
+  }
+
+  // From here on the file is ours and may be written.
+  std::string mode;
+  outcome =
+      ForEachRow(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) { mode = ColumnBytes(row, 0); });
+  if (outcome.code != SQLITE_OK) return failSql(outcome, "write");
+  if (mode != "wal") {
+    return fail(FileState::kUnusable,
+                "cannot keep a write-ahead log beside " + path.string() + " (journal " + mode + ")");
+  }
+  outcome = Execute(db, "PRAGMA synchronous = NORMAL");
+  if (outcome.code == SQLITE_OK) outcome = Execute(db, kCreateTable);
+  if (outcome.code != SQLITE_OK) return failSql(outcome, "write");
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  file.state = FileState::kReady;
+  return file;
+}
+
+// -----------------------------------------------------------------------------------------------------
+// [SECTION] Setting a damaged file aside
+// -----------------------------------------------------------------------------------------------------
+
+// The files SQLite keeps beside a database, named after it: moved with it so that a stale log is never
+// replayed into the fresh file, and so that the set-aside copy opens with its own log.
+constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+  fs::path result = path;
+  result += suffix;
+  return result;
+}
+
+bool AnyExists(const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return true;
+  for (const std::string_view companion : kCompanions) {
+    if (fs::exists(fs::symlink_status(WithSuffix(path, companion), ec))) return true;
+  }
+  return false;
+}
+
+// rename(2) that refuses to replace an existing target. Returns 0 or an errno value.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without RENAME_NOREPLACE: a hard link refuses an existing target as well.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) return errno;
+  return 0;
+}
+
+struct SetAsideOutcome {
+  fs::path newPath;   // empty on failure
+  std::string error;  // on failure
+};
+
+SetAsideOutcome SetAside(const fs::path& path, std::string_view utcStamp) {
+  const std::string base = path.filename().string() + ".corrupt-" + std::string(utcStamp);
+  constexpr int kMaxAttempts = 1000;
+  for (int n = 0; n < kMaxAttempts; ++n) {
+    const fs::path target = path.parent_path() / (n == 0 ? base : base + "-" + std::to_string(n));
+    if (AnyExists(target)) continue;
+    if (const int error = RenameNoReplace(path, target); error != 0) {
+      if (error == EEXIST) continue;  // appeared since the check
+      return {{}, "cannot rename the damaged " + path.string() + ": " + std::strerror(error)};
+    }
+    for (const std::string_view companion : kCompanions) {
+      const fs::path from = WithSuffix(path, companion);
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(from, ec))) continue;
+      if (const int error = RenameNoReplace(from, WithSuffix(target, companion)); error != 0) {
+        return {{},
+                "moved the damaged " + path.string() + " to " + target.string() + " but cannot move " +
+                    from.string() + ": " + std::strerror(error)};
+      }
+    }
+    return {target, {}};
+  }
+  return {{}, "cannot find a free name to set the damaged " + path.string() + " aside"};
+}
+
+}  // namespace
+
+// -----------------------------------------------------------------------------------------------------
+// [SECTION] Open
+// -----------------------------------------------------------------------------------------------------
+
+SqlitePrefsOpenResult SqlitePrefsStore::Open(const std::filesystem::path& saveDir,
+                                             std::string_view utcStamp) {
+  CRUMBLE_ASSERT(IsUtcStamp(utcStamp),
+                 "pass the current UTC time as yyyymmddThhmmssZ, e.g. 20261223T130000Z");
+  SqlitePrefsOpenResult result;
+  const auto failed = [&](std::string error) {
+    result.store.reset();
+    result.error = std::move(error);
+    return std::move(result);
+  };
+
+  std::error_code ec;
+  const fs::file_status dirStatus = fs::status(saveDir, ec);
+  if (fs::exists(dirStatus) && !fs::is_directory(dirStatus)) {
+    return failed("the save directory " + saveDir.string() + " is not a directory");
+  }
+  if (!fs::exists(dirStatus)) {
+    fs::create_directories(saveDir, ec);
+    if (ec) return failed("cannot create the save directory " + saveDir.string() + ": " + ec.message());
+  }
+  if (::access(saveDir.c_str(), W_OK | X_OK) != 0) {
+    return failed("cannot write to the save directory " + saveDir.string() + ": " + std::strerror(errno));
+  }
+
+  const fs::path path = saveDir / kFileName;
+  const fs::file_status fileStatus = fs::status(path, ec);
+  if (fs::exists(fileStatus) && !fs::is_regular_file(fileStatus)) {
+    return failed(path.string() + " is not a regular file");
+  }
+
+  CheckedFile file = OpenAndCheck(path);
+  if (file.state == FileState::kDamaged) {
+    file.db.reset();  // unlocks the file before it moves
+    SetAsideOutcome moved = SetAside(path, utcStamp);
+    if (moved.newPath.empty()) return failed(std::move(moved.error));
+    Log("prefs: " + path.string() + " is not a readable preference file (" + file.reason + "); moved it to " +
+        moved.newPath.string() + " and started with empty preferences");
+    result.setAsideAs = std::move(moved.newPath);
+    file = OpenAndCheck(path);
+  }
+  if (file.state != FileState::kReady) return failed(std::move(file.reason));
+  if (file.ignoredRows > 0) {
+    Log("prefs: ignored " + std::to_string(file.ignoredRows) + " entries of " + path.string() +
+        " that hold neither a 32-bit integer nor text under a text key");
+  }
+
+  std::unique_ptr<SqlitePrefsStore> store(
+      new SqlitePrefsStore(path, std::move(file.db), std::move(file.values)));
+  const std::pair<SqliteStatement*, std::string_view> statements[] = {
+      {&store->upsert_,
+       "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+      {&store->deleteKey_, "DELETE FROM prefs WHERE key = ?1"},
+      {&store->deleteAll_, "DELETE FROM prefs"},
+  };
+  for (const auto& [statement, sql] : statements) {
+    sqlite3_stmt* raw = nullptr;
+    const int code = sqlite3_prepare_v3(store->db_.get(), sql.data(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    statement->reset(raw);
+    if (code != SQLITE_OK) {
+      return failed("cannot prepare writes to " + path.string() + ": " + sqlite3_errmsg(store->db_.get()));
+    }
+  }
+  result.store = std::move(store);
+  return result;
+}
+
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path path, SqliteDb db, MemoryPrefsStore values)
+    : path_(std::move(path)), values_(std::move(values)), db_(std::move(db)) {}
+
+SqlitePrefsStore::~SqlitePrefsStore() = default;
+
+// -----------------------------------------------------------------------------------------------------
+// [SECTION] Reads and writes
+// -----------------------------------------------------------------------------------------------------
+
+int SqlitePrefsStore::DoGetInt(std::string_view key, int defaultValue) const {
+  return values_.GetInt(key, defaultValue);
+}
+
+std::string SqlitePrefsStore::DoGetString(std::string_view key, std::string_view defaultValue) const {
+  return values_.GetString(key, defaultValue);
+}
+
+bool SqlitePrefsStore::DoHasKey(std::string_view key) const {
+  return values_.HasKey(key);
+}
+
+void SqlitePrefsStore::DoSetInt(std::string_view key, int value) {
+  values_.SetInt(key, value);
+  sqlite3_stmt* statement = upsert_.get();
+  int code = BindBytes(statement, 1, key);
+  if (code == SQLITE_OK) code = sqlite3_bind_int(statement, 2, value);
+  Commit(statement, code, "the integer", key);
+}
+
+void SqlitePrefsStore::DoSetString(std::string_view key, std::string_view value) {
+  values_.SetString(key, value);
+  sqlite3_stmt* statement = upsert_.get();
+  int code = BindBytes(statement, 1, key);
+  if (code == SQLITE_OK) code = BindBytes(statement, 2, value);
+  Commit(statement, code, "the string", key);
+}
+
+void SqlitePrefsStore::DoDeleteKey(std::string_view key) {
+  values_.DeleteKey(key);
+  sqlite3_stmt* statement = deleteKey_.get();
+  Commit(statement, BindBytes(statement, 1, key), "the removal of", key);
+}
+
+void SqlitePrefsStore::DoDeleteAll() {
+  values_.DeleteAll();
+  Commit(deleteAll_.get(), SQLITE_OK, "the removal of every key", std::nullopt);
+}
+
+void SqlitePrefsStore::Commit(sqlite3_stmt* statement, int bindCode, std::string_view what,
+                              std::optional<std::string_view> key) {
+  // SQLite goes on writing into a file that was deleted or replaced under it, and those writes reach no
+  // one; catch that before the step rather than lose the change silently.
+  int moved = 0;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+  int code = bindCode;
+  if (code == SQLITE_OK && moved == 0) code = sqlite3_step(statement);
+  std::string reason;
+  if (moved != 0) {
+    reason = "the file was removed or replaced while the game ran";
+  } else if (code != SQLITE_DONE) {
+    reason = sqlite3_errstr(code);
+    if (const char* message = sqlite3_errmsg(db_.get()); message != nullptr && reason != message) {
+      reason += std::string(": ") + message;
+    }
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);  // the bound bytes belong to the caller and are about to go
+  if (reason.empty()) {
+    writeFailing_ = false;
+    return;
+  }
+  if (writeFailing_) return;
+  writeFailing_ = true;
+  std::string subject(what);
+  if (key) subject += " " + Printable(*key);
+  Log("prefs: could not write " + subject + " to " + path_.string() + " (" + reason +
+      "); the change holds for this session only");
+}
+
+}  // namespace crumble
