@@ -28,8 +28,12 @@ void FrameWithComponents(benchmark::State& state) {
       static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_FrameIdleComponents(benchmark::State& state) { FrameWithComponents<Idle>(state); }
-void BM_FrameTickingComponents(benchmark::State& state) { FrameWithComponents<Ticking>(state); }
+void BM_FrameIdleComponents(benchmark::State& state) {
+  FrameWithComponents<Idle>(state);
+}
+void BM_FrameTickingComponents(benchmark::State& state) {
+  FrameWithComponents<Ticking>(state);
+}
 BENCHMARK(BM_FrameIdleComponents)->Arg(10000);
 BENCHMARK(BM_FrameTickingComponents)->Arg(10000);
 
@@ -47,8 +51,9 @@ void BM_FrameWaitingSequences(benchmark::State& state) {
     s.StartSequence(s.Loop(1e9));
   }
   for (auto _ : state) world.Frame(kFrame);
-  state.counters["ns_per_waiting"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_waiting"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWaitingSequences);
 
@@ -60,8 +65,9 @@ void BM_FrameResumingSequences(benchmark::State& state) {
     s.StartSequence(s.Loop(0));
   }
   for (auto _ : state) world.Frame(kFrame);
-  state.counters["ns_per_resume"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_resume"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameResumingSequences);
 

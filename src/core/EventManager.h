@@ -39,7 +39,7 @@ class Listener {
  private:
   // A member-function pointer stored as bytes, so listeners of different classes share one type.
   struct MethodKey {
-    alignas(void (Component::*)()) unsigned char bytes[sizeof(void (Component::*)())] = {};
+    alignas(void (Component::*)()) unsigned char bytes[sizeof(void(Component::*)())] = {};
     template <class C>
     void Set(void (C::*m)()) {
       static_assert(sizeof(m) == sizeof(bytes), "member-function pointers of single-inheritance classes");
@@ -83,7 +83,9 @@ class EventManager : public Component {
     if (Instance) Instance->StopListening(kind, Listener::Of(target, method));
   }
 
-  [[nodiscard]] bool HasList(EventKind kind) const { return eventDictionary_ && eventDictionary_->contains(kind); }
+  [[nodiscard]] bool HasList(EventKind kind) const {
+    return eventDictionary_ && eventDictionary_->contains(kind);
+  }
   [[nodiscard]] std::size_t ListenerCount(EventKind kind) const;
 
  private:

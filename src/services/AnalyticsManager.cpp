@@ -7,7 +7,9 @@
 
 namespace crumble {
 
-void AnalyticsManager::Awake() { ClaimPersistentInstance(*this, Instance); }
+void AnalyticsManager::Awake() {
+  ClaimPersistentInstance(*this, Instance);
+}
 
 void AnalyticsManager::SendEvent(const std::string& eventName, bool sendToSocial) {
   if (debugEvents) Log("Analytics:: " + eventName);

@@ -5,9 +5,13 @@
 
 namespace crumble {
 
-void SocialAnalytics::Awake() { ClaimPersistentInstance(*this, Instance); }
+void SocialAnalytics::Awake() {
+  ClaimPersistentInstance(*this, Instance);
+}
 
-void SocialAnalytics::Start() { ActivateOrInit(); }
+void SocialAnalytics::Start() {
+  ActivateOrInit();
+}
 
 void SocialAnalytics::OnApplicationPause(bool paused) {
   if (!paused) ActivateOrInit();

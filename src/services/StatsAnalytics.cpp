@@ -6,7 +6,9 @@
 
 namespace crumble {
 
-void StatsAnalytics::Awake() { ClaimPersistentInstance(*this, Instance); }
+void StatsAnalytics::Awake() {
+  ClaimPersistentInstance(*this, Instance);
+}
 
 void StatsAnalytics::SendAdEvent(const std::string& eventName, const std::string& adType,
                                  const std::string& placement, const std::string& result) {

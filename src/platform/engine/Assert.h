@@ -3,7 +3,8 @@
 #pragma once
 
 namespace crumble {
-[[noreturn]] void AssertFailed(const char* condition, const char* message, const char* file, int line) noexcept;
+[[noreturn]] void AssertFailed(const char* condition, const char* message, const char* file,
+                               int line) noexcept;
 }  // namespace crumble
 
 #define CRUMBLE_ASSERT(condition, message) \

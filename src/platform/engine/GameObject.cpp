@@ -4,7 +4,8 @@
 
 namespace crumble {
 
-GameObject::GameObject(World& world, std::string name) : world_(world), transform_(*this), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(world), transform_(*this), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
   // Components go first, while the object they point at still exists.
@@ -22,7 +23,9 @@ void GameObject::SetActive(bool active) {
   world_.OnActiveChanged(*this);
 }
 
-void GameObject::OnParentChanged() { world_.OnActiveChanged(*this); }
+void GameObject::OnParentChanged() {
+  world_.OnActiveChanged(*this);
+}
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint8_t tickMask) {
   CRUMBLE_ASSERT(!destroyQueued_, "components cannot be added to an object that is being destroyed");

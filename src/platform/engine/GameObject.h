@@ -62,7 +62,9 @@ class GameObject : public Tracked {
   template <class T>
   [[nodiscard]] T* GetComponentInParent() const noexcept;
 
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
+    return components_;
+  }
 
  private:
   friend class World;
@@ -130,7 +132,8 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return;
   GetComponents<T>(out);
-  for (Transform* child : transform_.children()) child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+  for (Transform* child : transform_.children())
+    child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 
 template <class T>

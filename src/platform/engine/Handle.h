@@ -46,8 +46,8 @@ class Handle {
     }
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : line_(other.line_), ptr_(other.ptr_) {}  // NOLINT: upcast
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+      : line_(other.line_), ptr_(other.ptr_) {}  // NOLINT: upcast
 
   // The target, or null once it has been destroyed.
   [[nodiscard]] T* get() const noexcept { return line_ && line_->alive ? ptr_ : nullptr; }

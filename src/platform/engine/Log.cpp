@@ -17,7 +17,9 @@ std::function<void(std::string_view)>& Sink() {
 
 }  // namespace
 
-void Log(std::string_view line) { Sink()(line); }
+void Log(std::string_view line) {
+  Sink()(line);
+}
 
 std::function<void(std::string_view)> SetLogSink(std::function<void(std::string_view)> sink) {
   auto previous = std::move(Sink());
@@ -29,7 +31,9 @@ LogCapture::LogCapture() {
   previous_ = SetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { SetLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  SetLogSink(std::move(previous_));
+}
 
 bool LogCapture::Contains(std::string_view text) const {
   for (const auto& l : lines_)

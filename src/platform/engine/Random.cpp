@@ -3,7 +3,9 @@
 namespace crumble {
 namespace {
 
-constexpr std::uint32_t Rotl(std::uint32_t x, int k) noexcept { return (x << k) | (x >> (32 - k)); }
+constexpr std::uint32_t Rotl(std::uint32_t x, int k) noexcept {
+  return (x << k) | (x >> (32 - k));
+}
 
 std::uint64_t SplitMix(std::uint64_t& x) noexcept {
   std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);

@@ -27,7 +27,9 @@ class Sequence {
     WaitKind waitKind = WaitKind::NextFrame;
     double waitSeconds = 0;
 
-    Sequence get_return_object() noexcept { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Sequence get_return_object() noexcept {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
@@ -69,10 +71,16 @@ struct SequenceWait {
 };
 
 // Game seconds (scaled by timeScale).
-[[nodiscard]] inline SequenceWait Wait(double seconds) noexcept { return {WaitKind::GameSeconds, seconds}; }
+[[nodiscard]] inline SequenceWait Wait(double seconds) noexcept {
+  return {WaitKind::GameSeconds, seconds};
+}
 // Real seconds (not scaled).
-[[nodiscard]] inline SequenceWait WaitRealtime(double seconds) noexcept { return {WaitKind::RealSeconds, seconds}; }
-[[nodiscard]] inline SequenceWait NextFrame() noexcept { return {WaitKind::NextFrame, 0}; }
+[[nodiscard]] inline SequenceWait WaitRealtime(double seconds) noexcept {
+  return {WaitKind::RealSeconds, seconds};
+}
+[[nodiscard]] inline SequenceWait NextFrame() noexcept {
+  return {WaitKind::NextFrame, 0};
+}
 
 // Identifies one started sequence, for StopSequence. Zero is "none".
 enum class SequenceId : std::uint64_t { None = 0 };

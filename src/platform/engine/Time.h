@@ -15,12 +15,16 @@ class Time {
  public:
   [[nodiscard]] float time() const noexcept { return static_cast<float>(time_); }
   [[nodiscard]] double timeAsDouble() const noexcept { return time_; }
-  [[nodiscard]] float deltaTime() const noexcept { return static_cast<float>(inFixedStep_ ? fixedDeltaTime_ : deltaTime_); }
+  [[nodiscard]] float deltaTime() const noexcept {
+    return static_cast<float>(inFixedStep_ ? fixedDeltaTime_ : deltaTime_);
+  }
   [[nodiscard]] float fixedDeltaTime() const noexcept { return static_cast<float>(fixedDeltaTime_); }
   [[nodiscard]] float unscaledDeltaTime() const noexcept { return static_cast<float>(unscaledDeltaTime_); }
   [[nodiscard]] float realtimeSinceStartup() const noexcept { return static_cast<float>(realtime_); }
   [[nodiscard]] double realtimeAsDouble() const noexcept { return realtime_; }
-  [[nodiscard]] float timeSinceLevelLoad() const noexcept { return static_cast<float>(time_ - levelLoadTime_); }
+  [[nodiscard]] float timeSinceLevelLoad() const noexcept {
+    return static_cast<float>(time_ - levelLoadTime_);
+  }
   [[nodiscard]] float timeScale() const noexcept { return static_cast<float>(timeScale_); }
   [[nodiscard]] std::int64_t frameCount() const noexcept { return frameCount_; }
   [[nodiscard]] bool inFixedStep() const noexcept { return inFixedStep_; }

@@ -53,7 +53,9 @@ Quat Transform::rotation() const noexcept {
   return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const noexcept { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const noexcept {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void Transform::SetPosition(Vec3 p) noexcept {
   SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
@@ -63,7 +65,9 @@ void Transform::SetRotation(Quat q) noexcept {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const noexcept { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+Vec3 Transform::TransformPoint(Vec3 local) const noexcept {
+  return Vec3(localToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const noexcept {
   return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));

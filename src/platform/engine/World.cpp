@@ -54,7 +54,9 @@ GameObject& World::NewObject(std::string name, Transform* parent) {
   return o;
 }
 
-GameObject& World::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent); }
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+  return NewObject(std::move(name), parent);
+}
 
 GameObject& World::Instantiate(const Template& t, Transform* parent) {
   CRUMBLE_ASSERT(t.valid(), "instantiating an empty template: the content builder did not set it");
@@ -87,7 +89,9 @@ void World::Destroy(Component& component) {
   componentDestroyQueue_.push_back(&component);
 }
 
-void World::DontDestroyOnLoad(GameObject& object) { object.transform().root().gameObject().persistent_ = true; }
+void World::DontDestroyOnLoad(GameObject& object) {
+  object.transform().root().gameObject().persistent_ = true;
+}
 
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (const auto& o : objects_)
@@ -146,7 +150,9 @@ void World::DeactivateComponent(Component& c) {
   UpdateTicking(c);
 }
 
-void World::UpdateTicking(Component& c) { c.ticking_ = c.started_ && c.enabledCalled_; }
+void World::UpdateTicking(Component& c) {
+  c.ticking_ = c.started_ && c.enabledCalled_;
+}
 
 void World::OnComponentEnabledChanged(Component& c) {
   if (!c.owner_->activeInHierarchy_) return;
@@ -232,7 +238,7 @@ void World::Frame(double realDeltaSeconds, const std::function<void()>& draw) {
     time_.inFixedStep_ = false;
   }
 
-  RunTicks(1, &Component::Update);  // 3
+  RunTicks(1, &Component::Update);                                           // 3
   for (auto& cb : stageCallbacks_[static_cast<int>(Stage::Services)]) cb();  // 4
   RunInvokes();
   RunSequences();
@@ -345,7 +351,8 @@ void World::RunSequences() {
 void World::ScheduleInvoke(Component& owner, std::string_view method, double delay, bool realtime) {
   for (const NamedMethod& m : owner.CallableMethods()) {
     if (m.name == method) {
-      invokes_.push_back({&owner, m, (realtime ? time_.realtime_ : time_.time_) + delay, time_.frameCount_, realtime, false});
+      invokes_.push_back({&owner, m, (realtime ? time_.realtime_ : time_.time_) + delay, time_.frameCount_,
+                          realtime, false});
       owner.liveInvokes_++;
       return;
     }
@@ -483,7 +490,9 @@ void World::EndOfFrame() {
 
 // ============================================================================ [scenes]
 
-void World::RegisterScene(int buildIndex, SceneBuilder builder) { scenes_[buildIndex] = std::move(builder); }
+void World::RegisterScene(int buildIndex, SceneBuilder builder) {
+  scenes_[buildIndex] = std::move(builder);
+}
 
 void World::LoadScene(int buildIndex) {
   CRUMBLE_ASSERT(scenes_.contains(buildIndex), "loading a scene index that was never registered");

@@ -44,7 +44,11 @@ class SocialSdk {
   virtual void LogAppEvent(const std::string& eventName, std::optional<float> valueToSum) = 0;
 };
 
-enum class Reachability : std::uint8_t { NotReachable = 0, ViaCarrierDataNetwork = 1, ViaLocalAreaNetwork = 2 };
+enum class Reachability : std::uint8_t {
+  NotReachable = 0,
+  ViaCarrierDataNetwork = 1,
+  ViaLocalAreaNetwork = 2
+};
 
 class NetworkReachability {
  public:

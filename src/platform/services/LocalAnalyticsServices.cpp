@@ -13,13 +13,16 @@ namespace crumble {
 namespace {
 using Json = nlohmann::ordered_json;
 
-std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 }  // namespace
 
 JsonlSink::JsonlSink(const std::filesystem::path& file) {
   if (!file.empty()) {
     file_ = std::fopen(file.c_str(), "ab");
-    if (!file_) Log("analytics: cannot open " + file.string() + " for writing; reports are kept in memory only");
+    if (!file_)
+      Log("analytics: cannot open " + file.string() + " for writing; reports are kept in memory only");
   }
   keepInMemory_ = file_ == nullptr;  // a long run writing to a file keeps nothing in memory
 }

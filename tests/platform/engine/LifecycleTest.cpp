@@ -91,7 +91,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringAFrameTicksFromTheNextFrame) {
   world.Frame(kFrame);
   EXPECT_EQ(journal, (Journal{"b.Awake", "b.OnEnable"}));
   world.Frame(kFrame);
-  EXPECT_EQ(journal, (Journal{"b.Awake", "b.OnEnable", "b.Start", "b.FixedUpdate", "b.Update", "b.LateUpdate"}));
+  EXPECT_EQ(journal,
+            (Journal{"b.Awake", "b.OnEnable", "b.Start", "b.FixedUpdate", "b.Update", "b.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
@@ -146,7 +147,8 @@ TEST_F(LifecycleTest, PauseAndQuitReachAwakeComponents) {
   world.SetApplicationPaused(true);
   world.SetApplicationPaused(false);
   world.Shutdown();
-  EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable", "a.Pause", "a.Resume", "a.Quit", "a.OnDisable", "a.OnDestroy"}));
+  EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable", "a.Pause", "a.Resume", "a.Quit", "a.OnDisable",
+                              "a.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, IdleComponentsAreNotWalked) {

@@ -24,7 +24,8 @@ struct SceneTest : ::testing::Test {
     world.RegisterScene(1, [this](World& w) {
       GameObject& keeper = w.CreateObject("keeper");
       keeper.AddComponent<Keeper>();
-      for (const char* name : {"x", "y"}) w.CreateObject(name).AddComponent<Probe>(journal, name).quietTicks = true;
+      for (const char* name : {"x", "y"})
+        w.CreateObject(name).AddComponent<Probe>(journal, name).quietTicks = true;
       journal.push_back("built");
     });
   }
@@ -35,7 +36,8 @@ struct SceneTest : ::testing::Test {
 TEST_F(SceneTest, LoadWakesEveryObjectBeforeAnyStart) {
   world.LoadSceneNow(1);
   world.Frame(kFrame);
-  EXPECT_EQ(journal, (Journal{"built", "x.Awake", "x.OnEnable", "y.Awake", "y.OnEnable", "x.Start", "y.Start"}));
+  EXPECT_EQ(journal,
+            (Journal{"built", "x.Awake", "x.OnEnable", "y.Awake", "y.OnEnable", "x.Start", "y.Start"}));
   EXPECT_EQ(world.activeSceneIndex(), 1);
 }
 

@@ -49,15 +49,15 @@ TEST_P(SequenceWaitTest, ResumesAtTheFirstFrameWhoseClockReachedTheWait) {
     EXPECT_EQ(w.marks, (std::vector<std::int64_t>{0, c.resumeFrame}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, SequenceWaitTest,
-    ::testing::Values(WaitCase{"GameHalfSecond", WaitKind::GameSeconds, 0.5, 1.0f, 30},
-                      WaitCase{"GameAtHalfSpeed", WaitKind::GameSeconds, 0.5, 0.5f, 60},
-                      WaitCase{"GameFrozen", WaitKind::GameSeconds, 0.5, 0.0f, -1},
-                      WaitCase{"RealIgnoresFrozenGame", WaitKind::RealSeconds, 0.5, 0.0f, 30},
-                      WaitCase{"ZeroWaitsAFrame", WaitKind::GameSeconds, 0.0, 1.0f, 1},
-                      WaitCase{"NextFrame", WaitKind::NextFrame, 0.0, 0.0f, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, SequenceWaitTest,
+                         ::testing::Values(WaitCase{"GameHalfSecond", WaitKind::GameSeconds, 0.5, 1.0f, 30},
+                                           WaitCase{"GameAtHalfSpeed", WaitKind::GameSeconds, 0.5, 0.5f, 60},
+                                           WaitCase{"GameFrozen", WaitKind::GameSeconds, 0.5, 0.0f, -1},
+                                           WaitCase{"RealIgnoresFrozenGame", WaitKind::RealSeconds, 0.5, 0.0f,
+                                                    30},
+                                           WaitCase{"ZeroWaitsAFrame", WaitKind::GameSeconds, 0.0, 1.0f, 1},
+                                           WaitCase{"NextFrame", WaitKind::NextFrame, 0.0, 0.0f, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct InvokeCase {
   const char* name;

@@ -10,7 +10,8 @@ namespace crumble {
 namespace {
 
 TEST(LocalAnalyticsServices, WriteOneLinePerCallInCallOrderWithParametersInTheOrderAdded) {
-  const auto dir = std::filesystem::temp_directory_path() / ("crumble-analytics-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("crumble-analytics-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "analytics.jsonl";
   std::filesystem::remove(file);
@@ -30,14 +31,16 @@ TEST(LocalAnalyticsServices, WriteOneLinePerCallInCallOrderWithParametersInTheOr
   std::ifstream in(file);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       R"({"service":"engine","event":"win"})",
-                       R"({"service":"social","event":"roundsPlayed","value":3})",
-                       R"({"service":"social","event":"win"})",
-                       R"({"service":"statistics","event":"level_finish","params":{"level_number":1,"level_name":"level","a":0}})",
-                       R"({"service":"statistics","upload":true})",
-                       R"({"service":"social","activate":true})",
-                   }));
+  EXPECT_EQ(
+      lines,
+      (std::vector<std::string>{
+          R"({"service":"engine","event":"win"})",
+          R"({"service":"social","event":"roundsPlayed","value":3})",
+          R"({"service":"social","event":"win"})",
+          R"({"service":"statistics","event":"level_finish","params":{"level_number":1,"level_name":"level","a":0}})",
+          R"({"service":"statistics","upload":true})",
+          R"({"service":"social","activate":true})",
+      }));
   std::filesystem::remove_all(dir);
 }
 
