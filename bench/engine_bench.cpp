@@ -1,7 +1,8 @@
 // Frame cost of the runtime itself: many idle components, many ticking ones, many waiting sequences.
 //
 //   build/default/bench/bench_engine
-// Counters: ns_per_component (per component per frame), ns_per_resume (per resumed sequence).
+// Counters: ns_per_component (per component per frame), ns_per_sequence (per resumed or waiting
+// sequence per frame).
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/World.h"
@@ -43,33 +44,21 @@ struct Sleeper : Component {
   }
 };
 
-// 1,000 sequences waiting a long time: the cost of holding them.
-void BM_FrameWaitingSequences(benchmark::State& state) {
+// 1,000 sequences, each waiting `wait` game seconds in a loop. Arg 0: every sequence resumes every
+// frame (ns_per_sequence is the cost of one resume); arg 1: they wait (the cost of holding them).
+void BM_FrameSequences(benchmark::State& state) {
+  const double wait = state.range(0) == 0 ? 0.0 : 1e9;
   World world;
   for (int i = 0; i < 1000; ++i) {
     auto& s = world.CreateObject("s").AddComponent<Sleeper>();
-    s.StartSequence(s.Loop(1e9));
+    s.StartSequence(s.Loop(wait));
   }
   for (auto _ : state) world.Frame(kFrame);
-  state.counters["ns_per_waiting"] =
+  state.counters["ns_per_sequence"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameWaitingSequences);
-
-// 1,000 sequences resuming every frame: the cost of one resume.
-void BM_FrameResumingSequences(benchmark::State& state) {
-  World world;
-  for (int i = 0; i < 1000; ++i) {
-    auto& s = world.CreateObject("s").AddComponent<Sleeper>();
-    s.StartSequence(s.Loop(0));
-  }
-  for (auto _ : state) world.Frame(kFrame);
-  state.counters["ns_per_resume"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_FrameResumingSequences);
+BENCHMARK(BM_FrameSequences)->ArgName("waiting")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace crumble
