@@ -1,0 +1,1 @@
+crumble_bench(bench_tween ${CMAKE_CURRENT_SOURCE_DIR}/tween_bench.cpp DEPS crumble_tween)

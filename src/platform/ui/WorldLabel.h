@@ -1,0 +1,25 @@
+// WorldLabel: text placed in the 3D world at its object's position, turned to face the camera.
+//
+// Units: fontSize is the height of a line in world units, so a label shrinks with distance like the
+// world around it; colours RGBA 0 to 1; text UTF-8. It follows its object's Transform and is drawn
+// while the component is enabled and its object active.
+// Not here: the facing and drawing (the desktop renderer does both).
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace crumble {
+
+class WorldLabel : public Component {
+ public:
+  std::string text;
+  Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  Vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+  float fontSize = 0.5f;
+  bool bold = true;
+};
+
+}  // namespace crumble
