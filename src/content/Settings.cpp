@@ -1,0 +1,205 @@
+#include "content/Settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace crumble::content {
+namespace {
+using Json = nlohmann::json;
+
+enum class Kind : std::uint8_t { Text, Number, Reachability, ReverseDomain };
+
+struct Spec {
+  std::string_view key;
+  Kind kind;
+  bool secret;  // never quoted in a message
+  double min;
+  double max;
+  std::string Settings::*text;
+  double Settings::*number;
+};
+
+const Spec kSpecs[] = {
+    {"ad_sdk_key", Kind::Text, true, 0, 0, &Settings::adSdkKey, nullptr},
+    {"ad_interstitial_unit", Kind::Text, true, 0, 0, &Settings::adInterstitialUnit, nullptr},
+    {"ad_rewarded_unit", Kind::Text, true, 0, 0, &Settings::adRewardedUnit, nullptr},
+    {"ad_fill", Kind::Number, false, 0, 1, nullptr, &Settings::adFill},
+    {"ad_latency_s", Kind::Number, false, 0, 60, nullptr, &Settings::adLatencySeconds},
+    {"ad_length_s", Kind::Number, false, 0, 60, nullptr, &Settings::adLengthSeconds},
+    {"application_id", Kind::ReverseDomain, false, 0, 0, &Settings::applicationId, nullptr},
+    {"reachable", Kind::Reachability, false, 0, 0, &Settings::reachable, nullptr},
+};
+
+const Spec* FindSpec(std::string_view key) {
+  for (const Spec& s : kSpecs)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+std::string NumberText(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+std::string Found(const Spec& spec, std::string_view text) {
+  return spec.secret ? std::string() : ", found \"" + std::string(text) + "\"";
+}
+
+std::string Describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "a boolean";
+    default:
+      return v.is_number() ? "a number" : "an unreadable value";
+  }
+}
+
+bool IsReverseDomain(std::string_view s) {
+  int parts = 0;
+  std::size_t start = 0;
+  while (start <= s.size()) {
+    const std::size_t dot = std::min(s.find('.', start), s.size());
+    const std::string_view part = s.substr(start, dot - start);
+    if (part.empty()) return false;
+    for (char c : part)
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+        return false;
+    ++parts;
+    start = dot + 1;
+  }
+  return parts >= 2;
+}
+
+// The problem with a value, or an empty string when it was applied.
+std::string ApplyNumber(const Spec& spec, double v, std::string_view shown, Settings& out) {
+  if (!std::isfinite(v) || v < spec.min || v > spec.max)
+    return "expected a number from " + NumberText(spec.min) + " to " + NumberText(spec.max) + ", found " +
+           std::string(shown);
+  out.*spec.number = v;
+  return {};
+}
+
+std::string ApplyText(const Spec& spec, std::string_view text, Settings& out) {
+  if (spec.kind == Kind::Reachability && text != "auto" && text != "on" && text != "off")
+    return "expected \"auto\", \"on\" or \"off\"" + Found(spec, text);
+  if (spec.kind == Kind::ReverseDomain && !IsReverseDomain(text))
+    return "expected a reverse-domain name such as \"io.github.crumble\"" + Found(spec, text);
+  out.*spec.text = std::string(text);
+  return {};
+}
+
+std::string ApplyJson(const Spec& spec, const Json& v, Settings& out) {
+  if (spec.kind == Kind::Number) {
+    if (!v.is_number()) return "expected a number, found " + Describe(v);
+    const double d = v.get<double>();
+    return ApplyNumber(spec, d, NumberText(d), out);
+  }
+  if (!v.is_string()) return "expected a string, found " + Describe(v);
+  return ApplyText(spec, v.get_ref<const std::string&>(), out);
+}
+
+std::string ApplyFromText(const Spec& spec, std::string_view text, Settings& out) {
+  if (spec.kind != Kind::Number) return ApplyText(spec, text, out);
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || ptr != end)
+    return "expected a number from " + NumberText(spec.min) + " to " + NumberText(spec.max) + ", found \"" +
+           std::string(text) + "\"";
+  return ApplyNumber(spec, v, "\"" + std::string(text) + "\"", out);
+}
+
+// Where a parse stopped, as a line and column, without quoting the text (it may hold a secret).
+std::string Position(const std::string& text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+}  // namespace
+
+std::string EnvironmentVariableOf(std::string_view key) {
+  std::string name = "CRUMBLE_";
+  for (char c : key) name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return name;
+}
+
+EnvironmentGetter ProcessEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    if (const char* v = std::getenv(name.c_str())) return std::string(v);
+    return std::nullopt;
+  };
+}
+
+std::string OverrideSetting(Settings& settings, std::string_view key, std::string_view text,
+                            std::string_view source) {
+  const Spec* spec = FindSpec(key);
+  if (!spec) return std::string(source) + ": unknown setting \"" + std::string(key) + "\"";
+  std::string problem = ApplyFromText(*spec, text, settings);
+  return problem.empty() ? problem : std::string(source) + ": " + problem;
+}
+
+SettingsResult LoadSettings(const std::filesystem::path& path, const EnvironmentGetter& environment) {
+  SettingsResult result;
+  const std::string file = path.string();
+  auto fail = [&result](std::string message) {
+    result.settings = Settings{};
+    result.error = std::move(message);
+    return result;
+  };
+
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(file + ": cannot be read (missing or not readable)");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+
+  Json root;
+  try {
+    root = Json::parse(text, nullptr, true, true);
+  } catch (const Json::parse_error& e) {
+    return fail(file + ": not valid JSON at " + Position(text, e.byte));
+  }
+  if (!root.is_object()) return fail(file + ": (top level): expected an object, found " + Describe(root));
+
+  for (const auto& [key, value] : root.items()) {
+    if (key.starts_with('_')) continue;
+    const Spec* spec = FindSpec(key);
+    if (!spec) return fail(file + ": " + key + ": unknown setting");
+    if (std::string problem = ApplyJson(*spec, value, result.settings); !problem.empty())
+      return fail(file + ": " + key + ": " + problem);
+  }
+
+  if (environment) {
+    for (const Spec& spec : kSpecs) {
+      const std::string variable = EnvironmentVariableOf(spec.key);
+      const std::optional<std::string> value = environment(variable);
+      if (!value) continue;
+      if (std::string problem = ApplyFromText(spec, *value, result.settings); !problem.empty())
+        return fail("environment variable " + variable + ": " + problem);
+    }
+  }
+  return result;
+}
+
+}  // namespace crumble::content
