@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+#include "platform/services/NotificationScheduler.h"
+
+namespace crumble {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+const UtcTime kNoon = UtcTime{sys_days{year{2026} / 12 / 23}} + hours{12};
+constexpr NotificationColor kBlue{0.0f, 0.6f, 1.0f, 1.0f};
+
+class RecordingPresenter final : public NotificationPresenter {
+ public:
+  void Show(const PendingNotification& n) override { shown.push_back(n.title); }
+  std::vector<std::string> shown;
+};
+
+class NotificationSchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "crumble-notifications-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  [[nodiscard]] fs::path File() const { return NotificationsFile(dir_); }
+  [[nodiscard]] std::string Listing(int expectedCode = 0) const {
+    std::ostringstream out;
+    EXPECT_EQ(ListNotifications(dir_, out), expectedCode);
+    return out.str();
+  }
+  static NotificationRequest Request(int seconds, std::string title,
+                                     NotificationIcon icon = NotificationIcon::Heart) {
+    return {std::chrono::seconds{seconds}, std::move(title), "body of " + std::to_string(seconds), kBlue,
+            icon};
+  }
+
+  fs::path dir_;
+  FixedClock clock_{kNoon};
+};
+
+TEST_F(NotificationSchedulerTest, StoresEachRowWithItsDueMomentFromTheClockAndListsThemSoonestFirst) {
+  {
+    SqliteNotificationScheduler scheduler(File(), clock_);
+    EXPECT_TRUE(scheduler.persistent());
+    EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(86400, "b")), 0);
+    clock_.Advance(microseconds{400000});  // a fraction of a second never reaches the stored moment
+    (void)scheduler.ScheduleWithAppIcon(Request(900, "a", NotificationIcon::Skull));
+    (void)scheduler.ScheduleWithAppIcon(Request(86400, "c"));
+    const std::vector<PendingNotification> rows = scheduler.Pending();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].dueUtc, "2026-12-23T12:15:00Z");
+    EXPECT_EQ(rows[0].smallIcon, "skull");
+    EXPECT_EQ(rows[0].color, "#0099ffff");
+    EXPECT_EQ(rows[0].body, "body of 900");
+    EXPECT_EQ(rows[1].title, "b") << "equal moments keep the order they were scheduled in";
+    EXPECT_EQ(rows[2].title, "c");
+  }
+  // The series outlives the game that scheduled it.
+  EXPECT_EQ(Listing(),
+            "due=2026-12-23T12:15:00Z icon=skull title=a body=body of 900\n"
+            "due=2026-12-24T12:00:00Z icon=heart title=b body=body of 86400\n"
+            "due=2026-12-24T12:00:00Z icon=heart title=c body=body of 86400\n");
+}
+
+TEST_F(NotificationSchedulerTest, CancelAllEmptiesTheStoreOnDisk) {
+  {
+    SqliteNotificationScheduler scheduler(File(), clock_);
+    (void)scheduler.ScheduleWithAppIcon(Request(900, "a"));
+    (void)scheduler.ScheduleWithAppIcon(Request(1800, "b"));
+  }
+  SqliteNotificationScheduler reopened(File(), clock_);
+  EXPECT_EQ(reopened.Pending().size(), 2u);
+  reopened.CancelAll();
+  EXPECT_TRUE(reopened.Pending().empty());
+  EXPECT_EQ(Listing(), "");
+}
+
+TEST_F(NotificationSchedulerTest, KeepsUtf8TextsByteForByteAndListsEachOnOneLine) {
+  const std::string title =
+      "Mia challenges you for a run \xF0\x9F\x8F\x83\xE2\x80\x8D\xE2\x99\x82\xEF\xB8\x8F";
+  {
+    SqliteNotificationScheduler scheduler(File(), clock_);
+    (void)scheduler.ScheduleWithAppIcon(
+        {seconds{60}, title, "two\nlines\tand tab", kBlue, NotificationIcon::Heart});
+    EXPECT_EQ(scheduler.Pending().at(0).title, title);
+    EXPECT_EQ(scheduler.Pending().at(0).body, "two\nlines\tand tab");
+  }
+  EXPECT_EQ(Listing(), "due=2026-12-23T12:01:00Z icon=heart title=" + title + " body=two lines and tab\n");
+}
+
+TEST_F(NotificationSchedulerTest, ListingWithoutAStoreShowsNothingAndCreatesNothing) {
+  EXPECT_EQ(Listing(), "");
+  EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(NotificationSchedulerTest, ListingADamagedStoreFailsWithCodeTwoAndLeavesIt) {
+  std::ofstream(File()) << "this is not a database, it is a text file long enough to have a header......";
+  LogCapture log;
+  EXPECT_EQ(Listing(2), "");
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(fs::exists(File()));
+}
+
+TEST_F(NotificationSchedulerTest, ADamagedStoreIsSetAsideAndPlayGoesOnWithAFreshOne) {
+  std::ofstream(File()) << "this is not a database, it is a text file long enough to have a header......";
+  LogCapture log;
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(fs::exists(dir_ / "notifications.sqlite3.corrupt-20261223T120000Z"));
+  EXPECT_TRUE(scheduler.persistent());
+  (void)scheduler.ScheduleWithAppIcon(Request(900, "a"));
+  EXPECT_EQ(Listing(), "due=2026-12-23T12:15:00Z icon=heart title=a body=body of 900\n");
+}
+
+TEST_F(NotificationSchedulerTest, ATableOfThatNameWithOtherColumnsIsSetAsideToo) {
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(File().string().c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "CREATE TABLE notifications(id INTEGER PRIMARY KEY, text TEXT)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  LogCapture log;
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(fs::exists(dir_ / "notifications.sqlite3.corrupt-20261223T120000Z"));
+  EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(900, "a")), 0);
+}
+
+TEST_F(NotificationSchedulerTest, AStoreThatCannotBeWrittenLeavesTheSeriesInMemory) {
+  fs::create_directories(File());  // a directory where the file should be
+  LogCapture log;
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  EXPECT_FALSE(scheduler.persistent());
+  EXPECT_EQ(log.lines().size(), 1u);
+  (void)scheduler.ScheduleWithAppIcon(Request(900, "a"));
+  EXPECT_EQ(scheduler.Pending().size(), 1u);
+  scheduler.CancelAll();
+  EXPECT_TRUE(scheduler.Pending().empty());
+}
+
+TEST_F(NotificationSchedulerTest, AnEmptyPathKeepsTheSeriesInMemoryWithoutAWord) {
+  LogCapture log;
+  SqliteNotificationScheduler scheduler({}, clock_);
+  (void)scheduler.ScheduleWithAppIcon(Request(900, "a"));
+  EXPECT_EQ(scheduler.Pending().size(), 1u);
+  EXPECT_FALSE(scheduler.persistent());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(NotificationSchedulerTest, ShowsAndRemovesOnlyWhatComesDueWhileTheGameRuns) {
+  {
+    // Left by an earlier run: due an hour after noon, before the next run opens the store.
+    SqliteNotificationScheduler earlier(File(), clock_);
+    (void)earlier.ScheduleWithAppIcon(Request(3600, "missed"));
+  }
+  clock_.Set(kNoon + hours{2});
+  RecordingPresenter presenter;
+  SqliteNotificationScheduler scheduler(File(), clock_, &presenter);
+  (void)scheduler.ScheduleWithAppIcon(Request(120, "second"));
+  (void)scheduler.ScheduleWithAppIcon(Request(60, "first"));
+  scheduler.DeliverDue();
+  EXPECT_TRUE(presenter.shown.empty());
+
+  clock_.Advance(seconds{60});
+  scheduler.DeliverDue();
+  EXPECT_EQ(presenter.shown, std::vector<std::string>{"first"});
+  clock_.Advance(seconds{600});
+  scheduler.DeliverDue();
+  scheduler.DeliverDue();
+  EXPECT_EQ(presenter.shown, (std::vector<std::string>{"first", "second"}));
+  const std::vector<PendingNotification> rows = scheduler.Pending();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].title, "missed") << "a notification due while the game was closed could not be shown";
+}
+
+TEST_F(NotificationSchedulerTest, WithNoPresenterNothingIsShownAndTheSeriesStaysPending) {
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  (void)scheduler.ScheduleWithAppIcon(Request(60, "a"));
+  clock_.Advance(hours{1});
+  scheduler.DeliverDue();
+  EXPECT_EQ(scheduler.Pending().size(), 1u);
+}
+
+TEST(NotificationColorText, RoundsEachChannelToTheNearestByte) {
+  EXPECT_EQ(ColorText({0.0f, 0.6f, 1.0f, 1.0f}), "#0099ffff");
+  EXPECT_EQ(ColorText({-1.0f, 0.5f, 2.0f, 0.0f}), "#0080ff00");
+}
+
+}  // namespace
+}  // namespace crumble
