@@ -1,0 +1,150 @@
+#include "platform/physics/Physics.h"
+
+#include <memory>
+
+#include "platform/engine/Assert.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/physics/Collider.h"
+
+namespace crumble {
+
+Physics::Physics(World& world) : world_(world) {}
+
+Physics& Physics::Of(World& world) {
+  if (Physics* p = world.Service<Physics>()) return *p;
+  Physics& p = world.AddService(std::make_unique<Physics>(world));
+  world.AddStageCallback(Stage::Physics, [&p] { p.Step(); });
+  return p;
+}
+
+// ---- registry
+
+std::uint32_t Physics::OwnerOf(const GameObject& object) {
+  auto [it, fresh] = owners_.try_emplace(&object, Owner{nextOwner_, 0});
+  if (fresh) ++nextOwner_;
+  ++it->second.colliders;
+  return it->second.id;
+}
+
+void Physics::ReleaseOwner(const GameObject& object) {
+  auto it = owners_.find(&object);
+  if (it != owners_.end() && --it->second.colliders == 0) owners_.erase(it);
+}
+
+void Physics::Register(Collider& c) {
+  CRUMBLE_ASSERT(!c.physics_, "a collider entered the world twice");
+  c.physics_ = this;
+  c.syncedVersion_ = c.transform().version();
+  c.syncedLayer_ = c.gameObject().layer();
+  c.id_ = c.AddTo(core_);
+  c.registryIndex_ = colliders_.size();
+  colliders_.push_back(&c);
+}
+
+void Physics::Unregister(Collider& c) {
+  if (c.physics_ != this) return;
+  core_.Remove(c.id_);  // its contacts end here, with no exit
+  ReleaseOwner(c.gameObject());
+  Collider* last = colliders_.back();
+  colliders_[c.registryIndex_] = last;
+  last->registryIndex_ = c.registryIndex_;
+  colliders_.pop_back();
+  c.physics_ = nullptr;
+  c.id_ = ColliderId{};
+}
+
+// ---- sync
+
+void Physics::Sync(Collider& c) {
+  const std::uint64_t v = c.transform().version();
+  if (v != c.syncedVersion_) {
+    c.syncedVersion_ = v;
+    c.PushPose(core_);
+  }
+  const int layer = c.gameObject().layer();
+  if (layer != c.syncedLayer_) {
+    c.syncedLayer_ = layer;
+    core_.SetLayer(c.id_, layer);
+  }
+}
+
+void Physics::SyncTransforms() {
+  syncedFrame_ = world_.time().frameCount();
+  // Walk backwards: a collider whose object is being destroyed leaves the list (swapped with the last).
+  for (std::size_t i = colliders_.size(); i-- > 0;) {
+    if (i >= colliders_.size()) continue;
+    Collider& c = *colliders_[i];
+    if (c.gameObject().destroyPending()) {
+      Unregister(c);  // destroyed objects leave at once, not at the end of the frame
+      continue;
+    }
+    Sync(c);
+  }
+}
+
+void Physics::SyncIfStale() {
+  if (syncedFrame_ != world_.time().frameCount()) SyncTransforms();
+}
+
+// ---- step and delivery
+
+Collider* Physics::Resolve(ColliderId id) const {
+  if (!core_.IsValid(id)) return nullptr;
+  auto* c = reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(core_.User(id)));
+  if (c->gameObject().destroyPending()) return nullptr;
+  return c;
+}
+
+void Physics::Deliver(const TriggerEvent& e) {
+  const bool enter = e.kind == TriggerEventKind::Enter;
+  const ColliderId sides[2][2] = {{e.trigger, e.other}, {e.other, e.trigger}};
+  for (const auto& side : sides) {
+    // Both ends are looked up again before each call: a handler may deactivate or destroy either.
+    Collider* self = Resolve(side[0]);
+    if (!self) continue;
+    GameObject& object = self->gameObject();
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+      Collider* me = Resolve(side[0]);
+      Collider* other = Resolve(side[1]);
+      if (!me || !other) return;
+      Component& c = *object.components()[i];
+      if (enter) {
+        c.OnTriggerEnter(*other);
+      } else {
+        c.OnTriggerExit(*other);
+      }
+    }
+  }
+}
+
+void Physics::Step() {
+  SyncTransforms();
+  core_.Step();
+  delivering_.assign(core_.events().begin(), core_.events().end());
+  for (const TriggerEvent& e : delivering_) Deliver(e);
+}
+
+// ---- queries
+
+void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<Collider*>& out,
+                            QueryTriggers triggers) {
+  SyncIfStale();
+  core_.OverlapSphere(centre, radius, layerMask, hits_, triggers);
+  out.clear();
+  for (ColliderId id : hits_)
+    if (Collider* c = Resolve(id)) out.push_back(c);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
+                                              QueryTriggers triggers) {
+  std::vector<Collider*> out;
+  OverlapSphere(centre, radius, layerMask, out, triggers);
+  return out;
+}
+
+Aabb Physics::Bounds(const Collider& collider) {
+  return collider.bounds();
+}
+
+}  // namespace crumble

@@ -1,0 +1,436 @@
+// Index
+// [SECTION] Colliders
+// [SECTION] Movers
+// [SECTION] Queries
+// [SECTION] Contacts
+
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace crumble {
+
+namespace {
+
+[[nodiscard]] std::uint32_t LayerBit(int layer) noexcept {
+  assert(layer >= 0 && layer < 32 && "PhysicsWorld: a layer is an index from 0 to 31");
+  return 1u << (static_cast<unsigned>(layer) & 31u);
+}
+
+// Insertion sort: the lists sorted here are short (a query's hits, a step's contacts) and mostly in order
+// already, and std::sort would be no faster.
+template <class T, class Less>
+void SmallSort(std::vector<T>& v, Less less) {
+  if (v.size() > 32) {
+    std::sort(v.begin(), v.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    std::size_t j = i;
+    while (j > 0 && less(x, v[j - 1])) {
+      v[j] = v[j - 1];
+      --j;
+    }
+    v[j] = x;
+  }
+}
+
+}  // namespace
+
+namespace {
+// How far past its present needs a mover's static cache reaches: about five walking steps.
+constexpr float kCacheMargin = 0.5f;
+
+[[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
+  return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
+         inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+}  // namespace
+
+// Static cells are twice as tall as wide: floors are wide and thin and lie several units apart, and a
+// standing character then spans one or two cells instead of two or three. Moving colliders are few
+// and far between, so their cells are larger still.
+PhysicsWorld::PhysicsWorld(float cellSize)
+    : staticGrid_(cellSize, 2.0f * cellSize), movingGrid_(2.0f * cellSize, 2.0f * cellSize) {}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Colliders
+// ---------------------------------------------------------------------------------------------------
+
+std::uint32_t PhysicsWorld::Slot(ColliderId id) const {
+  assert(IsValid(id) && "PhysicsWorld: the collider id is stale or none; check IsValid first");
+  return id.index;
+}
+
+bool PhysicsWorld::IsValid(ColliderId id) const noexcept {
+  return id.index < broad_.size() && cold_[id.index].generation == id.generation &&
+         (broad_[id.index].flags & kAlive);
+}
+
+std::uint32_t PhysicsWorld::NewSlot() {
+  std::uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(broad_.size());
+    broad_.emplace_back();
+    shapes_.emplace_back();
+    owners_.push_back(0);
+    cold_.emplace_back();
+    movingIndex_.push_back(-1);
+  }
+  ++liveCount_;
+  return slot;
+}
+
+void PhysicsWorld::Place(std::uint32_t slot) {
+  Broad& h = broad_[slot];
+  const Cold& c = cold_[slot];
+  shapes_[slot] = MakeWorldShape(c.desc, c.position, c.rotation);
+  h.bounds = ShapeBounds(shapes_[slot]);
+  SpatialGrid& grid = GridOf(slot);
+  if (!(h.flags & kMoving)) ++staticEpoch_;
+  if (grid.Contains(slot)) {
+    grid.Update(slot, h.bounds);
+  } else {
+    grid.Insert(slot, h.bounds);
+  }
+}
+
+void PhysicsWorld::MarkMoving(std::uint32_t slot) {
+  Broad& h = broad_[slot];
+  if (h.flags & kMoving) return;
+  if (staticGrid_.Contains(slot)) {
+    staticGrid_.Remove(slot);
+    ++staticEpoch_;
+  }
+  h.flags |= kMoving;
+  movingIndex_[slot] = static_cast<std::int32_t>(moving_.size());
+  moving_.push_back(slot);
+}
+
+ColliderId PhysicsWorld::Add(const ColliderDesc& desc) {
+  const std::uint32_t slot = NewSlot();
+  Broad& h = broad_[slot];
+  Cold& c = cold_[slot];
+  h.layerBit = LayerBit(desc.layer);
+  owners_[slot] = desc.owner;
+  h.flags = kAlive | (desc.isTrigger ? kTrigger : 0);
+  c.desc = desc.shape;
+  c.position = desc.position;
+  c.rotation = desc.rotation;
+  c.user = desc.user;
+  c.serial = nextSerial_++;
+  c.mover = -1;
+  if (desc.moving) MarkMoving(slot);
+  Place(slot);
+  return IdOf(slot);
+}
+
+ColliderId PhysicsWorld::AddMover(const MoverDesc& desc) {
+  ColliderDesc cd;
+  cd.shape = ShapeDesc::Capsule(desc.settings.radius, desc.settings.height);
+  cd.position = desc.position;
+  cd.layer = desc.layer;
+  cd.moving = true;
+  cd.owner = desc.owner;
+  cd.user = desc.user;
+  const ColliderId id = Add(cd);
+  std::int32_t m;
+  if (!freeMovers_.empty()) {
+    m = freeMovers_.back();
+    freeMovers_.pop_back();
+  } else {
+    m = static_cast<std::int32_t>(movers_.size());
+    movers_.emplace_back();
+  }
+  movers_[m] = MoverState{desc.settings, CollisionFlags::None, id.index};
+  cold_[id.index].mover = m;
+  broad_[id.index].flags |= kMover;
+  return id;
+}
+
+void PhysicsWorld::Remove(ColliderId id) {
+  if (!IsValid(id)) return;
+  const std::uint32_t slot = id.index;
+  Broad& h = broad_[slot];
+  Cold& c = cold_[slot];
+  GridOf(slot).Remove(slot);
+  if (!(h.flags & kMoving)) ++staticEpoch_;
+  if (h.flags & kMoving) {
+    const std::int32_t at = movingIndex_[slot];
+    const std::uint32_t last = moving_.back();
+    moving_[at] = last;
+    movingIndex_[last] = at;
+    moving_.pop_back();
+    movingIndex_[slot] = -1;
+  }
+  if (c.mover >= 0) {
+    freeMovers_.push_back(c.mover);
+    c.mover = -1;
+  }
+  // Its contacts simply end: whoever removed it asked for no goodbyes.
+  const std::uint64_t serial = c.serial;
+  std::erase_if(contacts_, [serial](const Contact& k) {
+    return (k.key >> 32) == serial || (k.key & 0xffffffffu) == serial;
+  });
+  h.flags = 0;
+  ++c.generation;
+  free_.push_back(slot);
+  --liveCount_;
+}
+
+void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation) {
+  const std::uint32_t slot = Slot(id);
+  Cold& c = cold_[slot];
+  if (c.mover >= 0) rotation = Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  if (c.position == position && c.rotation == rotation) return;
+  c.position = position;
+  c.rotation = rotation;
+  MarkMoving(slot);
+  Place(slot);
+}
+
+void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
+  const std::uint32_t slot = Slot(id);
+  assert(cold_[slot].mover < 0 && "PhysicsWorld::SetShape: a mover's shape comes from SetMoverSettings");
+  cold_[slot].desc = shape;
+  Place(slot);
+}
+
+void PhysicsWorld::SetLayer(ColliderId id, int layer) {
+  Broad& h = broad_[Slot(id)];
+  h.layerBit = LayerBit(layer);
+  if (!(h.flags & kMoving)) ++staticEpoch_;
+}
+
+void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
+  Broad& h = broad_[Slot(id)];
+  h.flags = isTrigger ? (h.flags | kTrigger) : (h.flags & ~kTrigger);
+  if (!(h.flags & kMoving)) ++staticEpoch_;
+}
+
+Aabb PhysicsWorld::Bounds(ColliderId id) const {
+  return broad_[Slot(id)].bounds;
+}
+const WorldShape& PhysicsWorld::Shape(ColliderId id) const {
+  return shapes_[Slot(id)];
+}
+std::uint64_t PhysicsWorld::User(ColliderId id) const {
+  return cold_[Slot(id)].user;
+}
+bool PhysicsWorld::IsTrigger(ColliderId id) const {
+  return (broad_[Slot(id)].flags & kTrigger) != 0;
+}
+std::uint32_t PhysicsWorld::Serial(ColliderId id) const {
+  return cold_[Slot(id)].serial;
+}
+
+int PhysicsWorld::Layer(ColliderId id) const {
+  const std::uint32_t bit = broad_[Slot(id)].layerBit;
+  int layer = 0;
+  while ((bit >> layer) != 1u) ++layer;
+  return layer;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Movers
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box) {
+  const std::uint32_t owner = owners_[self];
+  auto wanted = [&](std::uint32_t o, const Aabb& within) {
+    const Broad& h = broad_[o];
+    if ((h.flags & kTrigger) || !(h.layerBit & s.collisionMask)) return false;
+    if (!h.bounds.Overlaps(within) || o == self) return false;
+    return owner == 0 || owners_[o] != owner;
+  };
+  MoverState& m = movers_[cold_[self].mover];
+  if (m.cacheEpoch != staticEpoch_ || !Contains(m.cacheBox, box)) {
+    m.cacheBox = box.Expanded(kCacheMargin);
+    m.cacheEpoch = staticEpoch_;
+    m.cache.clear();
+    staticGrid_.Query(m.cacheBox, [&](std::uint32_t o) {
+      if (wanted(o, m.cacheBox)) m.cache.push_back({o, broad_[o].bounds});
+    });
+  }
+  gathered_ = box;
+  candidates_.clear();
+  for (const Candidate& c : m.cache)
+    if (c.bounds.Overlaps(box)) candidates_.push_back(c);
+  movingGrid_.Query(box, [&](std::uint32_t o) {
+    if (wanted(o, box)) candidates_.push_back({o, broad_[o].bounds});
+  });
+}
+
+bool PhysicsWorld::SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta,
+                              MoverHit& hit) {
+  const float a = s.HalfSegment();
+  const float rho = s.ShellRadius();
+  const Vec3 ext(rho, a + rho, rho);
+  const Vec3 to = from + delta;
+  const Aabb swept{glm::min(from, to) - ext, glm::max(from, to) + ext};
+  ++sweepCount_;
+  if (glm::any(glm::lessThan(swept.min, gathered_.min)) ||
+      glm::any(glm::greaterThan(swept.max, gathered_.max))) {
+    GatherCandidates(self, s, swept.Union(gathered_));  // a slide up a steep slope went past the first guess
+  }
+  bool any = false;
+  ShapeSweepHit best;
+  for (const Candidate& c : candidates_) {
+    if (!c.bounds.Overlaps(swept)) continue;
+    ShapeSweepHit h;
+    if (SweepUprightCapsule(shapes_[c.index], from, a, rho, delta, any ? best.t : 1.0f, h)) {
+      best = h;
+      any = true;
+      if (best.t <= 0.0f) break;
+    }
+  }
+  if (any) hit = MoverHit{best.t, best.normal, best.support};
+  return any;
+}
+
+CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {
+  const std::uint32_t slot = Slot(mover);
+  Cold& c = cold_[slot];
+  assert(c.mover >= 0 && "PhysicsWorld::Move: the collider is not a mover");
+  MoverState& m = movers_[c.mover];
+  const MoverSettings& s = m.settings;
+
+  // What the move can reach, gathered once: slides only shorten the motion and a step rises at most
+  // the step offset. A walk up a slope can go a little further; the sweep gathers again when it does.
+  const float a = s.HalfSegment();
+  const float rho = s.ShellRadius();
+  const float reach = glm::length(delta) + 1e-3f;
+  const float up = std::max(0.0f, s.stepOffset);
+  GatherCandidates(slot, s,
+                   Aabb{c.position - Vec3(rho + reach, a + rho + reach, rho + reach),
+                        c.position + Vec3(rho + reach, a + rho + reach + up, rho + reach)});
+
+  auto sweep = [&](Vec3 from, Vec3 d, MoverHit& hit) { return SweepMover(slot, s, from, d, hit); };
+  const MoveResult r = MoveCharacter(sweep, s, c.position, delta, HasFlag(m.flags, CollisionFlags::Below));
+  m.flags = r.flags;
+  if (r.position != c.position) {
+    c.position = r.position;
+    Place(slot);
+  }
+  return r.flags;
+}
+
+bool PhysicsWorld::IsGrounded(ColliderId mover) const {
+  return HasFlag(LastFlags(mover), CollisionFlags::Below);
+}
+
+CollisionFlags PhysicsWorld::LastFlags(ColliderId mover) const {
+  const Cold& c = cold_[Slot(mover)];
+  assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
+  return movers_[c.mover].flags;
+}
+
+Vec3 PhysicsWorld::MoverPosition(ColliderId mover) const {
+  return cold_[Slot(mover)].position;
+}
+
+const MoverSettings& PhysicsWorld::GetMoverSettings(ColliderId mover) const {
+  const Cold& c = cold_[Slot(mover)];
+  assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
+  return movers_[c.mover].settings;
+}
+
+void PhysicsWorld::SetMoverSettings(ColliderId mover, const MoverSettings& settings) {
+  const std::uint32_t slot = Slot(mover);
+  Cold& c = cold_[slot];
+  assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
+  movers_[c.mover].settings = settings;
+  c.desc = ShapeDesc::Capsule(settings.radius, settings.height);
+  Place(slot);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Queries
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
+                                 std::vector<ColliderId>& out, QueryTriggers triggers) {
+  out.clear();
+  ranked_.clear();
+  const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
+  const bool withTriggers = triggers == QueryTriggers::Include;
+  auto test = [&](std::uint32_t o) {
+    const Broad& h = broad_[o];
+    if (!(h.layerBit & layerMask)) return;
+    if (!withTriggers && (h.flags & kTrigger)) return;
+    if (!h.bounds.Overlaps(box)) return;
+    if (!OverlapsSphere(shapes_[o], centre, radius)) return;
+    ranked_.push_back({cold_[o].serial, o});
+  };
+  staticGrid_.Query(box, test);
+  movingGrid_.Query(box, test);
+  SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
+  for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Contacts
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Step() {
+  events_.clear();
+  scratchContacts_.clear();
+  for (const std::uint32_t d : moving_) {
+    const Broad& dh = broad_[d];
+    const std::uint32_t ds = cold_[d].serial;
+    const std::uint32_t downer = owners_[d];
+    auto pair = [&](std::uint32_t o) {
+      if (o == d) return;
+      const Broad& oh = broad_[o];
+      if (!((dh.flags | oh.flags) & kTrigger)) return;
+      if (downer != 0 && downer == owners_[o]) return;
+      const std::uint32_t os = cold_[o].serial;
+      if ((oh.flags & kMoving) && os < ds) return;  // the pair is found from the other side
+      if (!dh.bounds.Overlaps(oh.bounds)) return;
+      if (!Overlaps(shapes_[d], shapes_[o])) return;
+      const bool dFirst = ds < os;
+      const std::uint64_t key = dFirst ? (std::uint64_t{ds} << 32 | os) : (std::uint64_t{os} << 32 | ds);
+      // The trigger of the pair; when both are triggers, the earlier-made one.
+      const bool dTrigger = (dh.flags & kTrigger) && (dFirst || !(oh.flags & kTrigger));
+      scratchContacts_.push_back(dTrigger ? Contact{key, IdOf(d), IdOf(o)} : Contact{key, IdOf(o), IdOf(d)});
+    };
+    staticGrid_.Query(dh.bounds, pair);
+    movingGrid_.Query(dh.bounds, pair);
+  }
+  SmallSort(scratchContacts_, [](const Contact& x, const Contact& y) { return x.key < y.key; });
+
+  // Both lists are sorted: one merge finds what ended and what began.
+  std::size_t i = 0, j = 0;
+  const std::size_t n = contacts_.size(), m = scratchContacts_.size();
+  while (i < n || j < m) {
+    if (j == m || (i < n && contacts_[i].key < scratchContacts_[j].key)) {
+      events_.push_back({TriggerEventKind::Exit, contacts_[i].trigger, contacts_[i].other});
+      ++i;
+    } else if (i == n || scratchContacts_[j].key < contacts_[i].key) {
+      ++j;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  i = j = 0;
+  while (j < m) {
+    if (i == n || scratchContacts_[j].key < contacts_[i].key) {
+      events_.push_back({TriggerEventKind::Enter, scratchContacts_[j].trigger, scratchContacts_[j].other});
+      ++j;
+    } else if (contacts_[i].key < scratchContacts_[j].key) {
+      ++i;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  contacts_.swap(scratchContacts_);
+}
+
+}  // namespace crumble

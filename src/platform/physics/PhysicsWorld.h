@@ -1,0 +1,204 @@
+// The physics core: colliders, trigger contacts, character movers and sphere queries, independent of the
+// object model (the collider components wrap it).
+//
+// Units: world units, y up; slope limits in degrees. Layers are indices 0..31; masks are 32-bit sets of
+// layers (bit i = layer i).
+// - A collider is a shape with a pose, a layer, solid or trigger. It is referred to by a ColliderId that
+//   reads as invalid once the collider is removed (slots are reused with a new generation).
+// - Every collider has a creation serial: colliders added later have larger serials. Query results and
+//   trigger events come in ascending serial order, so a run is reproducible from the calls made.
+// - A mover is a solid upright capsule that moves only by Move (collide-and-slide, see CharacterMover.h).
+// - Contacts: a pair of colliders of which at least one is a trigger and at least one is moving (a mover,
+//   or a collider whose pose was changed after it was added, or one added as moving) is in contact while
+//   their shapes overlap. Step() compares this step's contacts with the last step's and reports each
+//   begun and ended contact once. Remove() ends a collider's contacts without reporting them. Colliders
+//   with the same non-zero owner never touch each other (a character and its own trigger volumes).
+// - Cost follows what is near: every query and move looks only at the grid cells around it. Colliders
+//   that never moved sit in one grid, moving ones in another; each mover keeps the static solids around
+//   it and looks again only when it walks out of that box or something static changed.
+// Not here: objects, transforms, components (the collider components), rigid-body dynamics.
+// Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/Shapes.h"
+#include "platform/physics/SpatialGrid.h"
+
+namespace crumble {
+
+struct ColliderId {
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  std::uint32_t index = kNone;
+  std::uint32_t generation = 0;
+
+  [[nodiscard]] bool IsNone() const noexcept { return index == kNone; }
+  friend bool operator==(ColliderId a, ColliderId b) noexcept = default;
+};
+
+struct ColliderDesc {
+  ShapeDesc shape;
+  Vec3 position{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  int layer = 0;  // 0..31
+  bool isTrigger = false;
+  bool moving = false;      // takes part in contacts as a moving collider from the start
+  std::uint32_t owner = 0;  // colliders with the same non-zero owner never touch each other
+  std::uint64_t user = 0;   // opaque to the core: the owner's way back to its collider
+};
+
+struct MoverDesc {
+  MoverSettings settings;
+  Vec3 position{0.0f};  // capsule centre
+  int layer = 0;
+  std::uint32_t owner = 0;
+  std::uint64_t user = 0;
+};
+
+enum class TriggerEventKind : std::uint8_t { Enter, Exit };
+
+struct TriggerEvent {
+  TriggerEventKind kind = TriggerEventKind::Enter;
+  ColliderId trigger;  // the trigger of the pair (the earlier-made one when both are triggers)
+  ColliderId other;
+};
+
+enum class QueryTriggers : std::uint8_t { Include, Ignore };
+
+class PhysicsWorld {
+ public:
+  // cellSize: horizontal edge of the broad-phase grid's cells; about the size of a floor tile suits the
+  // arena.
+  explicit PhysicsWorld(float cellSize = 2.0f);
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  [[nodiscard]] ColliderId Add(const ColliderDesc& desc);
+  [[nodiscard]] ColliderId AddMover(const MoverDesc& desc);
+  // Leaves the world at once; its contacts end with no exit event. Removing an invalid id does nothing.
+  void Remove(ColliderId id);
+  [[nodiscard]] bool IsValid(ColliderId id) const noexcept;
+
+  // Places a collider; a collider placed after it was added counts as moving from then on. For a mover
+  // this is a teleport (its capsule centre goes to `position`, the rotation is ignored).
+  void SetPose(ColliderId id, Vec3 position, Quat rotation);
+  void SetShape(ColliderId id, const ShapeDesc& shape);
+  void SetLayer(ColliderId id, int layer);
+  void SetTrigger(ColliderId id, bool isTrigger);
+
+  [[nodiscard]] Aabb Bounds(ColliderId id) const;  // world axis-aligned bounds of the shape
+  [[nodiscard]] const WorldShape& Shape(ColliderId id) const;
+  [[nodiscard]] std::uint64_t User(ColliderId id) const;
+  [[nodiscard]] int Layer(ColliderId id) const;
+  [[nodiscard]] bool IsTrigger(ColliderId id) const;
+  [[nodiscard]] std::uint32_t Serial(ColliderId id) const;
+
+  // --- Movers ---
+  // Moves with collisions (see CharacterMover.h) and returns what the move touched.
+  CollisionFlags Move(ColliderId mover, Vec3 delta);
+  [[nodiscard]] bool IsGrounded(ColliderId mover) const;  // the last move touched ground below
+  [[nodiscard]] CollisionFlags LastFlags(ColliderId mover) const;
+  [[nodiscard]] Vec3 MoverPosition(ColliderId mover) const;  // capsule centre
+  [[nodiscard]] const MoverSettings& GetMoverSettings(ColliderId mover) const;
+  void SetMoverSettings(ColliderId mover, const MoverSettings& settings);
+
+  // --- Queries ---
+  // Colliders on a layer of `layerMask` whose shapes meet the ball, in ascending creation order.
+  // `out` is cleared first.
+  void OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<ColliderId>& out,
+                     QueryTriggers triggers = QueryTriggers::Include);
+
+  // --- Contacts ---
+  // Brings contacts up to date; events() then holds the ended contacts, then the begun ones, each in
+  // ascending order of the pair's serials (lower serial first, then higher).
+  void Step();
+  [[nodiscard]] const std::vector<TriggerEvent>& events() const noexcept { return events_; }
+
+  [[nodiscard]] std::size_t size() const noexcept { return liveCount_; }
+  // Mover sweeps made so far (each one capsule cast against the nearby solids): for profiling.
+  [[nodiscard]] std::uint64_t sweepCount() const noexcept { return sweepCount_; }
+
+ private:
+  enum Flag : std::uint8_t { kAlive = 1, kTrigger = 2, kMoving = 4, kMover = 8 };
+
+  // What the broad phase reads for every nearby collider: one half cache line each.
+  struct Broad {
+    Aabb bounds;
+    std::uint32_t layerBit = 1;
+    std::uint32_t flags = 0;
+  };
+  struct Cold {
+    ShapeDesc desc;
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t user = 0;
+    std::uint32_t serial = 0;
+    std::uint32_t generation = 0;
+    std::int32_t mover = -1;  // index in movers_
+  };
+  // A collider the mover may run into, with a copy of its bounds so that the sweeps' first test reads
+  // this short list and nothing else.
+  struct Candidate {
+    std::uint32_t index;
+    Aabb bounds;
+  };
+  struct MoverState {
+    MoverSettings settings;
+    CollisionFlags flags = CollisionFlags::None;
+    std::uint32_t body = 0;
+    // The static solids around the mover, kept while it stays inside `cacheBox` and nothing static
+    // changed (a walker needs a new look around only every few steps).
+    std::vector<Candidate> cache;
+    Aabb cacheBox;
+    std::uint64_t cacheEpoch = 0;
+  };
+  struct Contact {
+    std::uint64_t key;  // lower serial << 32 | higher serial
+    ColliderId trigger;
+    ColliderId other;
+  };
+  struct Ranked {
+    std::uint32_t serial;
+    std::uint32_t index;
+  };
+
+  [[nodiscard]] std::uint32_t Slot(ColliderId id) const;  // asserts validity
+  [[nodiscard]] ColliderId IdOf(std::uint32_t slot) const noexcept { return {slot, cold_[slot].generation}; }
+  std::uint32_t NewSlot();
+  void Place(std::uint32_t slot);  // rebuilds the world shape and bounds from the pose and refiles
+  void MarkMoving(std::uint32_t slot);
+  [[nodiscard]] SpatialGrid& GridOf(std::uint32_t slot) noexcept {
+    return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
+  }
+  void GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box);
+  bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
+
+  // Colliders that never moved, and the rest: movers look around the first only now and then (their
+  // cache), the second at every move.
+  SpatialGrid staticGrid_;
+  SpatialGrid movingGrid_;
+  std::uint64_t staticEpoch_ = 1;  // changes whenever a static collider comes, goes or changes
+  std::vector<Broad> broad_;
+  std::vector<WorldShape> shapes_;  // what the exact tests read, for colliders past the broad phase
+  std::vector<std::uint32_t> owners_;
+  std::vector<Cold> cold_;
+  std::vector<std::uint32_t> free_;
+  std::vector<MoverState> movers_;
+  std::vector<std::int32_t> freeMovers_;
+  std::vector<std::uint32_t> moving_;      // slots of moving colliders (movers included), unordered
+  std::vector<std::int32_t> movingIndex_;  // slot -> position in moving_, or -1
+  std::uint32_t nextSerial_ = 1;
+  std::uint64_t sweepCount_ = 0;
+  std::size_t liveCount_ = 0;
+
+  std::vector<Contact> contacts_;
+  std::vector<Contact> scratchContacts_;
+  std::vector<TriggerEvent> events_;
+  std::vector<Ranked> ranked_;
+  std::vector<Candidate> candidates_;  // solid colliders near the move in progress
+  Aabb gathered_;                      // the box they were gathered from
+};
+
+}  // namespace crumble

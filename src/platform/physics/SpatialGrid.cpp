@@ -1,0 +1,211 @@
+#include "platform/physics/SpatialGrid.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace crumble {
+
+namespace {
+
+// An item touching more cells than this goes on the list every query visits: filing a floor-sized box
+// in thousands of cells would cost more than testing it every time.
+constexpr long kMaxCellsPerItem = 256;
+// The dense region never grows past this many cells (a body flung far away must not eat memory).
+constexpr long kMaxCells = 1L << 21;
+// Cells added around the region when it grows, so that a body walking past the edge does not refile
+// everything at every step.
+constexpr int kGrowMargin = 2;
+// Coordinates far out are clamped before they become cell indices (no integer overflow).
+constexpr float kMaxCoord = 1e6f;
+
+}  // namespace
+
+SpatialGrid::SpatialGrid(float cellSize, float cellHeight)
+    : cellSize_(cellSize), cellHeight_(cellHeight > 0.0f ? cellHeight : cellSize) {
+  assert(cellSize > 0.0f && "SpatialGrid: the cell size must be positive");
+  inv_[0] = inv_[2] = 1.0f / cellSize_;
+  inv_[1] = 1.0f / cellHeight_;
+}
+
+void SpatialGrid::CellRange(const Aabb& box, int lo[3], int hi[3]) const noexcept {
+  for (int a = 0; a < 3; ++a) {
+    const float mn = std::clamp(box.min[a], -kMaxCoord, kMaxCoord);
+    const float mx = std::clamp(box.max[a], -kMaxCoord, kMaxCoord);
+    lo[a] = static_cast<int>(std::floor(mn * inv_[a]));
+    hi[a] = static_cast<int>(std::floor(mx * inv_[a]));
+  }
+}
+
+std::uint32_t SpatialGrid::NextStamp() noexcept {
+  if (++stamp_ == 0) {
+    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    stamp_ = 1;
+  }
+  return stamp_;
+}
+
+void SpatialGrid::GrowToInclude(const Range& r) {
+  int lo[3], hi[3];
+  bool inside = !cells_.empty();
+  for (int a = 0; a < 3; ++a) {
+    if (cells_.empty()) {
+      lo[a] = r.lo[a] - kGrowMargin;
+      hi[a] = r.hi[a] + kGrowMargin;
+    } else {
+      lo[a] = origin_[a];
+      hi[a] = origin_[a] + dims_[a] - 1;
+      // Grow by half again at least, so that a body drifting outwards refiles everything only a few times.
+      const int margin = std::max(kGrowMargin, dims_[a] / 2);
+      if (r.lo[a] < lo[a]) {
+        lo[a] = r.lo[a] - margin;
+        inside = false;
+      }
+      if (r.hi[a] > hi[a]) {
+        hi[a] = r.hi[a] + margin;
+        inside = false;
+      }
+    }
+  }
+  if (inside) return;
+  const long total = static_cast<long>(hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+  if (total > kMaxCells) return;  // stay as we are: the border cells take what lies outside
+  for (int a = 0; a < 3; ++a) {
+    origin_[a] = lo[a];
+    dims_[a] = hi[a] - lo[a] + 1;
+  }
+  cells_.assign(static_cast<std::size_t>(total), Cell{});
+  freeSpills_.clear();
+  for (std::uint32_t i = 0; i < spills_.size(); ++i) {
+    spills_[i].clear();  // the lists keep their storage for reuse
+    freeSpills_.push_back(i);
+  }
+  for (std::uint32_t item = 0; item < ranges_.size(); ++item) {
+    const Range& ir = ranges_[item];
+    if (ir.filed && !ir.big) File(item, ir);
+  }
+}
+
+void SpatialGrid::AddToCell(Cell& cell, std::uint32_t item) {
+  if (cell.count < kInline) {
+    cell.items[cell.count++] = item;
+    return;
+  }
+  if (!cell.spill) {
+    if (freeSpills_.empty()) {
+      freeSpills_.push_back(static_cast<std::uint32_t>(spills_.size()));
+      spills_.emplace_back();
+    }
+    cell.spill = freeSpills_.back() + 1;
+    freeSpills_.pop_back();
+  }
+  spills_[cell.spill - 1].push_back(item);
+  ++cell.count;
+}
+
+void SpatialGrid::RemoveFromCell(Cell& cell, std::uint32_t item) {
+  // Take the last item out, then put it where `item` was (unless that was the last one).
+  std::uint32_t last;
+  if (cell.count > kInline) {
+    auto& spill = spills_[cell.spill - 1];
+    last = spill.back();
+    spill.pop_back();
+    if (spill.empty()) {
+      freeSpills_.push_back(cell.spill - 1);
+      cell.spill = 0;
+    }
+  } else {
+    last = cell.items[cell.count - 1];
+  }
+  --cell.count;
+  if (last == item) return;
+  const std::uint32_t inl = std::min(cell.count, kInline);
+  for (std::uint32_t i = 0; i < inl; ++i) {
+    if (cell.items[i] == item) {
+      cell.items[i] = last;
+      return;
+    }
+  }
+  assert(cell.spill && "SpatialGrid: an item was not in a cell it was filed in");
+  for (std::uint32_t& x : spills_[cell.spill - 1]) {
+    if (x == item) {
+      x = last;
+      return;
+    }
+  }
+  assert(false && "SpatialGrid: an item was not in a cell it was filed in");
+}
+
+void SpatialGrid::File(std::uint32_t item, const Range& r) {
+  int lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
+    hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
+  }
+  for (int y = lo[1]; y <= hi[1]; ++y)
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::size_t row = Row(y, z);
+      for (int x = lo[0]; x <= hi[0]; ++x) AddToCell(cells_[row + x], item);
+    }
+}
+
+void SpatialGrid::Unfile(std::uint32_t item, const Range& r) {
+  if (r.big) {
+    big_.erase(std::find(big_.begin(), big_.end(), item));
+    return;
+  }
+  int lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
+    hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
+  }
+  for (int y = lo[1]; y <= hi[1]; ++y)
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::size_t row = Row(y, z);
+      for (int x = lo[0]; x <= hi[0]; ++x) RemoveFromCell(cells_[row + x], item);
+    }
+}
+
+void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
+  if (item >= ranges_.size()) {
+    ranges_.resize(item + 1);
+    stamps_.resize(item + 1, 0u);
+  }
+  Range& r = ranges_[item];
+  assert(!r.filed && "SpatialGrid::Insert: the item is already filed; use Update");
+  CellRange(box, r.lo, r.hi);
+  const long count =
+      static_cast<long>(r.hi[0] - r.lo[0] + 1) * (r.hi[1] - r.lo[1] + 1) * (r.hi[2] - r.lo[2] + 1);
+  r.big = count > kMaxCellsPerItem;
+  if (r.big) {
+    r.filed = true;
+    big_.push_back(item);
+    return;
+  }
+  GrowToInclude(r);  // refiles the others; this one is not marked filed yet, so it is filed once, here
+  File(item, r);
+  r.filed = true;
+}
+
+void SpatialGrid::Update(std::uint32_t item, const Aabb& box) {
+  assert(Contains(item) && "SpatialGrid::Update: the item is not filed; use Insert");
+  Range& r = ranges_[item];
+  int lo[3], hi[3];
+  CellRange(box, lo, hi);
+  if (!r.big && lo[0] == r.lo[0] && lo[1] == r.lo[1] && lo[2] == r.lo[2] && hi[0] == r.hi[0] &&
+      hi[1] == r.hi[1] && hi[2] == r.hi[2]) {
+    return;
+  }
+  Unfile(item, r);
+  r.filed = false;
+  Insert(item, box);
+}
+
+void SpatialGrid::Remove(std::uint32_t item) {
+  if (!Contains(item)) return;
+  Range& r = ranges_[item];
+  Unfile(item, r);
+  r = Range{};
+}
+
+}  // namespace crumble

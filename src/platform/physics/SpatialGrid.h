@@ -1,0 +1,127 @@
+// Uniform spatial grid: the broad phase of the physics core.
+//
+// Space is cut into cells `cellSize` world units wide and deep and `cellHeight` tall. Each item (a small
+// integer, the world's body slot) is filed in every cell its axis-aligned box touches, so a query looks only
+// at the cells its own box touches and costs what is near it, not the size of the world. Cells are stored
+// densely over the region the items have reached so far; the region grows (and everything is refiled) when an
+// item goes past it, up to a cap, beyond which the border cells take everything outside. Items spanning very
+// many cells are kept on one short list that every query visits. Not here: exact shape tests (the visitor
+// does them), ordering (queries visit in no particular order).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/Shapes.h"
+
+namespace crumble {
+
+class SpatialGrid {
+ public:
+  // cellHeight: the cells' vertical edge; the cell size when not given.
+  explicit SpatialGrid(float cellSize = 2.0f, float cellHeight = 0.0f);
+
+  // An item is filed at most once; Insert on a filed item is a programming error.
+  void Insert(std::uint32_t item, const Aabb& box);
+  // Refiles the item only when the set of cells it touches changed.
+  void Update(std::uint32_t item, const Aabb& box);
+  void Remove(std::uint32_t item);
+  [[nodiscard]] bool Contains(std::uint32_t item) const noexcept {
+    return item < ranges_.size() && ranges_[item].filed;
+  }
+
+  // Calls visit(item) once for every item filed in a cell that `box` touches (a superset of the items
+  // whose boxes overlap it). Not reentrant: the visitor must not query or change the grid.
+  template <class Visit>
+  void Query(const Aabb& box, Visit&& visit);
+
+  [[nodiscard]] float cellSize() const noexcept { return cellSize_; }
+  [[nodiscard]] float cellHeight() const noexcept { return cellHeight_; }
+
+ private:
+  struct Range {
+    int lo[3] = {0, 0, 0};
+    int hi[3] = {-1, -1, -1};
+    bool filed = false;
+    bool big = false;
+  };
+
+  void CellRange(const Aabb& box, int lo[3], int hi[3]) const noexcept;
+  // Cells run along x, then z, then y: one level of the world lies together in memory, and a floor
+  // of tiles is a few contiguous slabs.
+  [[nodiscard]] std::size_t Row(int y, int z) const noexcept {
+    return (static_cast<std::size_t>(y) * dims_[2] + z) * dims_[0];
+  }
+  void File(std::uint32_t item, const Range& r);
+  void Unfile(std::uint32_t item, const Range& r);
+  void GrowToInclude(const Range& r);
+  [[nodiscard]] std::uint32_t NextStamp() noexcept;
+
+  // A cell holds its first few items itself, so that looking into one is one cache line; the rest
+  // spill into a list of their own.
+  static constexpr std::uint32_t kInline = 6;
+  struct Cell {
+    std::uint32_t count = 0;
+    std::uint32_t spill = 0;  // 1 + index in spills_, or 0
+    std::uint32_t items[kInline] = {};
+  };
+  void AddToCell(Cell& cell, std::uint32_t item);
+  void RemoveFromCell(Cell& cell, std::uint32_t item);
+
+  float cellSize_;
+  float cellHeight_;
+  float inv_[3];
+  int origin_[3] = {0, 0, 0};
+  int dims_[3] = {0, 0, 0};
+  std::vector<Cell> cells_;
+  std::vector<std::vector<std::uint32_t>> spills_;
+  std::vector<std::uint32_t> freeSpills_;
+  std::vector<std::uint32_t> big_;
+  std::vector<Range> ranges_;
+  std::vector<std::uint32_t> stamps_;
+  std::uint32_t stamp_ = 0;
+};
+
+template <class Visit>
+void SpatialGrid::Query(const Aabb& box, Visit&& visit) {
+  for (const std::uint32_t item : big_) visit(item);
+  if (cells_.empty()) return;
+  int lo[3], hi[3];
+  CellRange(box, lo, hi);
+  for (int a = 0; a < 3; ++a) {
+    // Clamped, not cut: what lies outside the region is filed in its border cells.
+    lo[a] = std::clamp(lo[a] - origin_[a], 0, dims_[a] - 1);
+    hi[a] = std::clamp(hi[a] - origin_[a], 0, dims_[a] - 1);
+  }
+  const std::uint32_t stamp = NextStamp();
+  const bool single = lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2];
+  for (int y = lo[1]; y <= hi[1]; ++y) {
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::size_t row = Row(y, z);
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        const Cell& cell = cells_[row + x];
+        const std::uint32_t inl = std::min(cell.count, kInline);
+        for (std::uint32_t i = 0; i < inl; ++i) {
+          const std::uint32_t item = cell.items[i];
+          if (!single) {
+            if (stamps_[item] == stamp) continue;
+            stamps_[item] = stamp;
+          }
+          visit(item);
+        }
+        if (cell.spill) {
+          for (const std::uint32_t item : spills_[cell.spill - 1]) {
+            if (!single) {
+              if (stamps_[item] == stamp) continue;
+              stamps_[item] = stamp;
+            }
+            visit(item);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace crumble

@@ -1,0 +1,154 @@
+// Trigger contacts: enter once, exit once, nothing on removal, in a fixed order.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace crumble {
+namespace {
+
+constexpr MoverSettings kMover{2.0f, 0.5f, 0.05f, 0.3f, 45.0f};
+constexpr float kApothem = 0.8660254f;
+
+// A row of tiles along x, each a solid prism with a trigger prism sticking out of its top, as the arena's
+// tiles are built.
+class TileRow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 5; ++i) {
+      const Vec3 c(2.0f * kApothem * i, 0.0f, 0.0f);
+      solids.push_back(world.Add(ColliderDesc{ShapeDesc::Hex(1.0f, 0.4f), c}));
+      triggers.push_back(world.Add(
+          ColliderDesc{ShapeDesc::Hex(1.0f, 0.4f, Vec3(0, 0.15f, 0)), c, Quat(1, 0, 0, 0), 1, true}));
+    }
+  }
+  void StepAndCount() {
+    world.Step();
+    for (const TriggerEvent& e : world.events()) {
+      EXPECT_EQ(e.other, mover);
+      log.push_back(e);
+      (e.kind == TriggerEventKind::Enter ? enters : exits)[e.trigger.index]++;
+    }
+  }
+  int Index(ColliderId trigger) const {
+    for (int i = 0; i < 5; ++i)
+      if (triggers[i] == trigger) return i;
+    return -1;
+  }
+
+  PhysicsWorld world;
+  std::vector<ColliderId> solids, triggers;
+  ColliderId mover;
+  std::map<std::uint32_t, int> enters, exits;
+  std::vector<TriggerEvent> log;
+};
+
+TEST_F(TileRow, CrossingTheRowEntersAndExitsEachTileOnce) {
+  mover = world.AddMover(MoverDesc{kMover, Vec3(0.0f, 1.3f, 0.0f)});
+  // Walk the length of the row and off its far end, then fall well clear.
+  for (int i = 0; i < 140; ++i) {
+    (void)world.Move(mover, Vec3(0.09f, -0.3f, 0.0f));
+    StepAndCount();
+  }
+  ASSERT_LT(world.MoverPosition(mover).y, -5.0f);
+  for (const ColliderId t : triggers) {
+    EXPECT_EQ(enters[t.index], 1) << "tile " << Index(t);
+    EXPECT_EQ(exits[t.index], 1) << "tile " << Index(t);
+  }
+  // The capsule spans two tiles at each seam: the next tile is entered before the last one is left.
+  std::vector<int> order;
+  for (const TriggerEvent& e : log)
+    order.push_back((e.kind == TriggerEventKind::Enter ? 1 : -1) * (Index(e.trigger) + 1));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, -1, 3, -2, 4, -3, 5, -4, -5}));
+}
+
+TEST_F(TileRow, StandingStillEntersOnceAndNeverAgain) {
+  mover = world.AddMover(MoverDesc{kMover, Vec3(0.0f, 1.3f, 0.0f)});
+  for (int i = 0; i < 50; ++i) {
+    (void)world.Move(mover, Vec3(0.0f, -0.3f, 0.0f));
+    StepAndCount();
+  }
+  EXPECT_EQ(enters[triggers[0].index], 1);
+  EXPECT_EQ(exits[triggers[0].index], 0);
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(TileRow, RemovingEitherSideEndsTheContactWithoutAnExit) {
+  mover = world.AddMover(MoverDesc{kMover, Vec3(kApothem, 1.3f, 0.0f)});  // on the seam of tiles 0 and 1
+  (void)world.Move(mover, Vec3(0.0f, -0.3f, 0.0f));
+  StepAndCount();
+  ASSERT_EQ(log.size(), 2u);
+  world.Remove(triggers[0]);  // the tile crumbles away under the mover
+  world.Remove(solids[0]);
+  StepAndCount();
+  EXPECT_EQ(log.size(), 2u);
+  world.Remove(mover);  // the character dies
+  StepAndCount();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_TRUE(exits.empty());
+}
+
+TEST(TriggerContact, AMovedTriggerTouchesStaticCollidersAndStaticPairsNever) {
+  PhysicsWorld world;
+  // Two static colliders overlapping from the start: no contact, ever.
+  const ColliderId wall = world.Add(ColliderDesc{ShapeDesc::Box(Vec3(1.0f)), Vec3(0.0f)});
+  const ColliderId zone =
+      world.Add(ColliderDesc{ShapeDesc::Sphere(0.5f), Vec3(0.0f), Quat(1, 0, 0, 0), 0, true});
+  world.Step();
+  EXPECT_TRUE(world.events().empty());
+  // A trigger carried through the wall: enters when it moves in, exits when it moves out.
+  const ColliderId probe =
+      world.Add(ColliderDesc{ShapeDesc::Sphere(0.25f), Vec3(-3, 0, 0), Quat(1, 0, 0, 0), 0, true});
+  std::vector<std::pair<TriggerEventKind, ColliderId>> seen;
+  for (int i = 0; i <= 12; ++i) {
+    world.SetPose(probe, Vec3(-3.0f + 0.5f * i, 0, 0), Quat(1, 0, 0, 0));
+    world.Step();
+    for (const TriggerEvent& e : world.events()) {
+      EXPECT_EQ(e.trigger, e.other == wall ? probe : zone);  // both triggers: the earlier-made one leads
+      seen.push_back({e.kind, e.other == wall ? wall : e.trigger});
+    }
+  }
+  const std::vector<std::pair<TriggerEventKind, ColliderId>> want{{TriggerEventKind::Enter, wall},
+                                                                  {TriggerEventKind::Enter, zone},
+                                                                  {TriggerEventKind::Exit, zone},
+                                                                  {TriggerEventKind::Exit, wall}};
+  EXPECT_EQ(seen, want);
+}
+
+TEST(TriggerContact, SameOwnerNeverTouches) {
+  PhysicsWorld world;
+  const ColliderId body = world.AddMover(MoverDesc{kMover, Vec3(0.0f), 0, 5});
+  (void)world.Add(ColliderDesc{ShapeDesc::Sphere(1.0f), Vec3(0.0f), Quat(1, 0, 0, 0), 0, true, true, 5});
+  (void)world.Move(body, Vec3(0.1f, 0, 0));
+  world.Step();
+  EXPECT_TRUE(world.events().empty());
+}
+
+TEST(TriggerContact, EventsComeInPairSerialOrderExitsFirst) {
+  PhysicsWorld world;
+  std::vector<ColliderId> zones;
+  for (int i = 0; i < 6; ++i)
+    zones.push_back(
+        world.Add(ColliderDesc{ShapeDesc::Box(Vec3(0.5f)), Vec3(0.0f), Quat(1, 0, 0, 0), 0, true}));
+  const ColliderId a = world.AddMover(MoverDesc{kMover, Vec3(0.0f)});
+  const ColliderId b = world.AddMover(MoverDesc{kMover, Vec3(10.0f, 0, 0)});
+  world.Step();
+  ASSERT_EQ(world.events().size(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(world.events()[i].trigger, zones[i]);
+  world.SetPose(a, Vec3(10.0f, 5.0f, 0.0f), Quat(1, 0, 0, 0));
+  world.SetPose(b, Vec3(0.0f), Quat(1, 0, 0, 0));
+  world.Step();
+  ASSERT_EQ(world.events().size(), 12u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(world.events()[i].kind, TriggerEventKind::Exit);
+    EXPECT_EQ(world.events()[i].other, a);
+    EXPECT_EQ(world.events()[6 + i].kind, TriggerEventKind::Enter);
+    EXPECT_EQ(world.events()[6 + i].trigger, zones[i]);
+    EXPECT_EQ(world.events()[6 + i].other, b);
+  }
+}
+
+}  // namespace
+}  // namespace crumble
