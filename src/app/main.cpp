@@ -1,1 +1,62 @@
-int main() { return 0; }
+// crumble: the game's program. Parses the command line, sets the game up, then runs it headless
+// or in a window.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+#include "content/GameSetup.h"
+#include "platform/engine/World.h"
+
+namespace {
+volatile std::sig_atomic_t gInterrupted = 0;
+void OnInterrupt(int) { gInterrupted = 1; }
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace crumble;
+  const app::ParseResult parsed = app::ParseCommandLine(argc, argv);
+  if (parsed.exitCode >= 0) return parsed.exitCode;
+  const app::Options& options = parsed.options;
+
+  if (options.command != app::Command::Play) {
+    std::cerr << "crumble: this command is not part of this build yet\n";
+    return 2;
+  }
+
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+
+  bool headless = options.headless;
+  if (!headless) {
+    std::cerr << (HasDisplay() ? "crumble: the window is not part of this build yet; playing headless\n"
+                               : "crumble: no display found; playing headless\n");
+    headless = true;
+  }
+
+  World world(options.seed);
+  content::SetupOptions setup;
+  setup.dataDir = options.dataDir;
+  setup.saveDir = options.saveDir;
+  setup.seed = options.seed;
+  setup.arena = options.arena;
+  setup.nowUtc = options.now;
+  const content::SetupResult ready = content::SetUpGame(world, setup);
+  if (ready.exitCode != 0) {
+    std::cerr << "crumble: " << ready.error << "\n";
+    return ready.exitCode;
+  }
+
+  app::HeadlessRunner runner(world);
+  app::RunLimits limits;
+  limits.frames = options.frames;
+  limits.interrupted = &gInterrupted;
+  return runner.Run(limits);
+}

@@ -1,0 +1,126 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace crumble::app {
+
+std::filesystem::path DefaultSaveDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "crumble";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "crumble";
+  return std::filesystem::path(".crumble");
+}
+
+std::filesystem::path DefaultDataDir() {
+#ifdef CRUMBLE_INSTALL_DATA_DIR
+  if (std::filesystem::exists(CRUMBLE_INSTALL_DATA_DIR)) return CRUMBLE_INSTALL_DATA_DIR;
+#endif
+  return CRUMBLE_SOURCE_DATA_DIR;
+}
+
+bool IsUtcStamp(const std::string& text) {
+  int y, mo, d, h, mi, s;
+  char tail = 0;
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != 'Z')
+    return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+    if (text[i] < '0' || text[i] > '9') return false;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (mo < 1 || mo > 12 || h > 23 || mi > 59 || s > 59 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  const int days = kDays[mo - 1] + (mo == 2 && leap ? 1 : 0);
+  return d <= days;
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  CLI::App cli{"Crumble: run across the crumbling hexagons and be the last one standing."};
+  cli.name("crumble");
+  std::string saveDir, dataDir, size;
+  std::int64_t frames = -1, benchmarkFrames = -1;
+  int rounds = -1;
+  double adFill = -1, adLatency = -1, quitAfter = -1;
+
+  cli.add_flag("--headless", o.headless, "Run without a window");
+  cli.add_option("--seed", o.seed, "Seed of the random generator; one seed reproduces a run");
+  cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
+  cli.add_option("--data-dir", dataDir, "The game's data folder (default: the installed or source-tree data/)");
+  cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--autoplay", o.autoplay, "An autopilot plays round after round");
+  cli.add_flag("--autoplay-x3", o.autoplayX3, "The autopilot also presses the tripling button and watches the video");
+  cli.add_option("--rounds", rounds, "Stop after N finished rounds")->check(CLI::PositiveNumber);
+  cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--ad-latency", adLatency, "The local ad network's load latency in seconds")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
+  cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
+  cli.add_option("--size", size, "Window size WxH (default 540x960)");
+  cli.add_option("--benchmark-frames", benchmarkFrames, "Draw N frames of an autoplayed round, print fps=")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--now", o.now, "The clock starts at this UTC moment, yyyy-mm-ddThh:mm:ssZ");
+  cli.add_option("--arena", o.arena, "The arena to play: hex (default) or path");
+  cli.add_option("--script", o.script, "A headless UI script to drive the game (see the README)");
+
+  CLI::App* simulate = cli.add_subcommand("simulate", "Headless rounds against the bots of one trophy standing");
+  simulate->add_option("--rank", o.simulateRank, "Trophy points that pick the bots' band")->required()->check(
+      CLI::NonNegativeNumber);
+  simulate->add_option("--rounds", rounds, "Number of rounds")->required()->check(CLI::PositiveNumber);
+  simulate->add_option("--seed", o.seed, "Seed of the random generator");
+  CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
+  notifications->add_option("--save-dir", saveDir, "The save directory to read");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    result.exitCode = 0;
+    return result;
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << cli.help("", CLI::AppFormatMode::All);
+    result.exitCode = 0;
+    return result;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "crumble: " << e.what() << "\n\n" << cli.help();
+    result.exitCode = 2;
+    return result;
+  }
+  auto fail = [&](const std::string& what) {
+    std::cerr << "crumble: " << what << "\n";
+    result.exitCode = 2;
+    return result;
+  };
+  if (*simulate) o.command = Command::Simulate;
+  if (*notifications) o.command = Command::Notifications;
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char x = 0, tail = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+        h < 64 || w > 16384 || h > 16384)
+      return fail("--size takes WxH, for example 540x960 (each side 64 to 16384), not \"" + size + "\"");
+    o.width = w;
+    o.height = h;
+  }
+  if (!o.now.empty() && !IsUtcStamp(o.now))
+    return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
+  if (o.arena.empty() || o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
+    return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" + o.arena + "\"");
+  if (!o.screenshot.empty() && quitAfter < 0) return fail("--screenshot needs --quit-after SECONDS");
+  o.saveDir = saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
+  o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+  if (frames >= 0) o.frames = frames;
+  if (benchmarkFrames > 0) o.benchmarkFrames = benchmarkFrames;
+  if (rounds > 0) o.rounds = rounds;
+  if (adFill >= 0) o.adFill = adFill;
+  if (adLatency >= 0) o.adLatency = adLatency;
+  if (quitAfter >= 0) o.quitAfter = quitAfter;
+  if (o.autoplayX3) o.autoplay = true;
+  return result;
+}
+
+}  // namespace crumble::app

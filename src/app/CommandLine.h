@@ -1,0 +1,57 @@
+// The command line of the crumble program: what the player or a tool asked for.
+//
+//   crumble [options]                       the game (a window, or headless)
+//   crumble simulate --rank R --rounds N    headless balance rounds against one trophy band
+//   crumble notifications                   the pending local notifications
+// `crumble --help` lists every option. Bad input is exit code 2 with the usage.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace crumble::app {
+
+enum class Command : std::uint8_t { Play, Simulate, Notifications };
+
+struct Options {
+  Command command = Command::Play;
+  bool headless = false;
+  std::uint64_t seed = 1;
+  std::filesystem::path saveDir;  // resolved: never empty after parsing
+  std::filesystem::path dataDir;  // resolved: never empty after parsing
+  std::optional<std::int64_t> frames;
+  bool autoplay = false;
+  bool autoplayX3 = false;
+  std::optional<int> rounds;
+  std::optional<double> adFill;     // 0..1
+  std::optional<double> adLatency;  // seconds, >= 0
+  std::string screenshot;
+  std::optional<double> quitAfter;  // seconds
+  int width = 540;
+  int height = 960;
+  std::optional<std::int64_t> benchmarkFrames;
+  std::string now;  // UTC yyyy-mm-ddThh:mm:ssZ, checked
+  std::string arena = "hex";
+  std::string script;
+  int simulateRank = 0;
+};
+
+struct ParseResult {
+  int exitCode = -1;  // -1: go on and run; otherwise exit with it (0 after --help, 2 on bad input)
+  Options options;
+};
+
+// Parses argv; prints the help or a usage error itself (to `out` and `err`).
+[[nodiscard]] ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+// $XDG_DATA_HOME/crumble, else ~/.local/share/crumble.
+[[nodiscard]] std::filesystem::path DefaultSaveDir();
+// The installed data folder when it exists, else the source tree's.
+[[nodiscard]] std::filesystem::path DefaultDataDir();
+
+// True for text of the form yyyy-mm-ddThh:mm:ssZ naming a real moment.
+[[nodiscard]] bool IsUtcStamp(const std::string& text);
+
+}  // namespace crumble::app

@@ -1,0 +1,32 @@
+// CameraFollow: keeps the main camera at a fixed offset (world units) from the player's character,
+// without turning it. The character names itself as the target when it first becomes active; a
+// search by the tag "Player" 1 s after the camera's creation picks up one spawned at scene start.
+// When the target is destroyed the camera stays where it was. Disabled on a win (GameManager).
+#pragma once
+
+#include <span>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+
+namespace crumble {
+
+class CameraFollow : public Component {
+ public:
+  // ---- settings: camera minus target
+  float xOffset = -0.56f;
+  float yOffset = 4.38f;
+  float zOffset = -11.89f;
+
+  Handle<GameObject> target;
+
+  void SetTarget(Transform& t) { target = t.gameObject().handle(); }
+  // Run as the delayed call "FindTarget": the object tagged "Player", if any; else the target stays.
+  void FindTarget();
+
+  void Start() override;
+  void Update() override;
+  [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
+};
+
+}  // namespace crumble

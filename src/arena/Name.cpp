@@ -1,0 +1,52 @@
+#include "arena/Name.h"
+
+#include <cmath>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/World.h"
+#include "platform/ui/WorldLabel.h"
+
+namespace crumble {
+
+Vec4 Name::To8Bit(Vec4 c) noexcept {
+  Vec4 out;
+  for (int i = 0; i < 4; ++i) out[i] = std::round(glm::clamp(c[i], 0.0f, 1.0f) * 255.0f) / 255.0f;
+  return out;
+}
+
+void Name::Awake() {
+  if (!nameText) nameText = HandleOf(gameObject().GetComponentInChildren<WorldLabel>(true));
+}
+
+void Name::Start() {
+  GameObject* cam = world().FindWithTag("MainCamera");
+  if (!cam)
+    if (Camera* c = world().FindObjectOfType<Camera>()) cam = &c->gameObject();
+  if (cam) cameraTransformCashe = cam->handle();
+}
+
+void Name::LateUpdate() {
+  if (GameObject* cam = cameraTransformCashe.get()) transform().SetRotation(cam->transform().rotation());
+}
+
+void Name::SetName(const std::string& newName) {
+  if (!nameText) Awake();
+  WorldLabel* label = nameText.get();
+  if (!label) return;
+  label->text = newName;
+  auto* arrow = gameObject().GetComponent<MeshRenderer>();
+  const Transform* parent = transform().parent();
+  if (parent && parent->gameObject().CompareTag("Player")) {
+    label->outlineColor = To8Bit(blueColor);
+    if (arrow) {
+      arrow->SetMaterial(blueArrowMaterial);
+      arrow->SetEnabled(true);
+    }
+    return;
+  }
+  label->outlineColor = To8Bit(random().Range(0, 2) == 1 ? pinkColor : blueColor);
+  if (arrow) arrow->SetEnabled(false);
+}
+
+}  // namespace crumble

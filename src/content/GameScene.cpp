@@ -1,0 +1,278 @@
+// GameScene: builders of the scenes and templates.
+//
+// Index
+//   [templates]   tiles, characters, labels, effects
+//   [singletons]  the objects kept across loads
+//   [scenes]      the first scene and the game scene
+#include "content/GameScene.h"
+
+#include <cmath>
+
+#include "arena/CameraFollow.h"
+#include "arena/CharacterMeshManager.h"
+#include "arena/CharactersManager.h"
+#include "arena/Hex.h"
+#include "arena/HexWrapper.h"
+#include "arena/Hex_Yellow_Radomizer.h"
+#include "arena/HexaManager.h"
+#include "arena/Name.h"
+#include "arena/PlayerController.h"
+#include "arena/PlayerInput.h"
+#include "content/Bodies.h"
+#include "content/GameSetup.h"
+#include "core/AudioManager.h"
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "core/Music.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/Rendering.h"
+#include "platform/ui/WorldLabel.h"
+#include "services/AnalyticsManager.h"
+#include "services/SocialAnalytics.h"
+#include "services/StatsAnalytics.h"
+
+namespace crumble::content {
+namespace {
+
+constexpr Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
+
+// A tile object's turn: its local z points up, its local y towards world -z.
+Quat TileTurn() {
+  return QuatFromEulerDegrees(Vec3(-90.0f, 0.0f, 0.0f));
+}
+
+ParticleSystem& AddEffect(GameObject& o, const char* kind, float seconds, bool loop, bool playOnEnable,
+                          bool destroyWhenDone) {
+  auto& fx = o.AddComponent<ParticleSystem>();
+  fx.kind = kind;
+  fx.duration = seconds;
+  fx.loop = loop;
+  fx.playOnEnable = playOnEnable;
+  fx.destroyWhenDone = destroyWhenDone;
+  return fx;
+}
+
+// A camera rotation that looks from `offset` back at the point it is offset from.
+Quat LookBack(Vec3 offset) {
+  return LookRotation(-offset, kWorldUp);
+}
+
+}  // namespace
+
+// ============================================================================ [templates]
+
+std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer) {
+  // Pointy-topped hexagons on axial coordinates (q, r): neighbours sqrt(3)·R apart along x,
+  // rows 1.5·R apart along z.
+  const int rings = arena.layers[layer].rings;
+  const float r = arena.tileRadius;
+  std::vector<Vec2> out;
+  out.reserve(static_cast<std::size_t>(arena.TilesPerLayer(layer)));
+  auto place = [&](int q, int s) {
+    out.emplace_back(
+        arena.middle.x + r * std::sqrt(3.0f) * (static_cast<float>(q) + static_cast<float>(s) * 0.5f),
+        arena.middle.y + r * 1.5f * static_cast<float>(s));
+  };
+  place(0, 0);
+  // Ring k: start k steps in one direction, then walk k steps along each of the six sides.
+  static constexpr int kDirs[6][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
+  for (int k = 1; k <= rings; ++k) {
+    int q = -k, s = k;  // corner at direction 4 × k
+    for (const auto& d : kDirs)
+      for (int step = 0; step < k; ++step) {
+        place(q, s);
+        q += d[0];
+        s += d[1];
+      }
+  }
+  return out;
+}
+
+GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) {
+  GameTemplates t;
+  const SceneContent& c = *content;
+
+  // The tile object is turned and scaled the way an imported tile model is (its local z up, its
+  // units 1/modelScale of the world's), so the crumble's dip of -0.002 along the visible tile's local
+  // z is a visible drop. The visible tile's top sits at the object's origin, the layer's surface.
+  t.tile = Template("Hex", [content](GameObject& root) {
+    const SceneContent& c = *content;
+    const ArenaData& arena = c.data.arena;
+    root.SetTag("Hex");
+    root.SetLayer(kHexLayer);
+    root.transform().SetLocalRotation(TileTurn());
+    root.transform().SetLocalScale(Vec3(arena.modelScale));
+    root.AddComponent<Hex>();
+    GameObject& visual = root.world().CreateObject("Hex_Yellow", &root.transform());
+    visual.AddComponent<MeshFilter>().mesh = c.arena.tileVariants.front();
+    visual.AddComponent<MeshRenderer>().materials = {c.arena.yellow};
+    visual.AddComponent<Hex_Yellow_Radomizer>().Hex_Yellow = c.arena.tileVariants;
+    AddTileBodies(root, arena, kHexLayer);
+  });
+
+  t.nameLabel = Template("Name", [content](GameObject& root) {
+    const SceneContent& c = *content;
+    const TuningData& tuning = c.data.tuning;
+    root.SetTag("Name");
+    root.transform().SetLocalPosition(tuning.playerLabelPosition);
+    root.AddComponent<MeshFilter>().mesh = c.characters.arrow;
+    root.AddComponent<MeshRenderer>().materials = {c.characters.arrowPlain};
+    GameObject& text = root.world().CreateObject("nameText", &root.transform());
+    text.transform().SetLocalPosition(Vec3(0.0f, 0.3f, 0.0f));
+    auto& label = text.AddComponent<WorldLabel>();
+    label.fontSize = tuning.labelFontSize;
+    label.color = tuning.labelText;
+    auto& name = root.AddComponent<Name>();
+    name.blueColor = tuning.labelBlue;
+    name.pinkColor = tuning.labelPink;
+    name.blueArrowMaterial = c.characters.arrowBlue;
+  });
+
+  t.splash = Template("Splash", [](GameObject& root) { AddEffect(root, "splash", 1.5f, false, true, true); });
+  t.landDust =
+      Template("LandDust", [](GameObject& root) { AddEffect(root, "land", 0.4f, false, false, false); });
+  t.fallTrail =
+      Template("FallTrail", [](GameObject& root) { AddEffect(root, "trail", 0.5f, true, false, false); });
+
+  // A character: the mover on the root (its origin the capsule's centre), the body with the animator
+  // as a child, dust at the feet.
+  auto character = [content, t](const char* name, const char* tag, CharacterPacks pack, bool player) {
+    return Template(name, [content, t, tag, pack, player](GameObject& root) {
+      const SceneContent& c = *content;
+      const TuningData& tuning = c.data.tuning;
+      World& world = root.world();
+      root.SetTag(tag);
+      root.SetLayer(kCharacterLayer);
+      AddCharacterMover(root, tuning, kCharacterLayer);
+      GameObject& body = world.CreateObject("Body", &root.transform());
+      body.transform().SetLocalPosition(Vec3(0.0f, -tuning.moverHeight * 0.5f, 0.0f));
+      auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
+      if (pack == CharacterPacks::Stickman) {
+        skinned.sharedMesh = c.characters.stickman;
+        skinned.materials = {c.characters.stickmanColours.front()};
+      } else {
+        skinned.sharedMesh = c.characters.hyperCasual.front();
+        skinned.materials = {c.characters.skin, c.characters.base};
+      }
+      body.AddComponent<Animator>();
+      GameObject& dust = world.CreateObject("Dust", &root.transform());
+      dust.transform().SetLocalPosition(Vec3(0.0f, -tuning.moverHeight * 0.5f, 0.0f));
+      auto& smoke = AddEffect(dust, "dust", 0.5f, false, false, false);
+
+      auto& controller = root.AddComponent<PlayerController>();
+      controller.speed = tuning.speed;
+      controller.gravity = tuning.gravity;
+      controller.jumpValue = tuning.jumpValue;
+      controller.jumpDuration = tuning.jumpDuration;
+      controller.characterPack = pack;
+      controller.smokeEffect = HandleOf(smoke);
+      controller.lavaEffect = t.splash;
+      controller.namePrefab = t.nameLabel;
+      if (player) {
+        controller.jumpSfx = c.sounds->jump;
+        controller.wohooSfx = c.sounds->shout;
+        controller.landEffectPrefab = t.landDust;
+        controller.flyingEffectPrefab = t.fallTrail;
+        root.AddComponent<PlayerInput>();
+      }
+    });
+  };
+  t.stickmanPlayer = character("Player", "Player", CharacterPacks::Stickman, true);
+  t.casualPlayer = character("Player", "Player", CharacterPacks::HyperCasual, true);
+  t.bot = character("Bot", "Bot", CharacterPacks::HyperCasual, false);
+  (void)c;
+  return t;
+}
+
+// ============================================================================ [singletons]
+
+void BuildKeptSingletons(World& world, const SceneContent&) {
+  world.CreateObject("EventManager").AddComponent<EventManager>();
+  GameObject& audio = world.CreateObject("AudioManager");
+  auto& sfx = audio.AddComponent<AudioSource>();
+  audio.AddComponent<AudioManager>().sfxSource = HandleOf(sfx);
+  world.CreateObject("AnalyticsManager").AddComponent<AnalyticsManager>();
+  world.CreateObject("StatsAnalytics").AddComponent<StatsAnalytics>();
+  world.CreateObject("SocialAnalytics").AddComponent<SocialAnalytics>();
+}
+
+// ============================================================================ [scenes]
+
+void FirstSceneLoader::Start() {
+  world().LoadScene(kGameScene);
+}
+
+void BuildFirstScene(World& world, const std::shared_ptr<const SceneContent>& content) {
+  BuildKeptSingletons(world, *content);
+  world.CreateObject("SceneLoader").AddComponent<FirstSceneLoader>();
+}
+
+void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& content) {
+  const SceneContent& c = *content;
+  const ArenaData& arena = c.data.arena;
+  const TuningData& tuning = c.data.tuning;
+  BuildKeptSingletons(world, c);
+  const GameTemplates t = MakeTemplates(content);
+
+  GameObject& gm = world.CreateObject("GameManager");
+  auto& manager = gm.AddComponent<GameManager>();
+  manager.diedSfx = c.sounds->died;
+  manager.platformDissapearSfx = c.sounds->platformDissapear;
+  manager.winSfx = c.sounds->win;
+  manager.waterDropSfx = c.sounds->waterDrop;
+  GameObject& confetti = world.CreateObject("confettiParticles", &gm.transform());
+  AddEffect(confetti, "confetti", 4.0f, false, true, false);
+  confetti.transform().SetPosition(arena.playerSpawn + Vec3(0.0f, 3.0f, 1.5f));
+  confetti.SetActive(false);
+  manager.confettiParticles = confetti.handle();
+
+  auto& hexa = world.CreateObject("HexaManager").AddComponent<HexaManager>();
+  hexa.whiteMaterial = c.arena.white;
+  hexa.hexDissapearSfx = c.sounds->crumble;
+
+  Dress(world.CreateObject("CharacterMeshManager").AddComponent<CharacterMeshManager>(), c.characters);
+
+  auto& characters = world.CreateObject("CharactersManager").AddComponent<CharactersManager>();
+  characters.playerPrefab = {t.stickmanPlayer, t.casualPlayer};
+  characters.defaultSkinName = c.data.looks.defaultSkin;
+  characters.spawnPosition = arena.playerSpawn;
+
+  GameObject& music = world.CreateObject("Music");
+  auto& track = music.AddComponent<AudioSource>();
+  track.clip = c.sounds->music;
+  track.loop = true;
+  track.volume = 0.45f;
+  music.AddComponent<Music>();
+
+  GameObject& cam = world.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  auto& camera = cam.AddComponent<Camera>();
+  camera.fieldOfView = tuning.fieldOfView;
+  camera.backgroundColor = tuning.background;
+  auto& follow = cam.AddComponent<CameraFollow>();
+  follow.xOffset = tuning.cameraOffset.x;
+  follow.yOffset = tuning.cameraOffset.y;
+  follow.zOffset = tuning.cameraOffset.z;
+  cam.transform().SetPosition(arena.playerSpawn + tuning.cameraOffset);
+  cam.transform().SetRotation(LookBack(tuning.cameraOffset));
+
+  GameObject& water = world.CreateObject("Water");
+  water.transform().SetPosition(Vec3(arena.middle.x, arena.waterY, arena.middle.y));
+  water.AddComponent<MeshFilter>().mesh = c.arena.waterPlane;
+  water.AddComponent<MeshRenderer>().materials = {c.arena.water};
+
+  GameObject& floor = world.CreateObject("Arena");
+  floor.AddComponent<HexWrapper>().hexPrefab = t.tile;
+  for (std::size_t i = 0; i < arena.layers.size(); ++i) {
+    GameObject& layer = world.CreateObject("Layer" + std::to_string(i), &floor.transform());
+    for (const Vec2 p : LayerTilePositions(arena, i))
+      world.Instantiate(t.tile, Vec3(p.x, arena.layers[i].top, p.y), TileTurn(), &layer.transform());
+  }
+  GameObject& middle = world.CreateObject("ArenaMiddle");
+  middle.transform().SetPosition(Vec3(arena.middle.x, arena.layers.front().top, arena.middle.y));
+}
+
+}  // namespace crumble::content

@@ -1,0 +1,58 @@
+// GameScene: the builders of the two scenes and of the templates they use, from the checked data.
+// This is what an editor would hold: which component sits on which object, with which settings.
+//
+// The kept singletons (EventManager, AudioManager, AnalyticsManager, StatsAnalytics, SocialAnalytics)
+// are created first in both scenes, ahead of everything else; in a scene loaded later their copies
+// remove themselves. The game scene then holds, in this order: the managers (GameManager with its
+// confetti, HexaManager, CharacterMeshManager, CharactersManager with the two player templates),
+// the music, the main camera, the water and the arena's tile layers with the middle marker.
+#pragma once
+
+#include <memory>
+
+#include "content/GameData.h"
+#include "content/Looks.h"
+#include "content/SoundBank.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/World.h"
+
+namespace crumble::content {
+
+// Physics layers of the game's objects (the tile-seeking bot searches the tile layer).
+inline constexpr int kDefaultLayer = 0;
+inline constexpr int kHexLayer = 8;
+inline constexpr int kCharacterLayer = 9;
+
+struct SceneContent {
+  GameData data;
+  ArenaLooks arena;
+  CharacterLooks characters;
+  const SoundBank* sounds = nullptr;
+};
+
+// The templates of the game scene, made once from the content.
+struct GameTemplates {
+  Template tile;            // one hex tile: Hex, touch volume and solid surface, visible tile child
+  Template stickmanPlayer;  // playerPrefab[0]
+  Template casualPlayer;    // playerPrefab[1]
+  Template bot;             // a bot's body (its brain is added by the roster's template)
+  Template nameLabel;       // Name with its arrow and text
+  Template splash, landDust, fallTrail;
+};
+
+[[nodiscard]] GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content);
+
+void BuildKeptSingletons(World& world, const SceneContent& content);
+void BuildFirstScene(World& world, const std::shared_ptr<const SceneContent>& content);
+void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& content);
+
+// The first scene's loader: asks for the game scene on its first frame.
+class FirstSceneLoader : public Component {
+ public:
+  void Start() override;
+};
+
+// The tile positions of one layer (x, z), middle tile first, then ring by ring.
+[[nodiscard]] std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer);
+
+}  // namespace crumble::content

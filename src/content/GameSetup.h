@@ -1,0 +1,44 @@
+// GameSetup: the content entry point the app calls once at start-up. It reads and checks every data
+// file, installs every platform service the game needs into the World and registers the scenes:
+//   index 0  the first scene: the kept singletons, and a loader that loads scene 1 on its first frame
+//   index 1  the game scene: the arena, the managers, the camera, the player's character
+// Nothing is built or installed when a data file is bad or the save directory cannot be used.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace crumble {
+class World;
+}
+
+namespace crumble::content {
+
+struct SetupOptions {
+  std::filesystem::path dataDir;  // the game's data/ folder
+  std::filesystem::path saveDir;  // empty: in-memory prefs store, analytics kept in memory
+  std::uint64_t seed = 1;
+  std::string arena = "hex";
+  std::optional<bool> reachable;  // force the reachability answer
+  std::string nowUtc;             // empty: real clock (unused by you; reserved)
+};
+struct SetupResult {
+  int exitCode = 0;
+  std::string error;
+};  // 0 ok; 2 bad data or save directory
+
+// Installs every platform service the game needs into `world` (prefs store — SqlitePrefsStore in
+// saveDir, or MemoryPrefsStore when saveDir is empty —, analytics sinks writing saveDir/analytics.jsonl,
+// reachability, physics, tweens, audio mixer, the synthesised clips) and registers the scenes
+// (index 1: the game scene; index 0: a first scene that for now just holds the kept singletons and
+// loads scene 1 on its first frame). Reads and checks every data file first.
+// The World's random generator is seeded with options.seed. Call once per World, before any frame.
+// An AudioMixer already installed (the desktop's, driven by the sound device) is kept.
+[[nodiscard]] SetupResult SetUpGame(World& world, const SetupOptions& options);
+
+inline constexpr int kFirstScene = 0;
+inline constexpr int kGameScene = 1;
+
+}  // namespace crumble::content

@@ -1,0 +1,56 @@
+#include "content/Looks.h"
+
+#include "arena/CharacterMeshManager.h"
+
+namespace crumble::content {
+
+ArenaLooks MakeArenaLooks(const ArenaData& arena) {
+  ArenaLooks l;
+  // Tile meshes are in the tile model's units (world units / modelScale): a hexagonal prism around
+  // the local z axis, from z = -thickness up to its top face at z = 0, a corner towards local ±y
+  // (world ±z once the tile object is turned), sized to leave the drawn gap between neighbours.
+  const float drawnRadius = (arena.tileRadius - arena.tileGap / 1.7320508f) / arena.modelScale;
+  for (const auto& v : arena.variants)
+    l.tileVariants.push_back(MakeMesh(v.name, "hexPrism",
+                                      {{"radius", drawnRadius},
+                                       {"thickness", arena.tileThickness / arena.modelScale},
+                                       {"bevel", v.bevel / arena.modelScale},
+                                       {"chamfer", v.chamfer},
+                                       {"upAxis", 2.0f},
+                                       {"cornerAxis", 1.0f},
+                                       {"topAtOrigin", 1.0f}}));
+  l.yellow = MakeMaterial("HexYellow", arena.yellow);
+  l.white = MakeMaterial("HexWhite", arena.white);
+  l.water = MakeMaterial("Water", arena.water);
+  l.waterPlane =
+      MakeMesh("Water", "plane", {{"width", arena.waterSize}, {"depth", arena.waterSize}, {"waves", 1.0f}});
+  return l;
+}
+
+CharacterLooks MakeCharacterLooks(const LooksData& looks) {
+  CharacterLooks l;
+  for (std::size_t i = 0; i < looks.hyperCasual.size(); ++i) {
+    auto params = looks.hyperCasual[i].params;
+    params["index"] = static_cast<float>(i);
+    l.hyperCasual.push_back(MakeMesh(looks.hyperCasual[i].name, "figure", std::move(params)));
+  }
+  l.stickman = MakeMesh(looks.stickmanMesh, "stickFigure");
+  l.base = MakeMaterial("CharacterBase", looks.base);
+  l.skin = MakeMaterial("CharacterSkin", looks.skin);
+  l.zombieSkin = MakeMaterial("ZombieSkin", looks.zombieSkin);
+  for (const auto& c : looks.stickman) l.stickmanColours.push_back(MakeMaterial(c.name, c.color));
+  l.arrowBlue = MakeMaterial("ArrowBlue", looks.arrow);
+  l.arrowPlain = MakeMaterial("ArrowPlain", Vec4(0.85f, 0.85f, 0.85f, 1.0f));
+  l.arrow = MakeMesh("Arrow", "arrow", {{"size", 0.22f}});
+  return l;
+}
+
+void Dress(CharacterMeshManager& manager, const CharacterLooks& looks) {
+  manager.characterMeshes = looks.hyperCasual;
+  manager.baseMaterial = looks.base;
+  manager.skin = looks.skin;
+  manager.zombieSkin = looks.zombieSkin;
+  manager.stickmanMaterial = looks.stickmanColours;
+}
+
+}  // namespace crumble::content

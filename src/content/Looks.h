@@ -1,0 +1,37 @@
+// Looks: the meshes and materials the game scene's components are given, made from the checked data
+// (GameData.h). Everything is procedural: a mesh is a shape name with numbers the renderer builds
+// geometry from, a material a name and a colour.
+#pragma once
+
+#include <vector>
+
+#include "content/GameData.h"
+#include "platform/engine/Rendering.h"
+
+namespace crumble {
+class CharacterMeshManager;
+}
+
+namespace crumble::content {
+
+struct ArenaLooks {
+  std::vector<MeshRef> tileVariants;  // the four bevel variants
+  MaterialRef yellow, white, water;
+  MeshRef waterPlane;
+};
+
+struct CharacterLooks {
+  std::vector<MeshRef> hyperCasual;  // by look name; entry 11 the zombie
+  MeshRef stickman;
+  MaterialRef base, skin, zombieSkin;
+  std::vector<MaterialRef> stickmanColours;  // white, red, green, orange
+  MaterialRef arrowBlue, arrowPlain;
+  MeshRef arrow;
+};
+
+[[nodiscard]] ArenaLooks MakeArenaLooks(const ArenaData& arena);
+[[nodiscard]] CharacterLooks MakeCharacterLooks(const LooksData& looks);
+// Fills the manager's settings from the looks.
+void Dress(CharacterMeshManager& manager, const CharacterLooks& looks);
+
+}  // namespace crumble::content
