@@ -21,6 +21,12 @@ std::filesystem::path DefaultDataDir() {
   return CRUMBLE_SOURCE_DATA_DIR;
 }
 
+std::string FormatNumber(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
 bool IsUtcStamp(const std::string& text) {
   int y, mo, d, h, mi, s;
   char tail = 0;

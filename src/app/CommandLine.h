@@ -51,6 +51,9 @@ struct ParseResult {
 // The installed data folder when it exists, else the source tree's.
 [[nodiscard]] std::filesystem::path DefaultDataDir();
 
+// A number written back as text that reads as the same double.
+[[nodiscard]] std::string FormatNumber(double value);
+
 // True for text of the form yyyy-mm-ddThh:mm:ssZ naming a real moment.
 [[nodiscard]] bool IsUtcStamp(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "content/GameSetup.h"
 #include "platform/engine/World.h"
+#include "platform/services/NotificationScheduler.h"
 
 namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   if (parsed.exitCode >= 0) return parsed.exitCode;
   const app::Options& options = parsed.options;
 
+  if (options.command == app::Command::Notifications) return ListNotifications(options.saveDir, std::cout);
   if (options.command != app::Command::Play) {
     std::cerr << "crumble: this command is not part of this build yet\n";
     return 2;
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
   setup.seed = options.seed;
   setup.arena = options.arena;
   setup.nowUtc = options.now;
+  if (options.adFill) setup.adFill = app::FormatNumber(*options.adFill);
+  if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) {
     std::cerr << "crumble: " << ready.error << "\n";

@@ -30,7 +30,10 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Rendering.h"
 #include "platform/ui/WorldLabel.h"
+#include "services/AdNetworkManager.h"
+#include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/InterstitialsManager.h"
 #include "services/SocialAnalytics.h"
 #include "services/StatsAnalytics.h"
 
@@ -189,7 +192,7 @@ GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) 
 
 // ============================================================================ [singletons]
 
-void BuildKeptSingletons(World& world, const SceneContent&) {
+void BuildKeptSingletons(World& world, const SceneContent& content) {
   world.CreateObject("EventManager").AddComponent<EventManager>();
   GameObject& audio = world.CreateObject("AudioManager");
   auto& sfx = audio.AddComponent<AudioSource>();
@@ -197,6 +200,9 @@ void BuildKeptSingletons(World& world, const SceneContent&) {
   world.CreateObject("AnalyticsManager").AddComponent<AnalyticsManager>();
   world.CreateObject("StatsAnalytics").AddComponent<StatsAnalytics>();
   world.CreateObject("SocialAnalytics").AddComponent<SocialAnalytics>();
+  world.CreateObject("AdNetworkManager").AddComponent<AdNetworkManager>(content.adAccount);
+  world.CreateObject("AdvertisementManager").AddComponent<AdvertisementManager>();
+  world.CreateObject("InterstitialsManager").AddComponent<InterstitialsManager>();
 }
 
 // ============================================================================ [scenes]

@@ -1,7 +1,8 @@
 // GameScene: the builders of the two scenes and of the templates they use, from the checked data.
 // This is what an editor would hold: which component sits on which object, with which settings.
 //
-// The kept singletons (EventManager, AudioManager, AnalyticsManager, StatsAnalytics, SocialAnalytics)
+// The kept singletons (EventManager, AudioManager, AnalyticsManager, StatsAnalytics, SocialAnalytics,
+// AdNetworkManager, AdvertisementManager, InterstitialsManager)
 // are created first in both scenes, ahead of everything else; in a scene loaded later their copies
 // remove themselves. The game scene then holds, in this order: the managers (GameManager with its
 // confetti, HexaManager, CharacterMeshManager, CharactersManager with the two player templates),
@@ -13,6 +14,7 @@
 #include "content/GameData.h"
 #include "content/Looks.h"
 #include "content/SoundBank.h"
+#include "platform/services/AdMediation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
 
@@ -28,6 +30,7 @@ struct SceneContent {
   ArenaLooks arena;
   CharacterLooks characters;
   const SoundBank* sounds = nullptr;
+  AdAccount adAccount;  // the ad adapter's key and units, from the settings
 };
 
 // The templates of the game scene, made once from the content.

@@ -21,8 +21,11 @@ struct SetupOptions {
   std::filesystem::path saveDir;  // empty: in-memory prefs store, analytics kept in memory
   std::uint64_t seed = 1;
   std::string arena = "hex";
-  std::optional<bool> reachable;  // force the reachability answer
-  std::string nowUtc;             // empty: real clock (unused by you; reserved)
+  std::optional<bool> reachable;  // force the reachability answer (else the settings' "reachable")
+  std::string nowUtc;             // empty: the system clock; else the clock starts there
+  std::optional<std::string> adFill;     // --ad-fill, checked as the settings file is
+  std::optional<std::string> adLatency;  // --ad-latency
+  bool desktop = false;                  // addresses go to xdg-open and notifications to the desktop
 };
 struct SetupResult {
   int exitCode = 0;
@@ -31,9 +34,10 @@ struct SetupResult {
 
 // Installs every platform service the game needs into `world` (prefs store — SqlitePrefsStore in
 // saveDir, or MemoryPrefsStore when saveDir is empty —, analytics sinks writing saveDir/analytics.jsonl,
-// reachability, physics, tweens, audio mixer, the synthesised clips) and registers the scenes
-// (index 1: the game scene; index 0: a first scene that for now just holds the kept singletons and
-// loads scene 1 on its first frame). Reads and checks every data file first.
+// reachability, physics, tweens, audio mixer, the clock, the application identity, the address
+// opener, the notification scheduler, the ad network, the synthesised clips) and registers the
+// scenes (index 1: the game scene; index 0: a first scene that holds the kept singletons and loads
+// scene 1). Reads and checks every data file and data/settings.json (with CRUMBLE_* overrides) first.
 // The World's random generator is seeded with options.seed. Call once per World, before any frame.
 // An AudioMixer already installed (the desktop's, driven by the sound device) is kept.
 [[nodiscard]] SetupResult SetUpGame(World& world, const SetupOptions& options);
