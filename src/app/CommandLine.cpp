@@ -8,7 +8,8 @@
 namespace crumble::app {
 
 std::filesystem::path DefaultSaveDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "crumble";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "crumble";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "crumble";
   return std::filesystem::path(".crumble");
@@ -35,7 +36,8 @@ bool IsUtcStamp(const std::string& text) {
     return false;
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
     if (text[i] < '0' || text[i] > '9') return false;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return false;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+    return false;
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (mo < 1 || mo > 12 || h > 23 || mi > 59 || s > 59 || d < 1) return false;
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -56,12 +58,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--headless", o.headless, "Run without a window");
   cli.add_option("--seed", o.seed, "Seed of the random generator; one seed reproduces a run");
   cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
-  cli.add_option("--data-dir", dataDir, "The game's data folder (default: the installed or source-tree data/)");
+  cli.add_option("--data-dir", dataDir,
+                 "The game's data folder (default: the installed or source-tree data/)");
   cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   cli.add_flag("--autoplay", o.autoplay, "An autopilot plays round after round");
-  cli.add_flag("--autoplay-x3", o.autoplayX3, "The autopilot also presses the tripling button and watches the video");
+  cli.add_flag("--autoplay-x3", o.autoplayX3,
+               "The autopilot also presses the tripling button and watches the video");
   cli.add_option("--rounds", rounds, "Stop after N finished rounds")->check(CLI::PositiveNumber);
-  cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")
+      ->check(CLI::Range(0.0, 1.0));
   cli.add_option("--ad-latency", adLatency, "The local ad network's load latency in seconds")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
@@ -73,9 +78,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--arena", o.arena, "The arena to play: hex (default) or path");
   cli.add_option("--script", o.script, "A headless UI script to drive the game (see the README)");
 
-  CLI::App* simulate = cli.add_subcommand("simulate", "Headless rounds against the bots of one trophy standing");
-  simulate->add_option("--rank", o.simulateRank, "Trophy points that pick the bots' band")->required()->check(
-      CLI::NonNegativeNumber);
+  CLI::App* simulate =
+      cli.add_subcommand("simulate", "Headless rounds against the bots of one trophy standing");
+  simulate->add_option("--rank", o.simulateRank, "Trophy points that pick the bots' band")
+      ->required()
+      ->check(CLI::NonNegativeNumber);
   simulate->add_option("--rounds", rounds, "Number of rounds")->required()->check(CLI::PositiveNumber);
   simulate->add_option("--seed", o.seed, "Seed of the random generator");
   CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
@@ -114,8 +121,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
-  if (o.arena.empty() || o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
-    return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" + o.arena + "\"");
+  if (o.arena.empty() ||
+      o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
+    return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" +
+                o.arena + "\"");
   if (!o.screenshot.empty() && quitAfter < 0) return fail("--screenshot needs --quit-after SECONDS");
   o.saveDir = saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
   o.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);

@@ -1,5 +1,6 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/Script.h"
 #include "platform/engine/World.h"
 
 namespace crumble::app {
@@ -7,14 +8,20 @@ namespace crumble::app {
 int HeadlessRunner::Run(const RunLimits& limits) {
   world_.LoadSceneNow(0);
   std::int64_t frame = 0;
+  int exitCode = 0;
   while (!world_.quitRequested()) {
     if (limits.frames && frame >= *limits.frames) break;
     if (limits.interrupted && *limits.interrupted) break;
+    if (limits.keepGoing && !limits.keepGoing()) break;
+    if (limits.script && !limits.script->Advance()) {
+      if (limits.script->failed()) exitCode = 1;
+      break;
+    }
     world_.Frame(limits.frameSeconds);
     ++frame;
   }
   world_.Shutdown();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace crumble::app

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace crumble {
@@ -12,16 +13,21 @@ class World;
 
 namespace crumble::app {
 
+class ScriptDriver;
+
 struct RunLimits {
   std::optional<std::int64_t> frames;                       // stop after this many frames
   const volatile std::sig_atomic_t* interrupted = nullptr;  // set by a signal: stop cleanly
   double frameSeconds = 1.0 / 60.0;
+  ScriptDriver* script = nullptr;   // advanced before every frame; its failure is exit code 1
+  std::function<bool()> keepGoing;  // asked before every frame; false ends the run
 };
 
 class HeadlessRunner {
  public:
   explicit HeadlessRunner(World& world) : world_(world) {}
-  // Loads the first scene, runs frames until a limit or a quit, shuts the world down. Exit code.
+  // Loads the first scene, runs frames until a limit, a quit or the script's end, then shuts the
+  // world down (the quit callbacks run). Returns the exit code.
   int Run(const RunLimits& limits);
 
  private:

@@ -2,17 +2,23 @@
 // or in a window.
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/Script.h"
 #include "content/GameSetup.h"
 #include "platform/engine/World.h"
 #include "platform/services/NotificationScheduler.h"
 
 namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
-void OnInterrupt(int) { gInterrupted = 1; }
+void OnInterrupt(int) {
+  gInterrupted = 1;
+}
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -43,6 +49,23 @@ int main(int argc, char** argv) {
     headless = true;
   }
 
+  std::unique_ptr<app::ScriptDriver> script;
+  app::ParsedScript parsedScript;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) {
+      std::cerr << "crumble: cannot read the script " << options.script << "\n";
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    parsedScript = app::ParseScript(text.str());
+    if (!parsedScript.ok()) {
+      std::cerr << options.script << ": " << parsedScript.error << "\n";
+      return 2;
+    }
+  }
+
   World world(options.seed);
   content::SetupOptions setup;
   setup.dataDir = options.dataDir;
@@ -58,9 +81,13 @@ int main(int argc, char** argv) {
     return ready.exitCode;
   }
 
+  if (!options.script.empty())
+    script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
+
   app::HeadlessRunner runner(world);
   app::RunLimits limits;
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
+  limits.script = script.get();
   return runner.Run(limits);
 }

@@ -24,23 +24,28 @@ struct BadCase {
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadCommandLine, IsRefusedWithExitCodeTwo) { EXPECT_EQ(Parse(GetParam().args).exitCode, 2); }
+TEST_P(BadCommandLine, IsRefusedWithExitCodeTwo) {
+  EXPECT_EQ(Parse(GetParam().args).exitCode, 2);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadCommandLine,
-    ::testing::Values(BadCase{"UnknownOption", {"--no-such-option"}}, BadCase{"FramesNotANumber", {"--frames", "x"}},
-                      BadCase{"NegativeFrames", {"--frames", "-3"}}, BadCase{"FillAboveOne", {"--ad-fill", "1.5"}},
-                      BadCase{"SizeWithoutX", {"--size", "540"}}, BadCase{"SizeTooSmall", {"--size", "10x10"}},
-                      BadCase{"NowNotUtc", {"--now", "2026-12-23 13:00:00"}},
-                      BadCase{"NowNoSuchDay", {"--now", "2026-02-30T00:00:00Z"}},
-                      BadCase{"ArenaWithPath", {"--arena", "../secret"}},
-                      BadCase{"ScreenshotWithoutQuit", {"--screenshot", "a.png"}},
-                      BadCase{"SimulateWithoutRank", {"simulate", "--rounds", "3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
+                         ::testing::Values(BadCase{"UnknownOption", {"--no-such-option"}},
+                                           BadCase{"FramesNotANumber", {"--frames", "x"}},
+                                           BadCase{"NegativeFrames", {"--frames", "-3"}},
+                                           BadCase{"FillAboveOne", {"--ad-fill", "1.5"}},
+                                           BadCase{"SizeWithoutX", {"--size", "540"}},
+                                           BadCase{"SizeTooSmall", {"--size", "10x10"}},
+                                           BadCase{"NowNotUtc", {"--now", "2026-12-23 13:00:00"}},
+                                           BadCase{"NowNoSuchDay", {"--now", "2026-02-30T00:00:00Z"}},
+                                           BadCase{"ArenaWithPath", {"--arena", "../secret"}},
+                                           BadCase{"ScreenshotWithoutQuit", {"--screenshot", "a.png"}},
+                                           BadCase{"SimulateWithoutRank", {"simulate", "--rounds", "3"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, ReadsTheOptionsItIsGiven) {
-  const ParseResult r = Parse({"--headless", "--seed", "7", "--save-dir", "/tmp/x", "--frames", "600", "--size",
-                               "720x1280", "--now", "2024-02-29T23:59:59Z", "--autoplay-x3", "--rounds", "5"});
+  const ParseResult r =
+      Parse({"--headless", "--seed", "7", "--save-dir", "/tmp/x", "--frames", "600", "--size", "720x1280",
+             "--now", "2024-02-29T23:59:59Z", "--autoplay-x3", "--rounds", "5"});
   ASSERT_EQ(r.exitCode, -1);
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.seed, 7u);
