@@ -10,9 +10,13 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/Script.h"
+#include "content/Autopilot.h"
+#include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "platform/engine/World.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/services/NotificationScheduler.h"
+#include "platform/services/SimulatedAdNetwork.h"
 
 namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -34,19 +38,23 @@ int main(int argc, char** argv) {
   const app::Options& options = parsed.options;
 
   if (options.command == app::Command::Notifications) return ListNotifications(options.saveDir, std::cout);
-  if (options.command != app::Command::Play) {
-    std::cerr << "crumble: this command is not part of this build yet\n";
-    return 2;
-  }
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 
-  bool headless = options.headless;
+  const bool simulate = options.command == app::Command::Simulate;
+  bool headless = options.headless || simulate;
+  bool autoplay = options.autoplay || simulate;
+  std::optional<int> rounds = options.rounds;
   if (!headless) {
-    std::cerr << (HasDisplay() ? "crumble: the window is not part of this build yet; playing headless\n"
-                               : "crumble: no display found; playing headless\n");
+    std::cerr << (HasDisplay()
+                      ? "crumble: the window is not part of this build yet; playing three rounds headless\n"
+                      : "crumble: no display found; playing three rounds headless\n");
     headless = true;
+    if (!autoplay && options.script.empty() && !options.frames) {
+      autoplay = true;
+      if (!rounds) rounds = 3;
+    }
   }
 
   std::unique_ptr<app::ScriptDriver> script;
@@ -69,7 +77,7 @@ int main(int argc, char** argv) {
   World world(options.seed);
   content::SetupOptions setup;
   setup.dataDir = options.dataDir;
-  setup.saveDir = options.saveDir;
+  setup.saveDir = simulate ? std::filesystem::path() : options.saveDir;  // the simulator keeps nothing
   setup.seed = options.seed;
   setup.arena = options.arena;
   setup.nowUtc = options.now;
@@ -81,13 +89,43 @@ int main(int argc, char** argv) {
     return ready.exitCode;
   }
 
+  // Headless, nobody closes an ad by hand: the local network's ads play to their end.
+  if (auto* network = world.Service<SimulatedAdNetwork>()) network->SetAutoPlay(AdAutoPlay::WatchToEnd);
+
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
+
+  // The autopilot plays as a person would, through the menu, the joystick and the end panel, and
+  // prints one line per finished round.
+  int wins = 0, losses = 0;
+  double playSeconds = 0;
+  if (autoplay) {
+    if (simulate) world.Service<PrefsStore>()->SetInt("Rank", options.simulateRank);
+    auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
+    world.DontDestroyOnLoad(pilot.gameObject());
+    pilot.hexMask = 1u << content::kHexLayer;
+    pilot.pressTripling = options.autoplayX3;
+    pilot.onRoundFinished = [&](const content::RoundResult& r) {
+      (r.win ? wins : losses)++;
+      playSeconds += r.seconds;
+      if (simulate) {
+        world.Service<PrefsStore>()->SetInt("Rank", options.simulateRank);  // the band stays put
+      } else {
+        std::cout << content::RoundLine(r) << std::endl;
+      }
+      if (rounds && r.round >= *rounds) world.Quit();
+    };
+  }
 
   app::HeadlessRunner runner(world);
   app::RunLimits limits;
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
-  return runner.Run(limits);
+  const int code = runner.Run(limits);
+  if (simulate) {
+    const int played = wins + losses;
+    std::printf("wins=%d losses=%d mean_seconds=%.2f\n", wins, losses, played ? playSeconds / played : 0.0);
+  }
+  return code;
 }

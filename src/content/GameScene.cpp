@@ -11,6 +11,7 @@
 #include "arena/CameraFollow.h"
 #include "arena/CharacterMeshManager.h"
 #include "arena/CharactersManager.h"
+#include "arena/Crown.h"
 #include "arena/Hex.h"
 #include "arena/HexWrapper.h"
 #include "arena/Hex_Yellow_Radomizer.h"
@@ -20,6 +21,11 @@
 #include "arena/PlayerInput.h"
 #include "content/Bodies.h"
 #include "content/GameSetup.h"
+#include "content/PathArenaContent.h"
+#include "content/ProgressionContent.h"
+#include "content/RateContent.h"
+#include "content/RoundContent.h"
+#include "content/SceneryContent.h"
 #include "core/AudioManager.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -34,6 +40,7 @@
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/InterstitialsManager.h"
+#include "services/NotificationsManager.h"
 #include "services/SocialAnalytics.h"
 #include "services/StatsAnalytics.h"
 
@@ -270,15 +277,37 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   water.AddComponent<MeshFilter>().mesh = c.arena.waterPlane;
   water.AddComponent<MeshRenderer>().materials = {c.arena.water};
 
-  GameObject& floor = world.CreateObject("Arena");
-  floor.AddComponent<HexWrapper>().hexPrefab = t.tile;
-  for (std::size_t i = 0; i < arena.layers.size(); ++i) {
-    GameObject& layer = world.CreateObject("Layer" + std::to_string(i), &floor.transform());
-    for (const Vec2 p : LayerTilePositions(arena, i))
-      world.Instantiate(t.tile, Vec3(p.x, arena.layers[i].top, p.y), TileTurn(), &layer.transform());
+  // The floor: the hex layers, or the path run's grid with its start row.
+  std::shared_ptr<const BotsData> bots = c.bots;
+  if (c.pathGrid) {
+    const PathArena path = BuildPathArena(world, arena, c.arena, *c.pathGrid, t.tile);
+    characters.spawnPosition = path.playerSpawn;
+    auto spawns = std::make_shared<BotsData>(*c.bots);
+    spawns->spawnPoints = path.botSpawns;  // the roster stands at the world origin
+    bots = spawns;
+  } else {
+    GameObject& floor = world.CreateObject("Arena");
+    floor.AddComponent<HexWrapper>().hexPrefab = t.tile;
+    for (std::size_t i = 0; i < arena.layers.size(); ++i) {
+      GameObject& layer = world.CreateObject("Layer" + std::to_string(i), &floor.transform());
+      for (const Vec2 p : LayerTilePositions(arena, i))
+        world.Instantiate(t.tile, Vec3(p.x, arena.layers[i].top, p.y), TileTurn(), &layer.transform());
+    }
+    BuildScenery(world, *c.scenery, arena);
+    BuildBotsBounds(world, *c.scenery, arena);
   }
   GameObject& middle = world.CreateObject("ArenaMiddle");
   middle.transform().SetPosition(Vec3(arena.middle.x, arena.layers.front().top, arena.middle.y));
+
+  // The round (roster, HUD, menu, end panels, trophies), then the shop and the calendar over the
+  // menu, then the rate prompt over everything.
+  const RoundScreens screens = AddGameRound(world, c, t, *bots);
+  AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
+  BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
+  if (auto* crown = screens.canvas->GetComponentInChildren<Crown>(/*includeInactive=*/true))
+    DressCrown(crown->gameObject(), *c.scenery);
+  // Kept across loads; it needs the roster for the rivals' names, so it lives in the game scene.
+  world.CreateObject("NotificationsManager").AddComponent<NotificationsManager>();
 }
 
 }  // namespace crumble::content

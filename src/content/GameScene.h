@@ -25,8 +25,17 @@ inline constexpr int kDefaultLayer = 0;
 inline constexpr int kHexLayer = 8;
 inline constexpr int kCharacterLayer = 9;
 
+struct BotsData;
+struct ProgressionData;
+struct SceneryData;
+struct PathGridData;
+
 struct SceneContent {
   GameData data;
+  std::shared_ptr<const BotsData> bots;               // the roster's profiles, spawn points, names
+  std::shared_ptr<const ProgressionData> progression;  // the catalogue and the calendar
+  std::shared_ptr<const SceneryData> scenery;          // the hex arena's decoration and bounds
+  std::shared_ptr<const PathGridData> pathGrid;        // set when the arena is the path run
   ArenaLooks arena;
   CharacterLooks characters;
   const SoundBank* sounds = nullptr;

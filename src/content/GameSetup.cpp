@@ -7,6 +7,10 @@
 #include "content/Bodies.h"
 #include "content/DataReader.h"
 #include "content/GameScene.h"
+#include "content/PathArenaContent.h"
+#include "content/ProgressionContent.h"
+#include "content/RoundContent.h"
+#include "content/SceneryContent.h"
 #include "content/Settings.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/Log.h"
@@ -58,7 +62,8 @@ void InstallReengagement(World& world, const SetupOptions& options, const Settin
   if (options.desktop)
     presenter = &world.AddService<NotificationPresenter>(std::make_unique<DesktopNotifier>("Crumble"));
   auto scheduler = std::make_unique<SqliteNotificationScheduler>(
-      options.saveDir.empty() ? std::filesystem::path{} : NotificationsFile(options.saveDir), clock, presenter);
+      options.saveDir.empty() ? std::filesystem::path{} : NotificationsFile(options.saveDir), clock,
+      presenter);
   SqliteNotificationScheduler* raw = scheduler.get();
   world.AddService<NotificationScheduler>(std::move(scheduler));
   world.AddStageCallback(Stage::Services, [raw] { raw->DeliverDue(); });
@@ -71,6 +76,12 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
   auto content = std::make_shared<SceneContent>();
   try {
     content->data = LoadGameData(options.dataDir, options.arena);
+    content->bots = std::make_shared<BotsData>(LoadBotsData(options.dataDir));
+    content->progression =
+        std::make_shared<ProgressionData>(LoadProgression(options.dataDir, &content->data.looks));
+    content->scenery = std::make_shared<SceneryData>(LoadScenery(options.dataDir));
+    if (auto grid = LoadPathGrid(options.dataDir, options.arena, content->data.arena))
+      content->pathGrid = std::make_shared<PathGridData>(std::move(*grid));
   } catch (const DataError& e) {
     return {2, e.what()};
   }
@@ -82,9 +93,11 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
   if (!loaded.ok()) return {2, loaded.error};
   Settings& settings = loaded.settings;
   if (options.adFill)
-    if (std::string e = OverrideSetting(settings, "ad_fill", *options.adFill, "--ad-fill"); !e.empty()) return {2, e};
+    if (std::string e = OverrideSetting(settings, "ad_fill", *options.adFill, "--ad-fill"); !e.empty())
+      return {2, e};
   if (options.adLatency)
-    if (std::string e = OverrideSetting(settings, "ad_latency_s", *options.adLatency, "--ad-latency"); !e.empty())
+    if (std::string e = OverrideSetting(settings, "ad_latency_s", *options.adLatency, "--ad-latency");
+        !e.empty())
       return {2, e};
   content->adAccount = AdAccountFrom(settings);
 

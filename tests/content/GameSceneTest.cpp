@@ -35,7 +35,8 @@ TEST_F(GameSceneTest, SixHundredHeadlessFramesFromTheFirstSceneLeaveThePlayerOnT
   LogCapture log;
   world.LoadSceneNow(content::kFirstScene);
   Frames(600);
-  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  // The calendar's "Claimable" is the one line a first run writes; nothing else, and no error.
+  for (const std::string& line : log.lines()) EXPECT_EQ(line, "Claimable");
   EXPECT_EQ(world.activeSceneIndex(), content::kGameScene);
   GameObject* player = world.FindWithTag("Player");
   ASSERT_NE(player, nullptr);

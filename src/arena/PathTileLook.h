@@ -1,0 +1,33 @@
+// PathTileLook: shows a path-run tile's state through its renderer's material, so the path can be seen
+// growing: the plain material off the path, `pathMaterial` once the tile's cell is on the path, and
+// `litMaterial` once a character has stood on it ("isOnTile"). It only reads the Tile and its
+// Animator, after every frame's updates, and swaps the material when the state changes.
+// Not here: what a touch does (Tile), the path (Tiles).
+#pragma once
+
+#include <cstdint>
+
+#include "arena/Tile.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Rendering.h"
+
+namespace crumble {
+
+class PathTileLook : public Component {
+ public:
+  // ---- template settings
+  Handle<Tile> tile;
+  Handle<Renderer> tileRenderer;  // the visible tile
+  MaterialRef plainMaterial;
+  MaterialRef pathMaterial;
+  MaterialRef litMaterial;
+
+  void LateUpdate() override;
+
+ private:
+  enum class Shown : std::uint8_t { Unset, Plain, Path, Lit };
+  Shown shown_ = Shown::Unset;
+};
+
+}  // namespace crumble

@@ -1,0 +1,116 @@
+#include "bots/BotsManager.h"
+
+#include "arena/CharactersManager.h"
+#include "arena/PlayerController.h"
+#include "bots/AI.h"
+#include "core/AudioManager.h"
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "platform/ui/Text.h"
+#include "screens/UIManager.h"
+
+namespace crumble {
+namespace {
+// The debug label names the five profiles, not the trophy levels: the profile of Platinum reads
+// "diamond" and that of Diamond "challenger".
+constexpr const char* kProfileLabels[] = {"bronze", "silver", "gold", "diamond", "challenger"};
+constexpr int kHighestProfile = 5;
+}  // namespace
+
+void BotsManager::OnEnable() {
+  EventManager::Subscribe(EventKind::COUNTDOWN_STARTED, *this, &BotsManager::OnCountdownStarted);
+  EventManager::Subscribe(EventKind::ON_BOT_DIED, *this, &BotsManager::CheckWin);
+}
+
+void BotsManager::OnDisable() {
+  EventManager::Unsubscribe(EventKind::COUNTDOWN_STARTED, *this, &BotsManager::OnCountdownStarted);
+  EventManager::Unsubscribe(EventKind::ON_BOT_DIED, *this, &BotsManager::CheckWin);
+}
+
+void BotsManager::OnCountdownStarted() {
+  CheckPlayerRank();
+  StartSequence(SpawnBots());
+}
+
+void BotsManager::CheckPlayerRank() {
+  CharactersManager* characters = CharactersManager::Instance.get();
+  if (!characters) return;
+  const int r = static_cast<int>(characters->rank);
+  if (r >= 0 && r <= kHighestProfile && static_cast<std::size_t>(r) < profiles.size())
+    botProfile = profiles[r];
+}
+
+Sequence BotsManager::SpawnBots() {
+  // The first bot is made at once, inside the raise of COUNTDOWN_STARTED.
+  for (std::size_t i = 0; i < botsSpawnPos.size(); ++i) {
+    SpawnBot(i);
+    co_await Wait(kSpawnSpacing);
+  }
+  GiveRandomName();
+}
+
+void BotsManager::SpawnBot(std::size_t i) {
+  if (botPrefabs.empty()) return;
+  const int k = random().Range(0, static_cast<int>(botPrefabs.size()));
+  GameObject& bot = world().Instantiate(botPrefabs[k], &transform());
+  if (setProfileAll) botProfile = setProfileAll;
+  // Before the bot's first frame, so the brain's start-up already sees the profile's values.
+  if (AI* brain = bot.GetComponent<AI>(); brain && botProfile) brain->SetProfile(*botProfile);
+  UpdateDebugLabel();
+  if (GameObject* point = botsSpawnPos[i].get())
+    bot.transform().SetLocalPosition(point->transform().localPosition());
+  ++botsLeft;
+  if (UIManager::instance) UIManager::instance->UpdateBotsCount();
+  if (spawnBotEffect.valid()) {
+    GameObject& effect = world().Instantiate(spawnBotEffect, &bot.transform());
+    effect.transform().SetLocalPosition(kSpawnEffectOffset);
+  }
+  if (i % 2 == 0 && AudioManager::Instance) AudioManager::Instance->PlaySfx(spawnBotSfx, 1.0f);
+}
+
+void BotsManager::UpdateDebugLabel() {
+  Text* label = debugTxt.get();
+  if (!label) return;
+  // The same record, not an equal one.
+  for (std::size_t p = 0; p < profiles.size() && p < std::size(kProfileLabels); ++p) {
+    if (botProfile && profiles[p] == botProfile) {
+      label->text = kProfileLabels[p];
+      return;
+    }
+  }
+}
+
+void BotsManager::GiveRandomName() {
+  if (names.empty()) return;
+  std::vector<AI*> brains;
+  world().FindObjectsOfType(brains);
+  for (AI* brain : brains) {
+    PlayerController* controller = brain->gameObject().GetComponent<PlayerController>();
+    if (!controller) continue;
+    const int k = random().Range(0, static_cast<int>(names.size()));
+    controller->SetName(names[k], true);
+  }
+}
+
+void BotsManager::CheckWin() {
+  --botsLeft;
+  if (botsLeft > 0) return;
+  GameManager* game = GameManager::Instance.get();
+  if (game && game->State() == GameManager::GameState::Game && EventManager::Instance)
+    EventManager::Instance->TriggerEvent(EventKind::ON_WIN);
+}
+
+std::string BotsManager::GetRandomName() {
+  if (names.empty()) return {};
+  return names[random().Range(0, static_cast<int>(names.size()))];
+}
+
+std::string BotsManager::GetRandomEnglishName() {
+  if (names.empty()) return {};
+  const int k = random().Range(0, kEnglishNames);
+  // The content checks that the pool holds every English name; a shorter pool (a test's, say)
+  // still answers with one of its own entries rather than reading past its end.
+  return names[static_cast<std::size_t>(k) % names.size()];
+}
+
+}  // namespace crumble

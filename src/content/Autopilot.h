@@ -1,0 +1,88 @@
+// Autopilot: plays the game the way a player would, through the screens and the joystick only, round
+// after round: it presses the menu's start button, steers by setting the joystick's two values, and
+// presses Continue on the end panel. It perceives the floor as a bot does: the standing (not
+// crumbling) hexes on the tile layer within a radius of the player's feet.
+//
+// It lives on an object kept across scene loads, since every round reloads the game scene.
+// Steering saves floor: it stands in the middle of a hex until the hex has crumbled for `dwellSeconds`
+// (a hex goes 1.25 s after the first touch), then runs at full stick to the standing hex within a
+// hop that has the most standing hexes around it, nearer the middle and away from the bots, and
+// stops in its middle. Units: world units, seconds of game time.
+// Each finished round is reported once, as it presses Continue, through onRoundFinished.
+// An advert of the local ad network that shows up is watched to its end; with pressTripling it also
+// presses the end panel's tripling button first and waits for the video's reward.
+// Not here: printing the round lines (the app).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+
+namespace crumble {
+class Collider;
+class FloatingJoystick;
+}  // namespace crumble
+
+namespace crumble::content {
+
+struct RoundResult {
+  int round = 0;  // 1, 2, 3 ...
+  bool win = false;
+  std::int32_t botsLeft = 0;
+  std::int32_t money = 0;  // the profile's total, after the round's pay
+  std::int32_t rank = 0;   // trophy points, after the round
+  double seconds = 0;      // game seconds from the start of play to the round's end
+};
+
+// "round <k>: <win|lose> bots_left=<n> money=<total> rank=<points> seconds=<s>"
+[[nodiscard]] std::string RoundLine(const RoundResult& result);
+
+class Autopilot : public Component {
+ public:
+  std::uint32_t hexMask = ~0u;  // the layers of the hexes' colliders
+  float lookRadius = 4.5f;      // how far from its feet it looks for hexes
+  float dwellSeconds = 0.8f;    // how long it stays on a crumbling hex before stepping on
+  float pressDelay = 0.8f;      // wait after a scene load before pressing start (the menu settles)
+  float continueDelay = 0.5f;   // wait after the end panel has paid before pressing Continue
+  bool pressTripling = false;   // press the tripling button on the end panel first
+  Vec2 arenaMiddle{6.96f, 6.14f};
+  std::function<void(const RoundResult&)> onRoundFinished;
+
+  [[nodiscard]] int roundsFinished() const noexcept { return rounds_; }
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  enum class Phase : std::uint8_t { Menu, Playing, Ended };
+
+  void Steer();
+  void CollectTiles(Vec3 feet);
+  void Go(FloatingJoystick& joystick, Vec2 direction);
+  // The end panel shown (its Continue button), or null.
+  [[nodiscard]] GameObject* EndPanel(bool& win) const;
+
+  Handle<Component> game_;  // the GameManager of the scene being played; a new one is a new round
+  Phase phase_ = Phase::Menu;
+  double playStarted_ = -1;
+  double roundEnded_ = 0;
+  double panelSince_ = -1;
+  Handle<GameObject> underfoot_;
+  double crumbleSeen_ = -1;  // when the hex underfoot was first seen crumbling
+  Handle<GameObject> target_;
+  double targetCrumbleSeen_ = -1;
+  bool triplingPressed_ = false;
+  bool continued_ = false;
+  int rounds_ = 0;
+  Vec2 heading_{0.0f, 1.0f};
+  std::vector<Collider*> hits_;
+  std::vector<GameObject*> tiles_;
+  std::vector<GameObject*> bots_;
+};
+
+}  // namespace crumble::content

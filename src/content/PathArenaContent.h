@@ -1,0 +1,85 @@
+// PathArenaContent: the path run, the second arena (data/arenas/path.json, `--arena path`).
+//
+// The file holds what every arena holds (tile size, middle, player spawn, one layer giving the floor's
+// height, water, look; read by LoadArena) and a "grid" section read here:
+//   rows, columns, offset    the Tiles grid: row r, column c at origin + offset·(r, 0, c)
+//   origin                   world x, z of cell (0, 0); the floor's height is layers[0].top
+//   pathColor, litColor      path tiles as the path reaches them, and once a character stood on them
+//   playerColumn, botColumns where the characters wait: on the start row, one row before row 0,
+//                            in line with those columns of row 0
+//   spawnHeight              the characters' centres above the floor
+// The start row is a row of the hexagon arena's own tiles (they crumble as usual), so everyone leaves
+// it for the grid soon after play begins; the grid itself is switched on when the countdown starts
+// (PathRunIntro), and its path grows, visibly, while the intro runs.
+// Units: world units. Loading throws DataError with the file, the key path and what is wrong.
+// Not here: choosing the arena (the app's --arena, the menu's switch), the roster and the player's
+// character (they take the spawn points handed back here).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/DataReader.h"
+#include "content/GameData.h"
+#include "content/Looks.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/World.h"
+
+namespace crumble {
+class Tiles;
+}
+
+namespace crumble::content {
+
+struct PathGridData {
+  int rows = 12;
+  int columns = 7;
+  float offset = 1.45f;
+  Vec2 origin{0.0f};  // world x, z of cell (0, 0)
+  float floorY = 0;   // layers[0].top
+  Vec4 pathColor{1.0f}, litColor{1.0f};
+  int playerColumn = 0;
+  std::vector<int> botColumns;
+  float spawnHeight = 0.68f;
+
+  // World position of a cell's floor; row −1 is the start row.
+  [[nodiscard]] Vec3 CellPosition(int row, int column) const noexcept {
+    return Vec3(origin.x + offset * static_cast<float>(row), floorY,
+                origin.y + offset * static_cast<float>(column));
+  }
+  [[nodiscard]] Vec3 PlayerSpawn() const noexcept {
+    return CellPosition(-1, playerColumn) + Vec3(0, spawnHeight, 0);
+  }
+  [[nodiscard]] std::vector<Vec3> BotSpawns() const;
+};
+
+// The "grid" section of an arena file already read by LoadArena; none when the file has no grid
+// (the hexagon arena). The player spawn of `arena` must stand over the start row's player column.
+[[nodiscard]] std::optional<PathGridData> ReadPathGrid(const DataNode& root, const ArenaData& arena);
+[[nodiscard]] std::optional<PathGridData> LoadPathGrid(const std::filesystem::path& dataDir,
+                                                       const std::string& arenaName, const ArenaData& arena);
+
+// The grid's tile: a Tile (with its Animator) and its touch volume, the hexagon floor's mesh randomiser
+// and look, a PathTileLook showing the path, and the solid surface on a child of its own that carries
+// a Hex which never hears a touch (so the tile-seeking bots seek the tile, and it never crumbles);
+// tag "Hex", the tile layer.
+[[nodiscard]] Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks,
+                                            const PathGridData& grid);
+
+struct PathArena {
+  GameObject* root = nullptr;  // "PathArena", with the PathRunIntro
+  GameObject* grid = nullptr;  // "Tiles", inactive until the countdown starts
+  Tiles* tiles = nullptr;
+  std::vector<GameObject*> startRow;
+  Vec3 playerSpawn{0.0f};
+  std::vector<Vec3> botSpawns;  // world positions, in botColumns order
+};
+
+// Builds the path run's floor as root objects of the current scene (call inside its construction
+// scope). `startTile` is the hexagon arena's tile template, laid along the start row.
+PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,
+                         const PathGridData& grid, const Template& startTile);
+
+}  // namespace crumble::content

@@ -1,0 +1,331 @@
+#include "content/RoundScreens.h"
+
+#include <string>
+
+#include "arena/Crown.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiQuery.h"
+#include "screens/Loose.h"
+#include "screens/Menu.h"
+#include "screens/Rank.h"
+#include "screens/UIManager.h"
+#include "screens/Win.h"
+
+// Index
+//   [layout]   small builders for rectangles, images, labels and buttons
+//   [menu]     the main menu
+//   [hud]      countdown, in-round layer, joystick
+//   [panels]   win panel with the trophy display, lose panel
+//   [entry]    AddRoundScreens
+
+namespace crumble::content {
+namespace {
+
+// ============================================================================ [layout]
+
+const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Vec4 kInk{0.16f, 0.13f, 0.26f, 1.0f};
+const Vec4 kOutline{0.16f, 0.13f, 0.26f, 1.0f};
+const Vec4 kGreen{0.30f, 0.80f, 0.36f, 1.0f};
+const Vec4 kOrange{1.0f, 0.62f, 0.16f, 1.0f};
+const Vec4 kBlue{0.20f, 0.56f, 1.0f, 1.0f};
+const Vec4 kPurple{0.56f, 0.36f, 0.96f, 1.0f};
+const Vec4 kRed{1.0f, 0.27f, 0.33f, 1.0f};
+const Vec4 kShade{0.08f, 0.06f, 0.16f, 0.55f};
+const Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
+
+SpriteRef Sprite(const char* name) {
+  return SpriteRef{name};
+}
+
+// A fixed-size rectangle placed at `anchor` of its parent (fractions from the bottom-left).
+GameObject& Box(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  GameObject& o = CreateUiObject(w, name, &parent.transform());
+  auto* rect = o.GetComponent<RectTransform>();
+  rect->SetAnchor(anchor);
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return o;
+}
+
+GameObject& Layer(World& w, const char* name, GameObject& parent) {
+  GameObject& o = CreateUiObject(w, name, &parent.transform());
+  o.GetComponent<RectTransform>()->Stretch();
+  return o;
+}
+
+Image& Fill(GameObject& o, Vec4 color, const char* sprite = "ui/rounded") {
+  Image& image = o.AddComponent<Image>();
+  image.color = color;
+  image.sprite = Sprite(sprite);
+  return image;
+}
+
+Text& Label(GameObject& o, std::string text, float size, Vec4 color = kWhite, bool outline = true) {
+  Text& t = o.AddComponent<Text>();
+  t.text = std::move(text);
+  t.fontSize = size;
+  t.color = color;
+  t.bold = true;
+  if (outline) t.outlineColor = kOutline;
+  return t;
+}
+
+// A button with a coloured body and a centred caption child named "label".
+Button& MakeButton(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size,
+                   Vec4 color, const std::string& caption, float captionSize = 64.0f) {
+  GameObject& o = Box(w, name, parent, anchor, position, size);
+  Fill(o, color, "ui/button");
+  Button& b = o.AddComponent<Button>();
+  if (!caption.empty()) {
+    GameObject& label = Layer(w, "label", o);
+    Label(label, caption, captionSize);
+  }
+  return b;
+}
+
+// An icon button: its own Image shows the state, its sprite set by the menu.
+Button& IconButton(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position, Vec4 color,
+                   const char* sprite) {
+  GameObject& o = Box(w, name, parent, anchor, position, {150.0f, 150.0f});
+  Fill(o, color, sprite).preserveAspect = true;
+  return o.AddComponent<Button>();
+}
+
+// A small round marker in the top-right corner of its parent.
+GameObject& Badge(World& w, const char* name, GameObject& parent) {
+  GameObject& o = Box(w, name, parent, {1.0f, 1.0f}, {-10.0f, -10.0f}, {56.0f, 56.0f});
+  Fill(o, kRed, "ui/badge");
+  GameObject& mark = Layer(w, "label", o);
+  Label(mark, "!", 40.0f);
+  o.SetActive(false);
+  return o;
+}
+
+// ============================================================================ [menu]
+
+void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, RoundScreens& out,
+               UIManager& hud) {
+  GameObject& menuPanel = Layer(w, "menuPanel", canvas);
+  hud.menuPanel = menuPanel.handle();
+  GameObject& holder = Layer(w, "Menu", menuPanel);
+  Menu& menu = holder.AddComponent<Menu>();
+  out.menu = &menu;
+  GameObject& panel = Layer(w, "panel", holder);
+  menu.panel = panel.handle();
+
+  // Money in the top-right corner.
+  GameObject& money = Box(w, "moneyBox", panel, {1.0f, 1.0f}, {-230.0f, -110.0f}, {380.0f, 110.0f});
+  Fill(money, kShade, "ui/pill");
+  GameObject& coin = Box(w, "coin", money, {0.0f, 0.5f}, {55.0f, 0.0f}, {80.0f, 80.0f});
+  Fill(coin, kWhite, "ui/coin");
+  GameObject& moneyText = Box(w, "moneyText", money, {0.5f, 0.5f}, {40.0f, 0.0f}, {260.0f, 100.0f});
+  menu.moneyText = HandleOf(Label(moneyText, "0", 64.0f));
+
+  // Switches in the top-left corner.
+  menu.soundOnSpr = Sprite("ui/sound_on");
+  menu.soundOffSpr = Sprite("ui/sound_off");
+  menu.showNamesSpr = Sprite("ui/names_on");
+  menu.hideNamesSpr = Sprite("ui/names_off");
+  menu.toggleSoundButton = HandleOf(
+      IconButton(w, "toggleSoundButton", panel, {0.0f, 1.0f}, {110.0f, -110.0f}, kBlue, "ui/sound_on"));
+  menu.namesButton =
+      HandleOf(IconButton(w, "namesButton", panel, {0.0f, 1.0f}, {290.0f, -110.0f}, kBlue, "ui/names_on"));
+
+  // The name field under the title.
+  GameObject& title = Box(w, "title", panel, {0.5f, 1.0f}, {0.0f, -320.0f}, {1000.0f, 220.0f});
+  Label(title, "CRUMBLE", 180.0f, {1.0f, 0.85f, 0.25f, 1.0f});
+  GameObject& nameField = Box(w, "playerNameText", panel, {0.5f, 1.0f}, {0.0f, -500.0f}, {640.0f, 120.0f});
+  Fill(nameField, kCard, "ui/field");
+  InputField& field = nameField.AddComponent<InputField>();
+  field.characterLimit = 14;
+  field.fontSize = 60.0f;
+  menu.playerNameText = HandleOf(field);
+  menu.playerPlaceholderText = HandleOf(field);
+  field.onEndEdit.AddListener(menu, [&menu](const std::string&) { menu.OnEndEditName(); });
+
+  // Shop and calendar on the sides, start at the bottom.
+  Button& skins = MakeButton(w, "skinsButton", panel, {0.0f, 0.0f}, {200.0f, 620.0f}, {260.0f, 220.0f},
+                             kPurple, "SKINS", 52.0f);
+  menu.skinsButton = HandleOf(skins);
+  menu.newSkinBadge = Badge(w, "newSkinBadge", skins.gameObject()).handle();
+  Button& daily = MakeButton(w, "dailyRewardButton", panel, {1.0f, 0.0f}, {-200.0f, 620.0f}, {260.0f, 220.0f},
+                             kOrange, "DAILY", 52.0f);
+  menu.dailyRewardButton = HandleOf(daily);
+  menu.dailyRewardWarningBadge = Badge(w, "dailyRewardWarningBadge", daily.gameObject()).handle();
+  menu.startButton = HandleOf(MakeButton(w, "startButton", panel, {0.5f, 0.0f}, {0.0f, 300.0f},
+                                         {620.0f, 200.0f}, kGreen, "PLAY", 96.0f));
+  menu.buttonSfx = settings.sounds.button;
+}
+
+// ============================================================================ [hud]
+
+void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, RoundScreens& out,
+              UIManager& hud) {
+  GameObject& countDawnPanel = Layer(w, "countDawnPanel", canvas);
+  hud.countDawnPanel = countDawnPanel.handle();
+  const char* popUpNames[] = {"countdown0", "countdown1", "countdown2"};
+  const char* popUpTexts[] = {"3", "2", "1"};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& popUp = Box(w, popUpNames[i], countDawnPanel, {0.5f, 0.6f}, {0.0f, 0.0f}, {300.0f, 300.0f});
+    Label(popUp, popUpTexts[i], 200.0f);
+    hud.countdown.push_back(popUp.handle());
+    if (i > 0) popUp.SetActive(false);  // the first one is shown by its layer
+  }
+  // Beside the countdown layer, not in it: play hides the layer while "go" is still up for 0.1 s.
+  GameObject& go = Box(w, "go", canvas, {0.5f, 0.6f}, {0.0f, 0.0f}, {500.0f, 300.0f});
+  Label(go, "GO!", 200.0f, {1.0f, 0.85f, 0.25f, 1.0f});
+  go.SetActive(false);
+  hud.go = go.handle();
+  countDawnPanel.SetActive(false);
+
+  GameObject& gamePanel = Layer(w, "gamePanel", canvas);
+  GameObject& counter = Box(w, "botsCounter", gamePanel, {0.5f, 1.0f}, {0.0f, -130.0f}, {420.0f, 130.0f});
+  Fill(counter, kShade, "ui/pill");
+  GameObject& skull = Box(w, "skull", counter, {0.0f, 0.5f}, {70.0f, 0.0f}, {90.0f, 90.0f});
+  Fill(skull, kWhite, "ui/bot");
+  GameObject& count = Box(w, "botsCountText", counter, {0.5f, 0.5f}, {40.0f, 0.0f}, {260.0f, 120.0f});
+  hud.botsCountText = HandleOf(Label(count, "0", 84.0f));
+  gamePanel.SetActive(false);
+  hud.gamePanel = gamePanel.handle();
+
+  GameObject& joystick = CreateUiObject(w, "joystick", &canvas.transform());
+  auto* rect = joystick.GetComponent<RectTransform>();
+  rect->anchorMin = {0.0f, 0.0f};
+  rect->anchorMax = {1.0f, 0.7f};  // the lower part of the screen takes the finger
+  rect->sizeDelta = {0.0f, 0.0f};
+  joystick.AddComponent<FloatingJoystick>().radius = 150.0f;
+  joystick.SetActive(false);
+  hud.joystick = joystick.handle();
+
+  GameObject& debug = Box(w, "debugTxt", canvas, {0.0f, 0.0f}, {130.0f, 40.0f}, {240.0f, 60.0f});
+  Text& debugText = Label(debug, "", 30.0f, {1.0f, 1.0f, 1.0f, 0.6f}, false);
+  out.debugTxt = &debugText;
+
+  hud.countDownSfx = settings.sounds.countdown;
+  hud.startHexa = settings.startHexa;
+}
+
+// ============================================================================ [panels]
+
+GameObject& PanelCard(World& w, GameObject& holder, const char* title, Vec4 titleColor) {
+  GameObject& panel = Layer(w, "panel", holder);
+  Fill(panel, kShade, "");
+  GameObject& card = Box(w, "card", panel, {0.5f, 0.5f}, {0.0f, 60.0f}, {920.0f, 1240.0f});
+  Fill(card, kCard, "ui/card");
+  GameObject& heading = Box(w, "title", panel, {0.5f, 0.5f}, {0.0f, 560.0f}, {900.0f, 200.0f});
+  Label(heading, title, 140.0f, titleColor);
+  return panel;
+}
+
+Text& PanelMoney(World& w, GameObject& panel, const char* name) {
+  GameObject& box = Box(w, "moneyBox", panel, {0.5f, 0.5f}, {0.0f, -135.0f}, {460.0f, 120.0f});
+  Fill(box, kShade, "ui/pill");
+  GameObject& coin = Box(w, "coin", box, {0.0f, 0.5f}, {60.0f, 0.0f}, {84.0f, 84.0f});
+  Fill(coin, kWhite, "ui/coin");
+  GameObject& text = Box(w, name, box, {0.5f, 0.5f}, {40.0f, 0.0f}, {320.0f, 110.0f});
+  return Label(text, "0", 70.0f);
+}
+
+void BuildTrophyDisplay(World& w, GameObject& panel) {
+  GameObject& holder = Box(w, "Rank", panel, {0.5f, 0.5f}, {0.0f, 170.0f}, {860.0f, 360.0f});
+  Rank& rank = holder.AddComponent<Rank>();
+  GameObject& start = Box(w, "startTrophy", holder, {0.0f, 0.5f}, {90.0f, 40.0f}, {160.0f, 160.0f});
+  rank.startTrophy = HandleOf(Fill(start, kWhite, "ui/trophy_bronze"));
+  GameObject& end = Box(w, "endTrophy", holder, {1.0f, 0.5f}, {-90.0f, 40.0f}, {160.0f, 160.0f});
+  rank.endTrophy = HandleOf(Fill(end, kWhite, "ui/trophy_silver"));
+  GameObject& first = Box(w, "firstTrophyLevelTxt", holder, {0.0f, 0.5f}, {90.0f, -90.0f}, {160.0f, 80.0f});
+  rank.firstTrophyLevelTxt = HandleOf(Label(first, "1", 60.0f, kInk, false));
+  GameObject& second =
+      Box(w, "secondTrophyLevelTxt", holder, {1.0f, 0.5f}, {-90.0f, -90.0f}, {160.0f, 80.0f});
+  rank.secondTrophyLevelTxt = HandleOf(Label(second, "2", 60.0f, kInk, false));
+  rank.silverTrophySpr = Sprite("ui/trophy_silver");
+  rank.goldTrophySpr = Sprite("ui/trophy_gold");
+  rank.platinumTrophySpr = Sprite("ui/trophy_platinum");
+  rank.diamondTrophySpr = Sprite("ui/trophy_diamond");
+  rank.greenDot = Sprite("ui/dot_green");
+
+  GameObject& track = Box(w, "barTrack", holder, {0.5f, 0.5f}, {0.0f, -90.0f}, {480.0f, 40.0f});
+  Fill(track, {0.85f, 0.85f, 0.9f, 1.0f}, "ui/pill");
+  GameObject& bar = Box(w, "barSlider", track, {0.5f, 0.5f}, {0.0f, 0.0f}, {480.0f, 40.0f});
+  Image& fill = Fill(bar, kGreen, "ui/pill");
+  fill.fillMethod = FillMethod::Horizontal;
+  fill.fillAmount = 0.0f;
+  rank.barSlider = HandleOf(fill);
+  constexpr int kDots = 7;
+  for (int d = 0; d < kDots; ++d) {
+    const std::string name = "dotsImages" + std::to_string(d);
+    GameObject& dot = Box(w, name.c_str(), holder, {0.5f, 0.5f}, {(d - 3) * 70.0f, 40.0f}, {56.0f, 56.0f});
+    rank.dotsImages.push_back(HandleOf(Fill(dot, kWhite, "ui/dot_empty")));
+    rank.sliderFillValues.push_back(static_cast<float>(d) / kDots);
+  }
+}
+
+void BuildWin(World& w, GameObject& canvas, const ScreenSettings& settings) {
+  GameObject& holder = Layer(w, "Win", canvas);
+  Win& win = holder.AddComponent<Win>();
+  GameObject& panel = PanelCard(w, holder, "YOU WIN!", {1.0f, 0.85f, 0.25f, 1.0f});
+  win.panel = panel.handle();
+  GameObject& crown = Box(w, "crownAnim", panel, {0.5f, 0.5f}, {0.0f, 420.0f}, {200.0f, 140.0f});
+  Fill(crown, kWhite, "ui/crown");
+  win.crownAnim = HandleOf(crown.AddComponent<Animator>());
+  crown.AddComponent<Crown>();  // pops up with a half turn when the panel fires "isWin"
+  BuildTrophyDisplay(w, panel);
+  win.moneyText = HandleOf(PanelMoney(w, panel, "moneyText"));
+  win.x3RewardButton = HandleOf(MakeButton(w, "x3RewardButton", panel, {0.5f, 0.5f}, {0.0f, -310.0f},
+                                           {560.0f, 160.0f}, kOrange, "x3 REWARD", 64.0f));
+  win.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {0.0f, -470.0f},
+                                        {560.0f, 150.0f}, kGreen, "CONTINUE", 64.0f));
+  win.buttonSfx = settings.sounds.button;
+  panel.SetActive(false);
+}
+
+void BuildLoose(World& w, GameObject& canvas, const ScreenSettings& settings) {
+  GameObject& holder = Layer(w, "Loose", canvas);
+  Loose& loose = holder.AddComponent<Loose>();
+  GameObject& panel = PanelCard(w, holder, "YOU LOSE", {1.0f, 0.45f, 0.45f, 1.0f});
+  loose.panel = panel.handle();
+  GameObject& face = Box(w, "face", panel, {0.5f, 0.5f}, {0.0f, 220.0f}, {300.0f, 300.0f});
+  Fill(face, kWhite, "ui/splash");
+  loose.moneyTxt = HandleOf(PanelMoney(w, panel, "moneyTxt"));
+  loose.x3RewardBtn = HandleOf(MakeButton(w, "x3RewardBtn", panel, {0.5f, 0.5f}, {0.0f, -310.0f},
+                                          {560.0f, 160.0f}, kOrange, "x3 REWARD", 64.0f));
+  loose.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {0.0f, -470.0f},
+                                          {560.0f, 150.0f}, kGreen, "CONTINUE", 64.0f));
+  loose.buttonSfx = settings.sounds.button;
+  panel.SetActive(false);
+}
+
+}  // namespace
+
+// ============================================================================ [entry]
+
+RoundScreens AddRoundScreens(World& world, const ScreenSettings& settings) {
+  World::ConstructionScope scope(world);
+  RoundScreens out;
+  GameObject& canvas = world.CreateObject("RoundCanvas");
+  Canvas& c = canvas.AddComponent<Canvas>();
+  c.sortOrder = settings.canvasSortOrder;
+  out.canvas = &canvas;
+
+  GameObject& hudObject = world.CreateObject("UIManager", &canvas.transform());
+  UIManager& hud = hudObject.AddComponent<UIManager>();
+  out.hud = &hud;
+
+  // Drawn bottom to top: in-round layer and joystick under the menu, the end panels over all.
+  BuildHud(world, canvas, settings, out, hud);
+  BuildMenu(world, canvas, settings, out, hud);
+  BuildWin(world, canvas, settings);
+  BuildLoose(world, canvas, settings);
+  return out;
+}
+
+}  // namespace crumble::content

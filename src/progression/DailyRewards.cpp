@@ -1,0 +1,162 @@
+#include "progression/DailyRewards.h"
+
+#include <string>
+
+#include "core/AudioManager.h"
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/World.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "progression/SkinsPanel.h"
+#include "progression/SkinsPanelHorizontal.h"
+
+namespace crumble {
+namespace {
+constexpr const char* kClaimedKey = "DailyReward";
+constexpr const char* kLoginKey = "PlayerLoginDateTime";
+// A claim at a load after this many of the six later moments ends the cycle.
+constexpr std::int32_t kLastDay = 6;
+
+void SetInteractable(const Handle<Button>& button, bool interactable) {
+  if (Button* b = button.get()) b->interactable = interactable;
+}
+void SetText(const Handle<Text>& label, const std::string& text) {
+  if (Text* t = label.get()) t->text = text;
+}
+}  // namespace
+
+std::vector<DailyGift> DailyRewards::StandardGifts() {
+  return {{100, std::nullopt}, {0, SkinType::Uncommon}, {300, std::nullopt}, {0, SkinType::Rare},
+          {500, std::nullopt}, {750, std::nullopt},     {0, SkinType::Epic}};
+}
+
+// ============================================================================ hooks
+
+void DailyRewards::OnEnable() {
+  EventManager::Subscribe(EventKind::OPEN_DAILY_REWARD, *this, &DailyRewards::OpenPanel);
+}
+
+void DailyRewards::OnDisable() {
+  EventManager::Unsubscribe(EventKind::OPEN_DAILY_REWARD, *this, &DailyRewards::OpenPanel);
+}
+
+void DailyRewards::Start() {
+  if (!world().Service<Clock>() || !world().Service<PrefsStore>()) {
+    Log("DailyRewards: no clock or preference store; no reward is offered in this scene");
+    return;
+  }
+  PlayerLoginInfo();
+  CheckSevenDayLogin();
+  CheckDailyReward();
+}
+
+// ============================================================================ the check at scene load
+
+void DailyRewards::PlayerLoginInfo() {
+  loginDateTime = world().Service<Clock>()->UtcNow();
+  claimedAmount = world().Service<PrefsStore>()->GetInt(kClaimedKey);
+}
+
+void DailyRewards::CheckSevenDayLogin() {
+  PrefsStore& prefs = *world().Service<PrefsStore>();
+  const std::string stored = prefs.GetString(kLoginKey);
+  if (stored.empty()) {
+    StartCycle();
+    return;
+  }
+  const std::optional<UtcTime> first = ParseUtc(stored);
+  if (!first) {
+    // A damaged value must not switch the calendar off for good: begin again at day one.
+    Log("DailyRewards: the stored first-login moment \"" + stored + "\" cannot be read; a new cycle starts");
+    prefs.SetInt(kClaimedKey, 0);
+    claimedAmount = 0;
+    StartCycle();
+    return;
+  }
+  for (int day = 1; day <= kLastDay; ++day) sevenDates.push_back(*first + day * kDay);
+}
+
+void DailyRewards::StartCycle() {
+  world().Service<PrefsStore>()->SetString(kLoginKey, FormatUtc(loginDateTime));
+  SetInteractable(claimButton, true);
+  rewardAvailable = true;
+}
+
+void DailyRewards::CheckDailyReward() {
+  rewardDayCounter = 0;
+  for (const UtcTime d : sevenDates)
+    if (loginDateTime > d) ++rewardDayCounter;
+  if (claimedAmount > rewardDayCounter) return;  // the panel keeps its scene look
+  Log("Claimable");
+  SelectedDay(claimedAmount);
+  SetInteractable(claimButton, true);
+  rewardAvailable = true;
+}
+
+void DailyRewards::SelectedDay(int day) {
+  if (day < 0 || static_cast<std::size_t>(day) >= rewards.size()) return;
+  const Reward* cell = rewards[static_cast<std::size_t>(day)].get();
+  if (!cell) return;
+  if (auto* own = cell->gameObject().GetComponent<Image>()) own->sprite = cell->selectedSprite;
+  if (Image* big = rewardsImg.get()) big->sprite = cell->daySprite;
+  SetText(amountText, cell->amount);
+  SetText(skinOrCashText, cell->skinOrCash);
+}
+
+// ============================================================================ panel and claim
+
+void DailyRewards::PlayClick() const {
+  if (AudioManager::Instance) AudioManager::Instance->PlaySfx(buttonSfx, 1.0f);
+}
+
+void DailyRewards::OpenPanel() {
+  SetShown(panel, true);
+  PlayClick();
+}
+
+void DailyRewards::ClosePanel() {
+  SetShown(panel, false);
+  PlayClick();
+  if (EventManager::Instance) EventManager::Instance->TriggerEvent(EventKind::CLOSE_DAILY_REWARD);
+}
+
+void DailyRewards::Grant(const DailyGift& gift) {
+  if (!gift.skin) {
+    if (GameManager::Instance) GameManager::Instance->AddMoney(gift.money);
+    return;
+  }
+  // The horizontal shop grants skin days; a scene carrying only the grid shop grants them there.
+  if (SkinsPanelHorizontal::Instance) {
+    SkinsPanelHorizontal::Instance->GiveRandomSkin(*gift.skin);
+  } else if (SkinsPanel::Instance) {
+    SkinsPanel::Instance->GiveRandomSkin(*gift.skin);
+  } else {
+    Log("DailyRewards: no skins shop in this scene; the skin day grants nothing");
+  }
+}
+
+void DailyRewards::ClaimReward() {
+  if (claimedAmount >= 0 && static_cast<std::size_t>(claimedAmount) < gifts.size())
+    Grant(gifts[static_cast<std::size_t>(claimedAmount)]);
+  ++claimedAmount;
+  if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt(kClaimedKey, claimedAmount);
+  SetInteractable(claimButton, false);
+  SetText(amountText, "REWARD");
+  SetText(skinOrCashText, "CLAIMED");
+  if (rewardDayCounter >= kLastDay) ResetVariables();
+  rewardAvailable = false;
+}
+
+void DailyRewards::ResetVariables() {
+  if (PrefsStore* prefs = world().Service<PrefsStore>()) {
+    prefs->SetInt(kClaimedKey, 0);
+    prefs->SetString(kLoginKey, "");
+  }
+  sevenDates.clear();
+}
+
+}  // namespace crumble
