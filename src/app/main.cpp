@@ -17,6 +17,10 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/NotificationScheduler.h"
 #include "platform/services/SimulatedAdNetwork.h"
+#ifdef CRUMBLE_HAS_DESKTOP
+#include "platform/audio/AudioMixer.h"
+#include "platform/desktop/DesktopRunner.h"
+#endif
 
 namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -46,16 +50,21 @@ int main(int argc, char** argv) {
   bool headless = options.headless || simulate;
   bool autoplay = options.autoplay || simulate;
   std::optional<int> rounds = options.rounds;
-  if (!headless) {
-    std::cerr << (HasDisplay()
-                      ? "crumble: the window is not part of this build yet; playing three rounds headless\n"
-                      : "crumble: no display found; playing three rounds headless\n");
+  // A window when there is a display; else the game says so and plays three rounds headless.
+  bool desktop = false;
+#ifdef CRUMBLE_HAS_DESKTOP
+  if (!headless && options.script.empty())
+    desktop = HasDisplay() && desktop::DesktopRunner::DisplayAvailable();
+#endif
+  if (!headless && !desktop) {
+    std::cerr << "crumble: no display found; playing three rounds headless\n";
     headless = true;
     if (!autoplay && options.script.empty() && !options.frames) {
       autoplay = true;
       if (!rounds) rounds = 3;
     }
   }
+  if (desktop && options.benchmarkFrames) autoplay = true;  // the benchmark draws an autoplayed round
 
   std::unique_ptr<app::ScriptDriver> script;
   app::ParsedScript parsedScript;
@@ -75,7 +84,11 @@ int main(int argc, char** argv) {
   }
 
   World world(options.seed);
+#ifdef CRUMBLE_HAS_DESKTOP
+  if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
+#endif
   content::SetupOptions setup;
+  setup.desktop = desktop;
   setup.dataDir = options.dataDir;
   setup.saveDir = simulate ? std::filesystem::path() : options.saveDir;  // the simulator keeps nothing
   setup.seed = options.seed;
@@ -89,8 +102,10 @@ int main(int argc, char** argv) {
     return ready.exitCode;
   }
 
-  // Headless, nobody closes an ad by hand: the local network's ads play to their end.
-  if (auto* network = world.Service<SimulatedAdNetwork>()) network->SetAutoPlay(AdAutoPlay::WatchToEnd);
+  // Headless (and under the autopilot), nobody closes an ad by hand: the local network's ads play
+  // to their end.
+  if (auto* network = world.Service<SimulatedAdNetwork>(); network && (!desktop || autoplay))
+    network->SetAutoPlay(AdAutoPlay::WatchToEnd);
 
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
@@ -116,6 +131,21 @@ int main(int argc, char** argv) {
       if (rounds && r.round >= *rounds) world.Quit();
     };
   }
+
+#ifdef CRUMBLE_HAS_DESKTOP
+  if (desktop) {
+    desktop::DesktopOptions d;
+    d.width = options.width;
+    d.height = options.height;
+    d.screenshotPath = options.screenshot;
+    if (options.quitAfter) d.quitAfterSeconds = *options.quitAfter;
+    if (options.benchmarkFrames) d.benchmarkFrames = static_cast<long>(*options.benchmarkFrames);
+    if (options.frames) d.frames = static_cast<long>(*options.frames);
+    d.firstScene = content::kFirstScene;
+    d.interrupted = &gInterrupted;
+    return desktop::DesktopRunner().Run(world, d);
+  }
+#endif
 
   app::HeadlessRunner runner(world);
   app::RunLimits limits;

@@ -1,0 +1,61 @@
+// DesktopRunner: plays a World in a desktop window. The one entry point of the desktop front end.
+//
+//   crumble::desktop::DesktopOptions options;   // size, screenshot, benchmark...
+//   return crumble::desktop::DesktopRunner().Run(world, options);
+//
+// Like the headless runner it loads `firstScene` before the first frame and shuts the world down
+// (the quit callbacks run) when the run ends. Each frame: SDL events (window pause/quit, pointer and keys
+// into the UI), the per-frame hook, World::Frame(realDelta, draw) where draw renders the 3D scene and the UI,
+// the audio device topped up, then the swap. The wall clock drives the frames, except in a benchmark, where
+// every frame steps a fixed 1/60 s and runs unthrottled. Losing focus or being minimised pauses the
+// application (World::SetApplicationPaused(true)), coming back ends the pause; closing the window or
+// World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing ran: the caller may play
+// headless instead) or the screenshot could not be written. Not here: the command line, setting up the game
+// (the app does both).
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+namespace crumble {
+class World;
+}
+
+namespace crumble::desktop {
+
+struct DesktopOptions {
+  int width = 540;  // window size in pixels
+  int height = 960;
+  std::string title = "Crumble";
+  // When set, a PNG of the window is written after `quitAfterSeconds` of real time, then the run ends.
+  std::string screenshotPath;
+  double quitAfterSeconds = -1;  // negative: no time limit (with a screenshot path: 3 s)
+  // When positive: draw this many frames as fast as possible, print "fps=<frames per second>" on
+  // standard output and end the run.
+  long benchmarkFrames = 0;
+  bool vsync = true;
+  bool sound = true;          // false: no audio device (silent, no log line)
+  bool hiddenWindow = false;  // tests: render without showing the window
+  int firstScene = -1;        // the scene to load before the first frame; negative: none
+  bool shutdownWorld = true;  // World::Shutdown when the run ends
+  long frames = 0;            // positive: stop after this many frames
+  // Called before each frame's World::Frame (an autopilot, scripted input).
+  std::function<void(World&)> beforeFrame;
+  // Asked before every frame; false ends the run.
+  std::function<bool()> keepGoing;
+  // Set to non-zero from a signal handler to end the run.
+  const volatile std::sig_atomic_t* interrupted = nullptr;
+};
+
+class DesktopRunner {
+ public:
+  // Whether a window can be shown here (SDL's video starts and sees a display). Ask before setting
+  // the game up, to choose between the desktop and headless (and which audio drive to install).
+  [[nodiscard]] static bool DisplayAvailable();
+
+  // Runs until the window closes, the world quits, the time limit or the benchmark ends.
+  [[nodiscard]] int Run(World& world, const DesktopOptions& options);
+};
+
+}  // namespace crumble::desktop

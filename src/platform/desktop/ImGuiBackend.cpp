@@ -1,0 +1,317 @@
+// Index
+// [SECTION] Set-up
+// [SECTION] Input
+// [SECTION] Rendering
+#include "platform/desktop/ImGuiBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace crumble::desktop {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Set-up
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float kFontPixels = 72.0f;
+constexpr int kOutlineRadius = 5;  // atlas pixels the outline glyphs are thickened by
+
+// Thickens every glyph of `font` in the atlas by `radius` pixels (a round, anti-aliased dilation
+// of its coverage) and widens its quads to match. The atlas must have been packed with at least
+// 2 × radius + 1 pixels between glyphs, so the thickened glyphs do not run into each other.
+void ThickenGlyphs(ImFont& font, unsigned char* rgba, int width, int height, int radius) {
+  struct Tap {
+    int dx, dy;
+    float weight;
+  };
+  std::vector<Tap> disc;
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const float w = std::clamp(
+          static_cast<float>(radius) + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+      if (w > 0.0f) disc.push_back({dx, dy, w});
+    }
+  std::vector<float> out;
+  for (ImFontGlyph& g : font.Glyphs) {
+    if (!g.Visible) continue;
+    const int x0 = static_cast<int>(std::lround(g.U0 * static_cast<float>(width)));
+    const int y0 = static_cast<int>(std::lround(g.V0 * static_cast<float>(height)));
+    const int x1 = static_cast<int>(std::lround(g.U1 * static_cast<float>(width)));
+    const int y1 = static_cast<int>(std::lround(g.V1 * static_cast<float>(height)));
+    const int ex0 = std::max(0, x0 - radius), ey0 = std::max(0, y0 - radius);
+    const int ex1 = std::min(width, x1 + radius), ey1 = std::min(height, y1 + radius);
+    const int ew = ex1 - ex0, eh = ey1 - ey0;
+    if (ew <= 0 || eh <= 0) continue;
+    out.assign(static_cast<std::size_t>(ew * eh), 0.0f);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const float a = rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] / 255.0f;
+        if (a <= 0.0f) continue;
+        for (const Tap& t : disc) {
+          const int tx = x + t.dx - ex0, ty = y + t.dy - ey0;
+          if (tx < 0 || ty < 0 || tx >= ew || ty >= eh) continue;
+          float& o = out[static_cast<std::size_t>(ty * ew + tx)];
+          o = std::max(o, a * t.weight);
+        }
+      }
+    for (int y = 0; y < eh; ++y)
+      for (int x = 0; x < ew; ++x) {
+        unsigned char* px = &rgba[(static_cast<std::size_t>(y + ey0) * width + (x + ex0)) * 4];
+        px[0] = px[1] = px[2] = 255;
+        px[3] = static_cast<unsigned char>(std::lround(out[static_cast<std::size_t>(y * ew + x)] * 255.0f));
+      }
+    // The quad grows by what the texture rectangle grew (one atlas pixel is one font pixel).
+    g.X0 -= static_cast<float>(x0 - ex0);
+    g.Y0 -= static_cast<float>(y0 - ey0);
+    g.X1 += static_cast<float>(ex1 - x1);
+    g.Y1 += static_cast<float>(ey1 - y1);
+    g.U0 = static_cast<float>(ex0) / static_cast<float>(width);
+    g.V0 = static_cast<float>(ey0) / static_cast<float>(height);
+    g.U1 = static_cast<float>(ex1) / static_cast<float>(width);
+    g.V1 = static_cast<float>(ey1) / static_cast<float>(height);
+  }
+}
+
+}  // namespace
+
+ImGuiBackend::ImGuiBackend() {
+  IMGUI_CHECKVERSION();
+  context_ = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the UI state is saved between runs
+  io.LogFilename = nullptr;
+  io.BackendPlatformName = "crumble_sdl2";
+  io.BackendRendererName = "crumble_gl33";
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+
+  io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+  io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+  io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+  io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+  io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+  io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+  io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
+  io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+  io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
+  io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
+  io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
+  io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
+
+  ImFont* outline = nullptr;
+  if (std::filesystem::exists(kFontPath)) {
+    ImFontConfig config;
+    config.OversampleH = 1;  // large glyphs need no oversampling, and the atlas stays small
+    config.OversampleV = 1;
+    font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config);
+    if (font_) {
+      fontPixels_ = kFontPixels;
+      outline = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config);
+      io.Fonts->TexGlyphPadding = 2 * kOutlineRadius + 1;
+    }
+  }
+  if (!font_) {
+    Log("desktop: DejaVu Sans Bold not found; labels use ImGui's built-in font");
+    font_ = io.Fonts->AddFontDefault();
+    fontPixels_ = 13.0f;
+  }
+  io.FontDefault = font_;
+
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  labelFont_.face = font_;
+  if (outline) {
+    ThickenGlyphs(*outline, pixels, w, h, kOutlineRadius);
+    labelFont_.outline = outline;
+    labelFont_.outlineRadius = static_cast<float>(kOutlineRadius);
+  }
+  fontTexture_ = MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, fontTexture_.id());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_.id())));
+  io.Fonts->ClearTexData();
+
+  program_ = MakeProgram("imgui", kVertex, kFragment);
+  vao_ = MakeVertexArray();
+  vbo_ = MakeBuffer();
+  ibo_ = MakeBuffer();
+  glBindVertexArray(vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, col)));
+  glBindVertexArray(0);
+
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.FrameRounding = 18.0f;
+  style.WindowBorderSize = 0.0f;
+  style.FrameBorderSize = 0.0f;
+  style.WindowPadding = ImVec2(0, 0);
+  style.FramePadding = ImVec2(12, 0);
+  style.Colors[ImGuiCol_FrameBg] = ImVec4(0, 0, 0, 0);
+  style.Colors[ImGuiCol_FrameBgHovered] = ImVec4(0, 0, 0, 0);
+  style.Colors[ImGuiCol_FrameBgActive] = ImVec4(0, 0, 0, 0);
+  style.Colors[ImGuiCol_WindowBg] = ImVec4(0, 0, 0, 0);
+  style.Colors[ImGuiCol_TextSelectedBg] = ImVec4(0.3f, 0.6f, 1.0f, 0.45f);
+}
+
+ImGuiBackend::~ImGuiBackend() {
+  ImGui::DestroyContext(context_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Input
+// ---------------------------------------------------------------------------------------------
+
+void ImGuiBackend::ProcessEvent(const SDL_Event& e) {
+  ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      io.MousePos = ImVec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+      io.MousePos = ImVec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      io.MouseDown[button] = e.type == SDL_MOUSEBUTTONDOWN;
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      io.MouseWheel += static_cast<float>(e.wheel.y);
+      break;
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(e.text.text);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int key = e.key.keysym.scancode;
+      if (key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
+        io.KeysDown[key] = e.type == SDL_KEYDOWN;
+      const SDL_Keymod mod = SDL_GetModState();
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      io.KeySuper = (mod & KMOD_GUI) != 0;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ImGuiBackend::NewFrame(int width, int height, float deltaSeconds) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.DeltaTime = deltaSeconds > 0 ? deltaSeconds : 1.0f / 60.0f;
+  ImGui::NewFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Rendering
+// ---------------------------------------------------------------------------------------------
+
+void ImGuiBackend::Render() {
+  ImGui::Render();
+  const ImDrawData* data = ImGui::GetDrawData();
+  const float width = data->DisplaySize.x, height = data->DisplaySize.y;
+  if (!program_ || width <= 0 || height <= 0) return;
+
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_SCISSOR_TEST);
+  glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+
+  const float l = data->DisplayPos.x, r = l + width, t = data->DisplayPos.y, b = t + height;
+  const float projection[16] = {
+      2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
+      (t + b) / (b - t), 0, 1};
+  glUseProgram(program_.id());
+  glUniformMatrix4fv(glGetUniformLocation(program_.id(), "uProjection"), 1, GL_FALSE, projection);
+  glUniform1i(glGetUniformLocation(program_.id(), "uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id());
+
+  const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                 list->VtxBuffer.Data, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                 list->IdxBuffer.Data, GL_STREAM_DRAW);
+    for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = list->CmdBuffer[c];
+      if (cmd.UserCallback) {
+        if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
+        continue;
+      }
+      const ImVec4 clip(cmd.ClipRect.x - l, cmd.ClipRect.y - t, cmd.ClipRect.z - l, cmd.ClipRect.w - t);
+      if (clip.x >= width || clip.y >= height || clip.z <= 0 || clip.w <= 0 || clip.z <= clip.x ||
+          clip.w <= clip.y)
+        continue;
+      glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(height - clip.w),
+                static_cast<GLsizei>(clip.z - clip.x), static_cast<GLsizei>(clip.w - clip.y));
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+      glDrawElementsBaseVertex(
+          GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
+          reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
+          static_cast<GLint>(cmd.VtxOffset));
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+}  // namespace crumble::desktop

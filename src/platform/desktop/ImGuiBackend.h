@@ -1,0 +1,48 @@
+// ImGuiBackend: Dear ImGui on our own SDL2 input feeding and OpenGL 3.3 renderer (Debian ships the
+// library without its back ends).
+//
+// Owns the ImGui context for its lifetime. Fonts: DejaVu Sans Bold (fonts-dejavu-core) rasterised
+// at a large size so scaled-up labels stay crisp, with a second copy of its glyphs thickened for
+// one-pass outlines; else ImGui's built-in font (outlines then drawn as offset copies). Call order each
+// frame: ProcessEvent for every SDL event, NewFrame, any ImGui drawing, Render (into the current
+// framebuffer). Requires a current GL 3.3 core context for its whole life.
+// Not here: what the UI shows (UiRenderer.h).
+#pragma once
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include "platform/desktop/GlObjects.h"
+#include "platform/desktop/SpriteAtlas.h"
+
+namespace crumble::desktop {
+
+class ImGuiBackend {
+ public:
+  ImGuiBackend();
+  ~ImGuiBackend();
+  ImGuiBackend(const ImGuiBackend&) = delete;
+  ImGuiBackend& operator=(const ImGuiBackend&) = delete;
+
+  void ProcessEvent(const SDL_Event& event);
+  // `width` × `height` pixels of window; `deltaSeconds` since the last frame.
+  void NewFrame(int width, int height, float deltaSeconds);
+  void Render();
+
+  // The font every label uses (with its thickened copy for outlines when it has one), and the
+  // pixel size its face was rasterised at.
+  [[nodiscard]] const LabelFont& labelFont() const noexcept { return labelFont_; }
+  [[nodiscard]] float fontPixels() const noexcept { return fontPixels_; }
+
+ private:
+  ImGuiContext* context_ = nullptr;
+  ImFont* font_ = nullptr;
+  LabelFont labelFont_;
+  float fontPixels_ = 13.0f;
+  GlProgram program_;
+  GlVertexArray vao_;
+  GlBuffer vbo_, ibo_;
+  GlTexture fontTexture_;
+};
+
+}  // namespace crumble::desktop

@@ -1,0 +1,269 @@
+// Index
+// [SECTION] Writer
+// [SECTION] Shapes
+// [SECTION] Dispatch
+#include "platform/desktop/MeshBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace crumble::desktop {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Writer
+// ---------------------------------------------------------------------------------------------
+
+void MeshWriter::Triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
+  Vec3 n = glm::cross(b - a, c - a);
+  const float len = glm::length(n);
+  if (len < 1e-12f) return;  // degenerate: nothing to see
+  n /= len;
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(b, c);
+    n = -n;
+  }
+  out_.vertices.push_back({a, n, tint, part});
+  out_.vertices.push_back({b, n, tint, part});
+  out_.vertices.push_back({c, n, tint, part});
+}
+
+void MeshWriter::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
+  Triangle(a, b, c, outward);
+  Triangle(a, c, d, outward);
+}
+
+void MeshWriter::Finish() {
+  if (out_.vertices.empty()) return;
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (const MeshVertex& v : out_.vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  out_.boundsMin = lo;
+  out_.boundsMax = hi;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Shapes
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+void Box(MeshWriter& w, Vec3 size) {
+  const Vec3 h = size * 0.5f;
+  const Vec3 p[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
+                     {-h.x, -h.y, h.z},  {h.x, -h.y, h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
+  w.Quad(p[0], p[1], p[2], p[3], {0, 0, -1});
+  w.Quad(p[4], p[5], p[6], p[7], {0, 0, 1});
+  w.Quad(p[0], p[4], p[7], p[3], {-1, 0, 0});
+  w.Quad(p[1], p[5], p[6], p[2], {1, 0, 0});
+  w.Quad(p[3], p[2], p[6], p[7], {0, 1, 0});
+  w.Quad(p[0], p[1], p[5], p[4], {0, -1, 0});
+}
+
+// Corner k of a pointy-topped hexagon: corner 0 along +z, the others every 60 degrees.
+Vec3 HexCorner(int k, float r, float y) {
+  const float a = kPi / 3.0f * static_cast<float>(k % 6);
+  return {r * std::sin(a), y, r * std::cos(a)};
+}
+
+void HexPrism(MeshWriter& w, float radius, float height, float bevel, int variant) {
+  const float top = height * 0.5f, bottom = -height * 0.5f;
+  if (variant == 1) bevel *= 1.7f;
+  bevel = std::clamp(bevel, 0.0f, std::min(radius * 0.45f, height * 0.9f));
+  const float inner = radius - bevel, shoulder = top - bevel;
+  const Vec3 warmSide{0.93f, 0.78f, 0.62f}, bevelTint{1.04f, 1.0f, 0.95f}, topTint{1.0f};
+  for (int k = 0; k < 6; ++k) {
+    const Vec3 mid = (HexCorner(k, 1, 0) + HexCorner(k + 1, 1, 0)) * 0.5f;
+    w.tint = warmSide;
+    w.Quad(HexCorner(k, radius, shoulder), HexCorner(k + 1, radius, shoulder),
+           HexCorner(k + 1, radius, bottom), HexCorner(k, radius, bottom), mid);
+    w.tint = Vec3(0.55f);
+    w.Triangle(Vec3(0, bottom, 0), HexCorner(k, radius, bottom), HexCorner(k + 1, radius, bottom),
+               {0, -1, 0});
+    if (bevel > 0.0f) {
+      w.tint = bevelTint;
+      w.Quad(HexCorner(k, inner, top), HexCorner(k + 1, inner, top), HexCorner(k + 1, radius, shoulder),
+             HexCorner(k, radius, shoulder), mid + Vec3(0, 1, 0));
+    }
+  }
+  w.tint = topTint;
+  switch (variant) {
+    case 2: {  // a shallow faceted dome: six facets meeting a little above the rim
+      const Vec3 apex(0, top + bevel * 0.45f, 0);
+      for (int k = 0; k < 6; ++k)
+        w.Triangle(apex, HexCorner(k, inner, top), HexCorner(k + 1, inner, top), {0, 1, 0});
+      break;
+    }
+    case 3: {  // a raised inner plateau with its own small slope
+      const float plateau = inner * 0.62f, rise = bevel * 0.35f;
+      for (int k = 0; k < 6; ++k) {
+        const Vec3 mid = (HexCorner(k, 1, 0) + HexCorner(k + 1, 1, 0)) * 0.5f;
+        w.tint = Vec3(0.97f);
+        w.Quad(HexCorner(k, inner, top), HexCorner(k + 1, inner, top), HexCorner(k + 1, plateau * 0.9f, top),
+               HexCorner(k, plateau * 0.9f, top), {0, 1, 0});
+        w.tint = bevelTint;
+        w.Quad(HexCorner(k, plateau * 0.9f, top), HexCorner(k + 1, plateau * 0.9f, top),
+               HexCorner(k + 1, plateau * 0.75f, top + rise), HexCorner(k, plateau * 0.75f, top + rise),
+               mid + Vec3(0, 2, 0));
+        w.tint = topTint;
+        w.Triangle(Vec3(0, top + rise, 0), HexCorner(k, plateau * 0.75f, top + rise),
+                   HexCorner(k + 1, plateau * 0.75f, top + rise), {0, 1, 0});
+      }
+      break;
+    }
+    default:
+      for (int k = 0; k < 6; ++k)
+        w.Triangle(Vec3(0, top, 0), HexCorner(k, inner, top), HexCorner(k + 1, inner, top), {0, 1, 0});
+      break;
+  }
+}
+
+// A body of revolution about y from a profile of (radius, y) points, bottom to top.
+void Lathe(MeshWriter& w, const std::vector<Vec2>& profile, int segments) {
+  for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+    const Vec2 p0 = profile[i], p1 = profile[i + 1];
+    for (int s = 0; s < segments; ++s) {
+      const float a0 = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      const float a1 = 2.0f * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+      const Vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
+      const Vec3 a = d0 * p0.x + Vec3(0, p0.y, 0), b = d1 * p0.x + Vec3(0, p0.y, 0);
+      const Vec3 c = d1 * p1.x + Vec3(0, p1.y, 0), d = d0 * p1.x + Vec3(0, p1.y, 0);
+      // Outward: away from the axis, tilted by the profile's slope.
+      const Vec2 edge = p1 - p0;
+      const Vec3 mid = glm::normalize(d0 + d1);
+      const Vec3 outward = mid * edge.y - Vec3(0, 1, 0) * edge.x;
+      if (p0.x < 1e-6f)
+        w.Triangle(a, c, d, outward);
+      else if (p1.x < 1e-6f)
+        w.Triangle(a, b, c, outward);
+      else
+        w.Quad(a, b, c, d, outward);
+    }
+  }
+}
+
+void Capsule(MeshWriter& w, float radius, float height, int segments = 10, int rings = 3) {
+  const float half = std::max(height * 0.5f - radius, 0.0f);
+  std::vector<Vec2> profile;
+  for (int i = 0; i <= rings; ++i) {  // lower cap, from the bottom tip to the equator
+    const float a = -kPi / 2 + kPi / 2 * static_cast<float>(i) / static_cast<float>(rings);
+    profile.push_back({radius * std::cos(a), -half + radius * std::sin(a)});
+  }
+  for (int i = 0; i <= rings; ++i) {
+    const float a = kPi / 2 * static_cast<float>(i) / static_cast<float>(rings);
+    profile.push_back({radius * std::cos(a), half + radius * std::sin(a)});
+  }
+  profile.front().x = 0.0f;
+  profile.back().x = 0.0f;
+  Lathe(w, profile, segments);
+}
+
+void Cylinder(MeshWriter& w, float radius, float height, int segments = 12) {
+  const float h = height * 0.5f;
+  Lathe(w, {{0, -h}, {radius, -h}, {radius, h}, {0, h}}, segments);
+}
+
+void Arrow(MeshWriter& w, float radius, float height) {
+  // Tip at the bottom, a wide collar, then a narrow shaft up to a flat top.
+  const float h = height * 0.5f;
+  Lathe(w,
+        {{0, -h},
+         {radius, -h + height * 0.55f},
+         {radius * 0.45f, -h + height * 0.55f},
+         {radius * 0.45f, h},
+         {0, h}},
+        8);
+}
+
+void Cone(MeshWriter& w, float radius, float height) {
+  const float h = height * 0.5f;
+  Lathe(w, {{0, -h}, {radius, -h}, {0, h}}, 12);
+}
+
+// Moves a mesh built y-up with a corner along +z into another frame: `up` and `corner` name the
+// axes (0 x, 1 y, 2 z) that y and z go to, and `drop` lowers it first. The triangles' winding is
+// kept facing out whatever the axes' handedness.
+void Reorient(MeshData& data, int up, int corner, float drop) {
+  if (up == corner || up < 0 || up > 2 || corner < 0 || corner > 2) return;
+  const int side = 3 - up - corner;
+  const auto move = [&](Vec3 v) {
+    Vec3 out;
+    out[side] = v.x;
+    out[up] = v.y;
+    out[corner] = v.z;
+    return out;
+  };
+  for (MeshVertex& v : data.vertices) {
+    v.position = move(v.position - Vec3(0, drop, 0));
+    v.normal = move(v.normal);
+  }
+  for (std::size_t i = 0; i + 2 < data.vertices.size(); i += 3) {
+    MeshVertex &a = data.vertices[i], &b = data.vertices[i + 1], &c = data.vertices[i + 2];
+    if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), a.normal) < 0) std::swap(b, c);
+  }
+}
+
+void Plane(MeshWriter& w, float sizeX, float sizeZ) {
+  const float x = sizeX * 0.5f, z = sizeZ * 0.5f;
+  w.Quad({-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}, {0, 1, 0});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Dispatch
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+int Segments(const Mesh& mesh, int fallback) {
+  return std::clamp(static_cast<int>(std::lround(mesh.Param("segments", static_cast<float>(fallback)))), 3,
+                    64);
+}
+int Rings(const Mesh& mesh, int fallback) {
+  return std::clamp(static_cast<int>(std::lround(mesh.Param("rings", static_cast<float>(fallback)))), 1, 32);
+}
+}  // namespace
+
+MeshData BuildMesh(const Mesh& mesh) {
+  MeshData data;
+  MeshWriter w(data);
+  const std::string& s = mesh.shape;
+  if (s == "box") {
+    const float all = mesh.Param("size", 1.0f);
+    Box(w, {mesh.Param("sizeX", all), mesh.Param("sizeY", all), mesh.Param("sizeZ", all)});
+  } else if (s == "hexPrism") {
+    const float r = mesh.Param("radius", 0.5f);
+    // A chamfered tile shows the raised middle; "variant" picks any of the four outright.
+    const float chamfered = mesh.Param("chamfer", 0.0f) > 0.5f ? 3.0f : 0.0f;
+    const int variant = std::clamp(static_cast<int>(std::lround(mesh.Param("variant", chamfered))), 0, 3);
+    const float height = mesh.Param("thickness", mesh.Param("height", 0.25f));
+    HexPrism(w, r, height, mesh.Param("bevel", r * 0.12f), variant);
+    const int up = static_cast<int>(std::lround(mesh.Param("upAxis", 1.0f)));
+    const int corner = static_cast<int>(std::lround(mesh.Param("cornerAxis", 2.0f)));
+    const float drop = mesh.Param("topAtOrigin", 0.0f) > 0.5f ? height * 0.5f : 0.0f;
+    if (up != 1 || corner != 2 || drop != 0.0f) Reorient(data, up, corner, drop);
+  } else if (s == "capsule") {
+    Capsule(w, mesh.Param("radius", 0.5f), mesh.Param("height", 2.0f), Segments(mesh, 10), Rings(mesh, 3));
+  } else if (s == "sphere") {
+    const float r = mesh.Param("radius", 0.5f);
+    Capsule(w, r, 2.0f * r, Segments(mesh, 12), Rings(mesh, 4));
+  } else if (s == "cylinder") {
+    Cylinder(w, mesh.Param("radius", 0.5f), mesh.Param("height", 1.0f));
+  } else if (s == "plane") {
+    Plane(w, mesh.Param("width", mesh.Param("sizeX", 10.0f)),
+          mesh.Param("depth", mesh.Param("sizeZ", 10.0f)));
+  } else if (s == "arrow") {
+    const float size = mesh.Param("size", 0.0f);  // "size" alone: an arrow that big across
+    Arrow(w, mesh.Param("radius", size > 0 ? size * 0.5f : 0.3f),
+          mesh.Param("height", size > 0 ? size * 0.85f : 0.5f));
+  } else if (s == "cone") {
+    Cone(w, mesh.Param("radius", 0.5f), mesh.Param("height", 1.0f));
+  }
+  w.Finish();
+  return data;
+}
+
+}  // namespace crumble::desktop

@@ -1,0 +1,79 @@
+#include "platform/desktop/PointerInput.h"
+
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiQuery.h"
+
+namespace crumble::desktop {
+
+Vec2 SteerKeys::Value() const noexcept {
+  const Vec2 v(static_cast<float>(right) - static_cast<float>(left),
+               static_cast<float>(up) - static_cast<float>(down));
+  return ClampToUnitDisc(v);
+}
+
+void PointerInput::Down(Vec2 position, Vec2 screenSize) {
+  const UiHit hit = UiHitTest(world_, position, screenSize);
+  if (InputField* field = focused_.get(); field && field != hit.inputField) {
+    field->focused = false;  // the renderer that edits it commits the text when it sees this
+    focused_.Reset();
+  }
+  if (hit.button && hit.button->clickable()) {
+    pressed_ = HandleOf(hit.button);
+    hit.button->pressed = true;
+  } else if (hit.joystick) {
+    if (hit.joystick->PointerDown(position, screenSize)) stick_ = HandleOf(hit.joystick);
+  } else if (hit.inputField && hit.inputField->editable()) {
+    hit.inputField->focused = true;
+    focused_ = HandleOf(hit.inputField);
+  }
+}
+
+void PointerInput::Move(Vec2 position, Vec2 screenSize) {
+  if (FloatingJoystick* stick = stick_.get()) stick->PointerDrag(position);
+  if (Button* button = pressed_.get()) {
+    const UiHit hit = UiHitTest(world_, position, screenSize);
+    button->pressed = hit.button == button && button->clickable();
+  }
+}
+
+void PointerInput::Up(Vec2 position, Vec2 screenSize) {
+  if (FloatingJoystick* stick = stick_.get()) stick->PointerUp();
+  stick_.Reset();
+  Button* button = pressed_.get();
+  pressed_.Reset();
+  if (!button) return;
+  button->pressed = false;
+  const UiHit hit = UiHitTest(world_, position, screenSize);
+  if (hit.button == button) button->Click();  // Click itself refuses a button that stopped taking input
+}
+
+void PointerInput::Steer(const SteerKeys& keys) {
+  if (stick_) return;  // the pointer has the stick
+  if (keys.any() && !focused_) {
+    FloatingJoystick* stick = keyStick_.get();
+    if (!stick || !stick->isActiveAndEnabled()) {
+      std::vector<FloatingJoystick*> sticks;
+      world_.FindObjectsOfType<FloatingJoystick>(sticks);
+      stick = nullptr;
+      for (FloatingJoystick* s : sticks)
+        if (s->isActiveAndEnabled()) {
+          stick = s;
+          break;
+        }
+      keyStick_ = HandleOf(stick);
+    }
+    if (stick) stick->SetInput(keys.Value());
+  } else if (FloatingJoystick* stick = keyStick_.get()) {
+    stick->SetInput(Vec2(0.0f));
+    keyStick_.Reset();
+  }
+}
+
+}  // namespace crumble::desktop

@@ -1,0 +1,53 @@
+// PointerInput: what the mouse, a finger and the keyboard do to the UI of a World.
+//
+// A press goes to the topmost thing UiHitTest finds: a clickable Button is held pressed (its
+// `pressed` flag shows while the pointer stays over it) and clicked when the release lands on it
+// again; a FloatingJoystick puts its stick where the pointer went down and follows the drag; an
+// editable InputField takes the focus. A press anywhere else ends the editing of a focused field.
+// Steering keys (arrows and WASD) drive the joystick that is shown, unless the pointer holds it.
+// Units: screen pixels, top-left origin, y down. Main thread; no SDL or GL here, so tests drive it.
+#pragma once
+
+#include "platform/engine/Handle.h"
+#include "platform/engine/Math.h"
+
+namespace crumble {
+class Button;
+class FloatingJoystick;
+class InputField;
+class World;
+}  // namespace crumble
+
+namespace crumble::desktop {
+
+// Which steering keys are held.
+struct SteerKeys {
+  bool left = false, right = false, up = false, down = false;
+  [[nodiscard]] bool any() const noexcept { return left || right || up || down; }
+  // x right, y up, cut to the unit disc (a diagonal reads about 0.707 on each axis).
+  [[nodiscard]] Vec2 Value() const noexcept;
+};
+
+class PointerInput {
+ public:
+  explicit PointerInput(World& world) noexcept : world_(world) {}
+
+  void Down(Vec2 position, Vec2 screenSize);
+  void Move(Vec2 position, Vec2 screenSize);
+  void Up(Vec2 position, Vec2 screenSize);
+  // Once a frame, after the events: applies the held steering keys.
+  void Steer(const SteerKeys& keys);
+
+  // The field being edited, or null.
+  [[nodiscard]] InputField* focusedField() const noexcept { return focused_.get(); }
+  [[nodiscard]] Button* pressedButton() const noexcept { return pressed_.get(); }
+
+ private:
+  World& world_;
+  Handle<Button> pressed_;
+  Handle<FloatingJoystick> stick_;
+  Handle<FloatingJoystick> keyStick_;  // the joystick the keys are steering, to let go of it
+  Handle<InputField> focused_;
+};
+
+}  // namespace crumble::desktop

@@ -1,0 +1,613 @@
+// Index
+// [SECTION] Shaders
+// [SECTION] Meshes
+// [SECTION] Collecting the scene
+// [SECTION] Particles
+// [SECTION] Drawing
+#include "platform/desktop/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/desktop/MeshBuilder.h"
+#include "platform/desktop/ParticleEffects.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/World.h"
+
+namespace crumble::desktop {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Shaders
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// The world frame is left-handed and the camera's view matrix mirrors it (Camera.h), so faces that
+// are counter-clockwise from outside in world terms reach the screen clockwise.
+constexpr GLenum kFrontFace = GL_CW;
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aTint;
+layout(location = 3) in float aPart;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor0;
+layout(location = 9) in vec4 iColor1;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(iModel) * aNormal;
+  vec4 base = aPart > 0.5 ? iColor1 : iColor0;
+  vColor = vec4(base.rgb * aTint, base.a);
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uSunDir;
+uniform vec3 uEye;
+uniform vec3 uHorizon;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float sun = max(dot(n, uSunDir), 0.0);
+  vec3 ambient = mix(vec3(0.45, 0.42, 0.48), vec3(0.66, 0.72, 0.82), n.y * 0.5 + 0.5);
+  vec3 c = vColor.rgb * (ambient + vec3(1.0, 0.95, 0.85) * sun * 0.62);
+  float d = distance(vWorld, uEye);
+  c = mix(c, uHorizon, smoothstep(uFog.x, uFog.y, d));
+  fragColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uSunDir;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = max(dir.y, 0.0);
+  vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
+  float s = max(dot(dir, normalize(uSunDir)), 0.0);
+  c += vec3(1.0, 0.95, 0.8) * (pow(s, 90.0) * 0.6 + pow(s, 8.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kWaterVertex = R"(#version 330 core
+layout(location = 0) in vec2 aXZ;
+uniform mat4 uViewProj;
+uniform vec3 uCenter;
+uniform float uTime;
+out vec3 vWorld;
+void main() {
+  vec2 p = aXZ + uCenter.xz;
+  float y = uCenter.y + 0.35 * sin(p.x * 0.21 + uTime * 1.3) + 0.28 * sin(p.y * 0.27 - uTime * 1.1)
+          + 0.15 * sin((p.x + p.y) * 0.5 + uTime * 2.0);
+  vWorld = vec3(p.x, y, p.y);
+  gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+const char* kWaterFragment = R"(#version 330 core
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uHorizon;
+uniform vec3 uSunDir;
+uniform vec4 uColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (n.y < 0.0) n = -n;
+  vec3 view = normalize(uEye - vWorld);
+  float sun = max(dot(n, normalize(uSunDir)), 0.0);
+  vec3 c = uColor.rgb * (0.72 + 0.38 * sun);
+  float fresnel = pow(1.0 - max(dot(n, view), 0.0), 3.0);
+  c = mix(c, uHorizon, fresnel * 0.45);
+  vec3 h = normalize(view + normalize(uSunDir));
+  c += vec3(1.0) * pow(max(dot(n, h), 0.0), 120.0) * 0.7;
+  float d = distance(vWorld, uEye);
+  c = mix(c, uHorizon, smoothstep(uFog.x, uFog.y * 1.6, d));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Uniform locations are looked up each frame: a handful per frame is nothing next to the draws.
+GLint U(const GlProgram& p, const char* name) {
+  return glGetUniformLocation(p.id(), name);
+}
+
+std::string Signature(const Mesh& mesh) {
+  std::string s = mesh.shape;
+  char buffer[64];
+  for (const auto& [key, value] : mesh.params) {
+    std::snprintf(buffer, sizeof buffer, "|%s=%.6g", key.c_str(), static_cast<double>(value));
+    s += buffer;
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Meshes
+// ---------------------------------------------------------------------------------------------
+
+SceneRenderer::SceneRenderer() {
+  litProgram_ = MakeProgram("lit", kLitVertex, kLitFragment);
+  skyProgram_ = MakeProgram("sky", kSkyVertex, kSkyFragment);
+  waterProgram_ = MakeProgram("water", kWaterVertex, kWaterFragment);
+  emptyVao_ = MakeVertexArray();
+  instanceBuffer_ = MakeBuffer();
+
+  // Water: a square grid of triangles centred on the camera, finer near the middle.
+  std::vector<Vec2> grid;
+  constexpr int kCells = 64;
+  auto coord = [](int i) {
+    const float t = static_cast<float>(i) / kCells * 2.0f - 1.0f;  // -1..1
+    return 300.0f * t * (0.35f + 0.65f * std::abs(t));
+  };
+  for (int z = 0; z < kCells; ++z)
+    for (int x = 0; x < kCells; ++x) {
+      const Vec2 a(coord(x), coord(z)), b(coord(x + 1), coord(z)), c(coord(x + 1), coord(z + 1)),
+          d(coord(x), coord(z + 1));
+      grid.insert(grid.end(), {a, b, c, a, c, d});
+    }
+  water_.vao = MakeVertexArray();
+  water_.vbo = MakeBuffer();
+  water_.vertexCount = static_cast<int>(grid.size());
+  glBindVertexArray(water_.vao.id());
+  glBindBuffer(GL_ARRAY_BUFFER, water_.vbo.id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(Vec2)), grid.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+  glBindVertexArray(0);
+
+  for (int look = 0; look < 2; ++look)
+    for (int part = 0; part < 5; ++part) {
+      const FigurePartShape shape = PartShape(look, static_cast<FigurePart>(part));
+      // Few facets: twenty characters of eleven parts each are most of the frame's triangles.
+      const bool small = static_cast<FigurePart>(part) == FigurePart::Eye;
+      figureParts_[look][part] = MakeMesh("figurePart", "capsule",
+                                          {{"radius", shape.radius},
+                                           {"height", shape.length},
+                                           {"segments", small ? 6.0f : 8.0f},
+                                           {"rings", 2.0f}});
+    }
+  particleCube_ = MakeMesh("particleCube", "box", {{"size", 1.0f}});
+  particleBall_ = MakeMesh("particleBall", "sphere", {{"radius", 0.5f}, {"segments", 6.0f}, {"rings", 2.0f}});
+  shadowDisc_ = MakeMesh("shadow", "cylinder", {{"radius", 1.0f}, {"height", 0.01f}});
+  particleFlake_ = MakeMesh("particleFlake", "box", {{"sizeX", 1.0f}, {"sizeY", 0.12f}, {"sizeZ", 0.6f}});
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
+  std::string key = Signature(mesh);
+  auto it = meshes_.find(key);
+  if (it != meshes_.end()) return it->second.get();
+  const MeshData data = BuildMesh(mesh);
+  auto gpu = std::make_unique<GpuMesh>();
+  gpu->vertexCount = static_cast<int>(data.vertices.size());
+  gpu->boundsMin = data.boundsMin;
+  gpu->boundsMax = data.boundsMax;
+  if (gpu->vertexCount > 0) {
+    gpu->vao = MakeVertexArray();
+    gpu->vbo = MakeBuffer();
+    glBindVertexArray(gpu->vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, part)));
+    for (GLuint a = 4; a < 10; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+  }
+  GpuMesh* raw = gpu.get();
+  meshes_.emplace(std::move(key), std::move(gpu));
+  return raw;
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
+  if (!mesh || mesh->shape.empty()) return nullptr;
+  auto it = memo_.find(mesh.get());
+  if (it != memo_.end() && !it->second.mesh.expired() && it->second.mesh.lock() == mesh)
+    return it->second.gpu;
+  GpuMesh* gpu = MeshForSignature(*mesh);
+  memo_[mesh.get()] = {mesh, gpu};
+  return gpu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Collecting the scene
+// ---------------------------------------------------------------------------------------------
+
+void SceneRenderer::Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1) {
+  if (!mesh || mesh->vertexCount == 0) return;
+  const bool transparent = c0.w < 0.999f || c1.w < 0.999f;
+  auto [it, fresh] = batchIndex_[transparent ? 1 : 0].try_emplace(mesh, batches_.size());
+  if (fresh) batches_.push_back({mesh, transparent, {}});
+  batches_[it->second].instances.push_back({model, c0, c1});
+}
+
+void SceneRenderer::AddFigure(const GameObject& object, const Mesh& mesh,
+                              const std::vector<MaterialRef>& slots, std::int64_t frame, float dt) {
+  const Animator* animator = object.GetComponentInParent<Animator>();
+  if (!animator) animator = object.GetComponentInChildren<Animator>();
+  FigureMemo& memo =
+      figures_[animator ? static_cast<const void*>(animator) : static_cast<const void*>(&object)];
+  if (memo.lastFrame != frame) {
+    memo.animation.Advance(ReadFigureInputs(animator), dt);
+    memo.lastFrame = frame;
+  }
+  FigureLook look;
+  look.family = mesh.shape == "stickFigure" || mesh.Param("look", 0.0f) > 0.5f ? 1 : 0;
+  look.height = mesh.Param("height", 1.25f);
+  look.hat = static_cast<int>(std::lround(mesh.Param("hat", 0.0f)));
+  look.skinSecond = mesh.Param("index", 0.0f) > 11.5f;
+  partScratch_.clear();
+  memo.animation.Pose(look, partScratch_);
+
+  const auto slot = [&](std::size_t i) -> Vec4 {
+    if (i < slots.size() && slots[i]) return slots[i]->color;
+    if (!slots.empty() && slots[0]) return slots[0]->color;
+    return Vec4(0.9f, 0.9f, 0.9f, 1.0f);
+  };
+  const Vec4 skin = slot(look.skinSecond ? 1 : 0), clothing = slot(look.skinSecond ? 0 : 1);
+  const Vec4 accent = mesh.params.count("r") ? Vec4(mesh.Param("r"), mesh.Param("g"), mesh.Param("b"), 1.0f)
+                                             : Vec4(Vec3(clothing) * 0.7f, 1.0f);
+  const Vec4 dark(0.07f, 0.07f, 0.09f, 1.0f);
+  const float headRadius = PartShape(look.family, FigurePart::Head).radius;
+  const Mat4& world = object.transform().localToWorld();
+  // A soft round shadow at the feet while they are on the ground.
+  AddShadow(world * glm::scale(glm::translate(Mat4(1.0f), Vec3(0, 0.015f, 0)), Vec3(look.height * 0.28f)),
+            (1.0f - memo.animation.airWeight()) * 0.3f);
+  for (const FigurePartPose& p : partScratch_) {
+    MeshRef part;
+    if (p.part == FigurePart::Hat) {
+      MeshRef& hat = hatMeshes_[look.hat * 16 + p.piece];
+      if (!hat) {
+        const std::vector<HatPiece> pieces = HatPieces(look.hat);
+        if (p.piece >= static_cast<int>(pieces.size())) continue;
+        const HatPiece& h = pieces[static_cast<std::size_t>(p.piece)];
+        const float r = h.radius * headRadius, len = h.height * headRadius;
+        const std::string shape = h.shape;
+        if (shape == "box")
+          hat = MakeMesh("hat", "box", {{"sizeX", r}, {"sizeY", len}, {"sizeZ", r * 0.5f}});
+        else if (shape == "sphere")
+          hat = MakeMesh("hat", "sphere", {{"radius", r}, {"segments", 10.0f}, {"rings", 3.0f}});
+        else
+          hat = MakeMesh("hat", shape, {{"radius", r}, {"height", len}});
+      }
+      part = hat;
+    } else {
+      part = figureParts_[look.family][static_cast<int>(p.part)];
+    }
+    const Vec4 c = p.color == PartColor::Skin       ? skin
+                   : p.color == PartColor::Clothing ? clothing
+                   : p.color == PartColor::Accent   ? accent
+                                                    : dark;
+    Add(MeshFor(part), world * p.local, c, c);
+  }
+}
+
+void SceneRenderer::AddShadow(const Mat4& objectToWorld, float strength) {
+  if (strength <= 0.01f) return;
+  // Flattened to the ground whatever the object's tilt, so a leaning runner keeps a round shadow.
+  Mat4 m(1.0f);
+  const Vec3 x(objectToWorld[0]), z(objectToWorld[2]);
+  m[0] = Vec4(glm::length(x), 0, 0, 0);
+  m[1] = Vec4(0, 1, 0, 0);
+  m[2] = Vec4(0, 0, glm::length(z), 0);
+  m[3] = objectToWorld[3];
+  const Vec4 c(0.12f, 0.1f, 0.16f, strength);
+  Add(MeshFor(shadowDisc_), m, c, c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Particles
+// ---------------------------------------------------------------------------------------------
+
+void SceneRenderer::AddParticles(const ParticleSystem& ps, float now) {
+  particleScratch_.clear();
+  EmitParticles(ps, now, particleScratch_);
+  GpuMesh* meshes[3] = {MeshFor(particleBall_), MeshFor(particleCube_), MeshFor(particleFlake_)};
+  for (const Particle& p : particleScratch_)
+    Add(meshes[static_cast<int>(p.shape)], p.model, p.color, p.color);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Drawing
+// ---------------------------------------------------------------------------------------------
+
+void SceneRenderer::Draw(const World& world, int width, int height) {
+  stats_ = {};
+  batches_.clear();
+  batchIndex_[0].clear();
+  batchIndex_[1].clear();
+  occluders_.clear();
+  occluderInverse_.clear();
+  drawnWaterLevel_ = -1e30f;
+  camera_ = nullptr;
+  sceneWater_ = false;
+  const std::int64_t frame = world.time().frameCount();
+  const float now = world.time().time();
+  const float dt = lastTime_ < 0 ? 0.0f : static_cast<float>(now - lastTime_);
+  lastTime_ = now;
+
+  for (const auto& owned : world.objects()) {
+    const GameObject& object = *owned;
+    if (!object.activeInHierarchy()) continue;
+    for (const auto& c : object.components()) {
+      if (!c->enabled()) continue;
+      Component* component = c.get();
+      if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(component)) {
+        if (skinned->sharedMesh &&
+            (skinned->sharedMesh->shape == "figure" || skinned->sharedMesh->shape == "stickFigure"))
+          AddFigure(object, *skinned->sharedMesh, skinned->materials, frame, dt);
+        else if (GpuMesh* gpu = MeshFor(skinned->sharedMesh)) {
+          const Vec4 c0 =
+              skinned->materials.empty() || !skinned->materials[0] ? Vec4(1) : skinned->materials[0]->color;
+          const Vec4 c1 =
+              skinned->materials.size() > 1 && skinned->materials[1] ? skinned->materials[1]->color : c0;
+          Add(gpu, object.transform().localToWorld(), c0, c1);
+        }
+      } else if (auto* renderer = dynamic_cast<MeshRenderer*>(component)) {
+        const MeshFilter* filter = object.GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh) continue;
+        if (filter->mesh->shape == "figure" || filter->mesh->shape == "stickFigure") {
+          AddFigure(object, *filter->mesh, renderer->materials, frame, dt);
+          continue;
+        }
+        const Vec4 c0 =
+            renderer->materials.empty() || !renderer->materials[0] ? Vec4(1) : renderer->materials[0]->color;
+        const Vec4 c1 =
+            renderer->materials.size() > 1 && renderer->materials[1] ? renderer->materials[1]->color : c0;
+        if (filter->mesh->shape == "plane" && filter->mesh->Param("waves") > 0.5f) {
+          sceneWater_ = true;  // drawn by the water pass, which reaches the horizon whatever its size
+          waterHeight_ = object.transform().position().y;
+          waterColor_ = c0;
+          continue;
+        }
+        GpuMesh* gpu = MeshFor(filter->mesh);
+        Add(gpu, object.transform().localToWorld(), c0, c1);
+        if (gpu && gpu->vertexCount > 0 && c0.w > 0.999f)
+          occluders_.push_back({gpu, object.transform().localToWorld()});
+      } else if (auto* ps = dynamic_cast<ParticleSystem*>(component)) {
+        if (ps->isPlaying()) AddParticles(*ps, now);
+      } else if (auto* cam = dynamic_cast<Camera*>(component)) {
+        if (!camera_) camera_ = cam;
+      }
+    }
+  }
+  // Forget meshes that are gone (a reloaded scene makes new ones) and the animation of characters
+  // not drawn for a while.
+  if (frame % 600 == 0)
+    for (auto it = memo_.begin(); it != memo_.end();)
+      it = it->second.mesh.expired() ? memo_.erase(it) : std::next(it);
+  for (auto it = figures_.begin(); it != figures_.end();)
+    it = it->second.lastFrame + 30 < frame ? figures_.erase(it) : std::next(it);
+
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!camera_ || width <= 0 || height <= 0) return;
+
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const Mat4 viewProj = camera_->ProjectionMatrix(aspect) * camera_->ViewMatrix();
+  const Vec3 eye = camera_->transform().position();
+  // A deeper blue overhead than the camera's background, which the horizon keeps, paled.
+  Vec3 zenith = glm::mix(Vec3(camera_->backgroundColor), Vec3(0.3f, 0.6f, 0.95f), 0.45f);
+  Vec3 horizon = glm::mix(Vec3(camera_->backgroundColor), Vec3(0.97f, 0.97f, 1.0f), 0.62f);
+  // A camera that follows a faller under the surface sees deep water all round, not the sky.
+  const float level = sceneWater_ ? waterHeight_ : style.waterHeight;
+  const Vec3 water = Vec3(sceneWater_ ? waterColor_ : style.waterColor);
+  const bool underwater = eye.y < level;
+  eye_ = eye;
+  drawnWaterLevel_ = level;
+  if (underwater) {
+    zenith = water * 0.8f;
+    horizon = water * 0.45f;
+  }
+
+  // Near to far, so that the depth test spares the pixels that the floor and characters cover.
+  UploadInstances();
+  DrawBatches(viewProj, eye, horizon, false);
+  DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);
+  DrawSky(glm::inverse(viewProj), zenith, horizon);
+  DrawBatches(viewProj, eye, horizon, true);
+}
+
+bool SceneRenderer::Hidden(Vec3 point) const {
+  if (!camera_) return false;
+  // Under the water seen from above it (or above it seen from below).
+  if ((eye_.y > drawnWaterLevel_) != (point.y > drawnWaterLevel_)) return true;
+  if (occluderInverse_.size() != occluders_.size()) {
+    occluderInverse_.clear();
+    for (const Occluder& o : occluders_) occluderInverse_.push_back(glm::inverse(o.model));
+  }
+  for (std::size_t i = 0; i < occluders_.size(); ++i) {
+    // The segment from the eye to just short of the point, against the box in mesh space.
+    const Mat4& inv = occluderInverse_[i];
+    const Vec3 a = Vec3(inv * Vec4(eye_, 1.0f)), b = Vec3(inv * Vec4(point, 1.0f));
+    const Vec3 d = (b - a) * 0.97f;
+    const Vec3 lo = occluders_[i].mesh->boundsMin, hi = occluders_[i].mesh->boundsMax;
+    float t0 = 0.0f, t1 = 1.0f;
+    bool miss = false;
+    for (int k = 0; k < 3 && !miss; ++k) {
+      if (std::abs(d[k]) < 1e-9f) {
+        miss = a[k] < lo[k] || a[k] > hi[k];
+        continue;
+      }
+      float n = (lo[k] - a[k]) / d[k], f = (hi[k] - a[k]) / d[k];
+      if (n > f) std::swap(n, f);
+      t0 = std::max(t0, n);
+      t1 = std::min(t1, f);
+      miss = t0 > t1;
+    }
+    if (!miss) return true;
+  }
+  return false;
+}
+
+void SceneRenderer::DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon) {
+  if (!skyProgram_) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);  // the sky sits on the far plane: only where nothing else was drawn
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(skyProgram_.id());
+  glUniformMatrix4fv(U(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+  glUniform3fv(U(skyProgram_, "uZenith"), 1, glm::value_ptr(zenith));
+  glUniform3fv(U(skyProgram_, "uHorizon"), 1, glm::value_ptr(horizon));
+  const Vec3 sun = glm::normalize(style.sunDirection);
+  glUniform3fv(U(skyProgram_, "uSunDir"), 1, glm::value_ptr(sun));
+  glBindVertexArray(emptyVao_.id());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  ++stats_.drawCalls;
+}
+
+void SceneRenderer::UploadInstances() {
+  if (batches_.empty()) return;
+  std::size_t total = 0;
+  for (const Batch& b : batches_) total += b.instances.size();
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+  if (total > instanceCapacity_) {
+    instanceCapacity_ = std::max(total, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  std::size_t offset = 0;
+  for (const Batch& b : batches_) {
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Instance)),
+                    static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
+    offset += b.instances.size();
+  }
+}
+
+void SceneRenderer::DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bool transparent) {
+  if (!litProgram_ || batches_.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(kFrontFace);
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);  // see-through things neither hide each other nor what comes after
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glUseProgram(litProgram_.id());
+  glUniformMatrix4fv(U(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  const Vec3 sun = glm::normalize(style.sunDirection);
+  glUniform3fv(U(litProgram_, "uSunDir"), 1, glm::value_ptr(sun));
+  glUniform3fv(U(litProgram_, "uEye"), 1, glm::value_ptr(eye));
+  glUniform3fv(U(litProgram_, "uHorizon"), 1, glm::value_ptr(horizon));
+  glUniform2f(U(litProgram_, "uFog"), style.fogStart, style.fogEnd);
+
+  std::size_t offset = 0;
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  for (const Batch& b : batches_) {
+    if (b.transparent != transparent) {
+      offset += b.instances.size();
+      continue;
+    }
+    glBindVertexArray(b.mesh->vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    const std::size_t base = offset * sizeof(Instance);
+    for (GLuint col = 0; col < 4; ++col)
+      glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + col * sizeof(Vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color0)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color1)));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertexCount, static_cast<GLsizei>(b.instances.size()));
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(b.instances.size());
+    stats_.triangles += b.mesh->vertexCount / 3 * static_cast<int>(b.instances.size());
+    offset += b.instances.size();
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, float time) {
+  if (!waterProgram_) return;
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(waterProgram_.id());
+  // The grid follows the camera in whole steps so the waves do not slide with it.
+  const float level = sceneWater_ ? waterHeight_ : style.waterHeight;
+  const Vec3 center(std::floor(eye.x / 8.0f) * 8.0f, level, std::floor(eye.z / 8.0f) * 8.0f);
+  glUniformMatrix4fv(U(waterProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(U(waterProgram_, "uCenter"), 1, glm::value_ptr(center));
+  glUniform1f(U(waterProgram_, "uTime"), time);
+  glUniform3fv(U(waterProgram_, "uEye"), 1, glm::value_ptr(eye));
+  glUniform3fv(U(waterProgram_, "uHorizon"), 1, glm::value_ptr(horizon));
+  const Vec3 sun = glm::normalize(style.sunDirection);
+  glUniform3fv(U(waterProgram_, "uSunDir"), 1, glm::value_ptr(sun));
+  const Vec4 color = sceneWater_ ? waterColor_ : style.waterColor;
+  glUniform4fv(U(waterProgram_, "uColor"), 1, glm::value_ptr(color));
+  glUniform2f(U(waterProgram_, "uFog"), style.fogStart, style.fogEnd);
+  glBindVertexArray(water_.vao.id());
+  glDrawArrays(GL_TRIANGLES, 0, water_.vertexCount);
+  glBindVertexArray(0);
+  ++stats_.drawCalls;
+}
+
+}  // namespace crumble::desktop

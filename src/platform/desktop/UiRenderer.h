@@ -1,0 +1,66 @@
+// UiRenderer: draws the UI of a World through ImGui draw lists, between ImGuiBackend::NewFrame and
+// Render: first the world labels (projected from 3D through the main camera, so they always face
+// it, sized by their distance, with their outline colour; a clear text colour hides the outline as
+// well), then every canvas in draw order (UiQuery.h):
+// images with their sprites (SpriteAtlas.h), colours, opacity and fill amounts; texts with their
+// alignment and outlines; input fields (edited with an ImGui text box while focused, committed with
+// Enter or when the focus goes); the floating joystick while it is held.
+// Buttons show their state: pressed ones shrink a little and darken, non-interactable ones fade.
+// Units: screen pixels; sizes scale with the canvas (Canvas.h).
+// Not here: hit-testing and input (PointerInput.h).
+#pragma once
+
+#include <imgui.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/SpriteAtlas.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Math.h"
+
+namespace crumble {
+class Camera;
+class InputField;
+class World;
+}  // namespace crumble
+
+namespace crumble::desktop {
+
+class UiRenderer {
+ public:
+  // `font` is the one every label uses, its face rasterised at `fontPixels`.
+  UiRenderer(const LabelFont& font, float fontPixels) noexcept
+      : labelFont_(font), font_(font.face), fontPixels_(fontPixels) {}
+
+  // `camera` may be null (no world labels); `hidden`, when given, tells which label positions are
+  // behind something solid (SceneRenderer::Hidden).
+  void Draw(World& world, const Camera* camera, Vec2 screenSize,
+            const std::function<bool(Vec3)>& hidden = {});
+  // Hands a finished edit to its field (InputField::EndEdit runs its listeners). Call outside the
+  // frame's drawing, where game code may run.
+  void ApplyFinishedEdits();
+
+ private:
+  void DrawWorldLabels(const World& world, const Camera& camera, Vec2 screenSize, ImDrawList& list,
+                       const std::function<bool(Vec3)>& hidden);
+  void EditField(InputField& field, ImVec2 min, ImVec2 max, float fontPixels);
+  void Commit();
+
+  LabelFont labelFont_;
+  ImFont* font_;
+  float fontPixels_;
+  Handle<InputField> editing_;
+  bool editingActive_ = false;
+  int editingFrames_ = 0;
+  std::array<char, 256> buffer_{};
+  struct FinishedEdit {
+    Handle<InputField> field;
+    std::string text;
+  };
+  std::vector<FinishedEdit> finished_;
+};
+
+}  // namespace crumble::desktop

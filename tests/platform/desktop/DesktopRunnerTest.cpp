@@ -1,0 +1,278 @@
+// The front end in a real window: needs a display (CI runs it under Xvfb); skipped without one.
+#include "platform/desktop/DesktopRunner.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/desktop/DesktopDevScene.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/SceneRenderer.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace crumble::desktop {
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::size_t colours = 0;
+  std::vector<unsigned char> pixels;
+};
+
+Picture Load(const std::string& path) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+  if (!data) return p;
+  p.pixels.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 3);
+  stbi_image_free(data);
+  std::set<unsigned> seen;
+  for (std::size_t i = 0; i + 2 < p.pixels.size(); i += 3 * 7)
+    seen.insert(p.pixels[i] << 16 | p.pixels[i + 1] << 8 | p.pixels[i + 2]);
+  p.colours = seen.size();
+  return p;
+}
+
+// The GL driver and D-Bus keep a few allocations for the life of the process (from libraries that
+// are unloaded before the leak check can name them); the window runs are not checked for leaks.
+int RunIgnoringDriverLeaks(World& world, const DesktopOptions& options) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler driverLeaks;
+#endif
+  return DesktopRunner().Run(world, options);
+}
+
+class DesktopRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    dir_ = std::filesystem::temp_directory_path() / ("crumble_desktop_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(DesktopRunnerTest, SeesTheDisplay) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler dbusLeaks;
+#endif
+  EXPECT_TRUE(DesktopRunner::DisplayAvailable());
+}
+
+TEST(DesktopRunnerNoDisplayTest, SaysSoWithoutOpeningAnything) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  ::unsetenv("DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedDriver = driver ? driver : "";
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);  // no fallback to an off-screen driver
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler dbusLeaks;  // SDL's D-Bus connection, kept when video fails to start
+#endif
+    EXPECT_FALSE(DesktopRunner::DisplayAvailable());
+  }
+  World world;
+  DesktopOptions options;
+  options.sound = false;
+  EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 1);
+  if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
+  if (savedDriver.empty())
+    ::unsetenv("SDL_VIDEODRIVER");
+  else
+    ::setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+}
+
+TEST_F(DesktopRunnerTest, TheMenuScreenshotHasTheWindowsSizeAndIsNotBlank) {
+  World world;
+  dev::BuildDevScene(world, 4, 5);
+  DesktopOptions options;
+  options.screenshotPath = (dir_ / "menu.png").string();
+  options.quitAfterSeconds = 0.3;
+  options.sound = false;
+  options.shutdownWorld = false;  // the test reads the scene afterwards
+  ASSERT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+  const Picture shot = Load(options.screenshotPath);
+  EXPECT_EQ(shot.width, 540);
+  EXPECT_EQ(shot.height, 960);
+  EXPECT_GT(shot.colours, 100u) << "a blank or flat picture";
+}
+
+TEST_F(DesktopRunnerTest, AClickOnTheStartButtonChangesWhatIsShown) {
+  const auto shoot = [&](const std::string& name, bool click) {
+    World world;
+    dev::DevScene scene = dev::BuildDevScene(world, 4, 5);
+    DesktopOptions options;
+    options.screenshotPath = (dir_ / name).string();
+    options.quitAfterSeconds = 0.6;
+    options.sound = false;
+    options.shutdownWorld = false;
+    int step = 0;
+    Handle<GameObject> start = scene.startButton->handle();
+    options.beforeFrame = [&](World&) {
+      if (!click || step >= 2 || !start) return;
+      // Through SDL's own queue, as a real mouse would: press on one frame, release on the next.
+      const Rect r = start->GetComponent<RectTransform>()->WorldRect(Vec2(540.0f, 960.0f));
+      SDL_Event e{};
+      e.type = step == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(r.center().x);
+      e.button.y = static_cast<int>(r.center().y);
+      SDL_PushEvent(&e);
+      ++step;
+    };
+    EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+    EXPECT_EQ(scene.menu->activeSelf(), !click);
+    return Load(options.screenshotPath);
+  };
+  const Picture before = shoot("before.png", false);
+  const Picture after = shoot("after.png", true);
+  ASSERT_EQ(before.pixels.size(), after.pixels.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < before.pixels.size(); ++i) differing += before.pixels[i] != after.pixels[i];
+  EXPECT_GT(differing, before.pixels.size() / 20) << "the menu should be gone";
+}
+
+// World labels hide behind solid things, as text placed in the world would.
+TEST_F(DesktopRunnerTest, SolidMeshesAndTheWaterHideWhatIsBehindThem) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler driverLeaks;
+#endif
+  DesktopWindow window("test", 64, 64, false, true);
+  ASSERT_TRUE(window.ok()) << window.error();
+  World world;
+  GameObject& cam = world.CreateObject("camera");
+  cam.AddComponent<Camera>();
+  cam.transform().SetPosition(Vec3(0.0f, 0.0f, -10.0f));  // looking along +z
+  GameObject& wall = world.CreateObject("wall");
+  wall.transform().SetPosition(Vec3(0.0f, 0.0f, 0.0f));
+  wall.AddComponent<MeshFilter>().mesh =
+      MakeMesh("wall", "box", {{"sizeX", 2}, {"sizeY", 2}, {"sizeZ", 0.5f}});
+  wall.AddComponent<MeshRenderer>().materials = {MakeMaterial("grey", Vec4(0.5f, 0.5f, 0.5f, 1.0f))};
+  {
+    SceneRenderer scene;
+    scene.style.waterHeight = -5.0f;
+    scene.Draw(world, 64, 64);
+    struct Case {
+      const char* what;
+      Vec3 point;
+      bool hidden;
+    } cases[] = {
+        {"behind the wall", {0, 0, 5}, true},
+        {"behind it, off to the side", {4, 0, 5}, false},
+        {"in front of it", {0, 0, -3}, false},
+        {"under the water", {4, -8, 5}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scene.Hidden(c.point), c.hidden) << c.what;
+  }
+}
+
+// Records the pause calls the application receives.
+class PauseProbe : public Component {
+ public:
+  std::vector<bool>* calls = nullptr;
+  void OnApplicationPause(bool paused) override { calls->push_back(paused); }
+};
+
+TEST_F(DesktopRunnerTest, TypingIntoAFieldEndsWithEnterAndFocusPausesAndClosingQuits) {
+  World world;
+  dev::BuildDevScene(world, 2, 3);
+  std::vector<bool> pauses;
+  world.CreateObject("probe").AddComponent<PauseProbe>().calls = &pauses;
+  InputField* field = FindByPath(world, "nameField").object()->GetComponent<InputField>();
+  std::vector<std::string> ended;
+  field->onEndEdit.AddListener([&](const std::string& text) { ended.push_back(text); });
+  const Rect r = field->gameObject().GetComponent<RectTransform>()->WorldRect(Vec2(540.0f, 960.0f));
+
+  DesktopOptions options;
+  options.quitAfterSeconds = 20;  // a safety net: the close request below ends the run
+  options.sound = false;
+  options.shutdownWorld = false;  // the test reads the scene afterwards
+  int frame = 0;
+  options.beforeFrame = [&](World&) {
+    SDL_Event e{};
+    const auto mouse = [&](Uint32 type) {
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(r.center().x);
+      e.button.y = static_cast<int>(r.center().y);
+    };
+    const auto key = [&](Uint32 type) {
+      e.type = type;
+      e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+      e.key.keysym.sym = SDLK_RETURN;
+    };
+    const auto window = [&](Uint8 what) {
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = what;
+    };
+    // The window's own focus events arrive while it is mapped; the scripted ones start after them.
+    constexpr int kSettle = 30;
+    const int step = frame++ - kSettle;
+    switch (step) {
+      case 1:
+        mouse(SDL_MOUSEBUTTONDOWN);
+        break;
+      case 2:
+        mouse(SDL_MOUSEBUTTONUP);
+        break;
+      case 5:
+        e.type = SDL_TEXTINPUT;
+        std::strcpy(e.text.text, "Bo");
+        break;
+      case 6:
+        e.type = SDL_TEXTINPUT;
+        std::strcpy(e.text.text, "b");
+        break;
+      case 8:
+        key(SDL_KEYDOWN);
+        break;
+      case 10:
+        key(SDL_KEYUP);
+        break;
+      case 12:
+        window(SDL_WINDOWEVENT_FOCUS_LOST);
+        break;
+      case 14:
+        window(SDL_WINDOWEVENT_FOCUS_GAINED);
+        break;
+      case 16:
+        window(SDL_WINDOWEVENT_MINIMIZED);
+        break;
+      case 18:
+        window(SDL_WINDOWEVENT_RESTORED);
+        break;
+      case 20:
+        e.type = SDL_QUIT;
+        break;
+      default:
+        return;
+    }
+    SDL_PushEvent(&e);
+  };
+  EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+  EXPECT_LT(frame, 200) << "the close request should end the run";
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0], "Bob") << "focusing the field selects its text, so typing replaces it";
+  EXPECT_EQ(field->text(), ended[0]);
+  EXPECT_FALSE(field->focused);
+  ASSERT_GE(pauses.size(), 4u);
+  EXPECT_EQ(std::vector<bool>(pauses.end() - 4, pauses.end()), (std::vector<bool>{true, false, true, false}))
+      << "focus lost, gained, minimised, restored";
+}
+
+}  // namespace
+}  // namespace crumble::desktop

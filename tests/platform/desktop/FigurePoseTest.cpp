@@ -1,0 +1,120 @@
+#include "platform/desktop/FigurePose.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/World.h"
+
+namespace crumble::desktop {
+namespace {
+
+void Hold(FigureAnimation& a, const FigureInputs& in, float seconds) {
+  for (float t = 0; t < seconds; t += 1.0f / 60.0f) a.Advance(in, 1.0f / 60.0f);
+}
+
+TEST(FigureAnimationTest, EachParameterLeadsToItsPose) {
+  struct Case {
+    const char* what;
+    FigureInputs in;
+    float run, air, dance;
+  } cases[] = {
+      {"standing", {}, 0, 0, 0},
+      {"running", {.moving = true}, 1, 0, 0},
+      {"falling", {.moving = true, .falling = true}, 0, 1, 0},
+      {"dancing", {.moving = true, .danceTriggers = 1}, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    FigureAnimation a;
+    a.Advance({}, 0.0f);
+    Hold(a, c.in, 2.0f);
+    EXPECT_NEAR(a.runWeight(), c.run, 0.02f) << c.what;
+    EXPECT_NEAR(a.airWeight(), c.air, 0.02f) << c.what;
+    EXPECT_NEAR(a.danceWeight(), c.dance, 0.02f) << c.what;
+  }
+}
+
+TEST(FigureAnimationTest, TheDanceStartsAtItsTriggerAndNeverStops) {
+  FigureAnimation a;
+  FigureInputs in{.moving = true};
+  a.Advance(in, 0.0f);
+  Hold(a, in, 0.5f);
+  EXPECT_FALSE(a.dancing());
+  in.danceTriggers = 1;  // fired once, as on a win
+  a.Advance(in, 1.0f / 60.0f);
+  EXPECT_TRUE(a.dancing());
+  Hold(a, in, 2.0f);  // the count no longer changes
+  EXPECT_TRUE(a.dancing());
+  EXPECT_NEAR(a.runWeight(), 0.0f, 0.02f);
+}
+
+TEST(FigureAnimationTest, TheAirTriggerAloneTumbles) {
+  FigureAnimation a;
+  FigureInputs in;
+  a.Advance(in, 0.0f);
+  for (int step = 0; step < 120; ++step) {
+    ++in.airTriggers;  // fired on every physics step while in the air
+    a.Advance(in, 1.0f / 60.0f);
+  }
+  EXPECT_GT(a.airWeight(), 0.9f);
+}
+
+TEST(FigureAnimationTest, ReadsTheAnimatorsParameters) {
+  World world;
+  Animator& animator = world.CreateObject("c").AddComponent<Animator>();
+  animator.SetBool("isMoving", true);
+  animator.SetBool("isFalling", true);
+  animator.SetTrigger("jumpToAir");
+  animator.SetTrigger("jumpToAir");
+  animator.SetTrigger("dance");
+  const FigureInputs in = ReadFigureInputs(&animator);
+  EXPECT_TRUE(in.moving);
+  EXPECT_TRUE(in.falling);
+  EXPECT_FALSE(in.jumping);
+  EXPECT_EQ(in.airTriggers, 2);
+  EXPECT_EQ(in.danceTriggers, 1);
+  EXPECT_FALSE(ReadFigureInputs(nullptr).moving);
+}
+
+TEST(FigurePoseTest, EveryHatSitsOnTheHead) {
+  FigureAnimation a;
+  a.Advance({}, 0.0f);
+  for (int hat = 0; hat < 16; ++hat) {
+    std::vector<FigurePartPose> parts;
+    a.Pose({.family = 0, .height = 1.43f, .hat = hat}, parts);
+    Vec3 head(0.0f);
+    std::size_t pieces = 0;
+    for (const FigurePartPose& p : parts)
+      if (p.part == FigurePart::Head) head = Vec3(p.local[3]);
+    for (const FigurePartPose& p : parts) {
+      if (p.part != FigurePart::Hat) continue;
+      ++pieces;
+      EXPECT_LT(glm::length(Vec3(p.local[3]) - head), 0.6f) << "hat " << hat << " piece " << p.piece;
+    }
+    EXPECT_EQ(pieces, HatPieces(hat).size()) << "hat " << hat;
+    EXPECT_EQ(pieces == 0, hat == 0 || hat > 14) << "hat " << hat;
+  }
+}
+
+TEST(FigurePoseTest, BothLooksStandOnTheirOriginWithinTheirHeight) {
+  for (int look : {0, 1}) {
+    FigureAnimation a;
+    a.Advance({}, 0.0f);
+    std::vector<FigurePartPose> parts;
+    a.Pose({.family = look, .height = 1.43f}, parts);
+    ASSERT_GE(parts.size(), 7u);
+    float lowest = 1e9f, highest = -1e9f;
+    for (const FigurePartPose& p : parts) {
+      const FigurePartShape s = PartShape(look, p.part);
+      const Vec3 c(p.local[3]);
+      lowest = std::min(lowest, c.y - s.length * 0.5f);
+      highest = std::max(highest, c.y + s.length * 0.5f);
+    }
+    EXPECT_NEAR(lowest, 0.0f, 0.02f) << "look " << look;
+    EXPECT_LE(highest, 1.5f) << "look " << look;
+  }
+}
+
+}  // namespace
+}  // namespace crumble::desktop

@@ -1,0 +1,112 @@
+#include "platform/desktop/MeshBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace crumble::desktop {
+namespace {
+
+struct ShapeCase {
+  const char* name;
+  MeshRef mesh;
+  Vec3 boundsMin, boundsMax;
+};
+
+const float kRoot3 = std::sqrt(3.0f);
+
+// Each shape's extent follows its parameters, and every face turns its normal (and its winding)
+// outwards: a face seen from inside would be culled away or lit from the wrong side.
+class ShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeTest, BoundsFollowTheParameters) {
+  const MeshData data = BuildMesh(*GetParam().mesh);
+  ASSERT_FALSE(data.empty());
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_NEAR(data.boundsMin[axis], GetParam().boundsMin[axis], 1e-3f) << "axis " << axis;
+    EXPECT_NEAR(data.boundsMax[axis], GetParam().boundsMax[axis], 1e-3f) << "axis " << axis;
+  }
+}
+
+TEST_P(ShapeTest, FacesPointOutwardsWithMatchingWinding) {
+  const MeshData data = BuildMesh(*GetParam().mesh);
+  const Vec3 center = (data.boundsMin + data.boundsMax) * 0.5f;
+  for (std::size_t i = 0; i < data.vertices.size(); i += 3) {
+    const MeshVertex &a = data.vertices[i], &b = data.vertices[i + 1], &c = data.vertices[i + 2];
+    EXPECT_NEAR(glm::length(a.normal), 1.0f, 1e-4f);
+    const Vec3 wound = glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
+    EXPECT_GT(glm::dot(wound, a.normal), 0.99f) << "triangle " << i / 3;
+    const Vec3 centroid = (a.position + b.position + c.position) / 3.0f;
+    EXPECT_GE(glm::dot(a.normal, centroid - center), -1e-4f) << "triangle " << i / 3 << " faces inwards";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeTest,
+    ::testing::Values(
+        ShapeCase{"box",
+                  MakeMesh("b", "box", {{"sizeX", 2}, {"sizeY", 1}, {"sizeZ", 4}}),
+                  {-1, -0.5f, -2},
+                  {1, 0.5f, 2}},
+        // Pointy-topped like the physics prism: a corner along +z, flat sides facing ±x.
+        ShapeCase{"hexPrism",
+                  MakeMesh("h", "hexPrism", {{"radius", 1}, {"height", 0.5f}, {"bevel", 0.1f}}),
+                  {-kRoot3 / 2, -0.25f, -1},
+                  {kRoot3 / 2, 0.25f, 1}},
+        // The game's tiles: modelled z-up with a corner along y and the top face at the origin.
+        ShapeCase{
+            "hexPrismImported",
+            MakeMesh(
+                "h", "hexPrism",
+                {{"radius", 1}, {"thickness", 0.5f}, {"upAxis", 2}, {"cornerAxis", 1}, {"topAtOrigin", 1}}),
+            {-kRoot3 / 2, -1, -0.5f},
+            {kRoot3 / 2, 1, 0}},
+        ShapeCase{"cone",
+                  MakeMesh("k", "cone", {{"radius", 0.5f}, {"height", 2}}),
+                  {-0.5f, -1, -0.5f},
+                  {0.5f, 1, 0.5f}},
+        ShapeCase{"capsule",
+                  MakeMesh("c", "capsule", {{"radius", 0.5f}, {"height", 3}, {"segments", 16}}),
+                  {-0.5f, -1.5f, -0.5f},
+                  {0.5f, 1.5f, 0.5f}},
+        ShapeCase{
+            "sphere", MakeMesh("s", "sphere", {{"radius", 2}, {"segments", 8}}), {-2, -2, -2}, {2, 2, 2}},
+        ShapeCase{
+            "cylinder", MakeMesh("y", "cylinder", {{"radius", 1}, {"height", 2}}), {-1, -1, -1}, {1, 1, 1}},
+        ShapeCase{"arrow",
+                  MakeMesh("a", "arrow", {{"radius", 0.3f}, {"height", 0.5f}}),
+                  {-0.3f, -0.25f, -0.3f},
+                  {0.3f, 0.25f, 0.3f}},
+        ShapeCase{"plane", MakeMesh("p", "plane", {{"sizeX", 4}, {"sizeZ", 6}}), {-2, 0, -3}, {2, 0, 3}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(HexPrismTest, TheFourVariantsLookDifferentButShareTheirOutline) {
+  std::vector<MeshData> variants;
+  for (int v = 0; v < 4; ++v) {
+    const MeshData data =
+        BuildMesh(*MakeMesh("h", "hexPrism", {{"radius", 1}, {"height", 0.5f}, {"variant", float(v)}}));
+    EXPECT_NEAR(data.boundsMin.z, -1.0f, 1e-4f) << "variant " << v;
+    EXPECT_NEAR(data.boundsMax.x, kRoot3 / 2, 1e-4f) << "variant " << v;
+    EXPECT_NEAR(data.boundsMin.y, -0.25f, 1e-4f) << "variant " << v;
+    variants.push_back(data);
+  }
+  const auto same = [](const MeshData& a, const MeshData& b) {
+    if (a.vertices.size() != b.vertices.size()) return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i)
+      if (glm::length(a.vertices[i].position - b.vertices[i].position) > 1e-5f) return false;
+    return true;
+  };
+  for (int a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b)
+      EXPECT_FALSE(same(variants[a], variants[b])) << "variants " << a << " and " << b;
+}
+
+TEST(MeshBuilderTest, ShapesWithNothingToBuildAreEmpty) {
+  for (const char* shape : {"", "figure", "teapot"})
+    EXPECT_TRUE(BuildMesh(*MakeMesh("x", shape)).empty()) << shape;
+}
+
+}  // namespace
+}  // namespace crumble::desktop

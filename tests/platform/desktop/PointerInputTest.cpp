@@ -1,0 +1,161 @@
+#include "platform/desktop/PointerInput.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiQuery.h"
+
+namespace crumble::desktop {
+namespace {
+
+// A 1080 × 1920 canvas on a 540 × 960 window: reference pixels are half a screen pixel.
+class PointerInputTest : public ::testing::Test {
+ protected:
+  const Vec2 screen{540.0f, 960.0f};
+  World world;
+  GameObject& canvas = world.CreateObject("Canvas");
+  PointerInput input{world};
+
+  void SetUp() override { canvas.AddComponent<Canvas>(); }
+
+  // A widget centred at `center` screen pixels, `size` screen pixels wide and high.
+  GameObject& Widget(const char* name, Vec2 center, float size) {
+    GameObject& o = CreateUiObject(world, name, &canvas.transform());
+    auto* rt = o.GetComponent<RectTransform>();
+    rt->SetAnchor({0.0f, 1.0f});
+    rt->anchoredPosition = Vec2(center.x * 2.0f, -center.y * 2.0f);
+    rt->sizeDelta = Vec2(size * 2.0f);
+    o.AddComponent<Image>();
+    return o;
+  }
+  Button& CountingButton(const char* name, Vec2 center, float size, int& clicks) {
+    Button& b = Widget(name, center, size).AddComponent<Button>();
+    b.onClick.AddListener([&clicks] { ++clicks; });
+    return b;
+  }
+};
+
+TEST_F(PointerInputTest, AClickNeedsThePressAndTheReleaseOnTheButton) {
+  int clicks = 0;
+  Button& button = CountingButton("startButton", {270, 700}, 100, clicks);
+  struct Case {
+    const char* what;
+    Vec2 down, up;
+    int clicks;
+  } cases[] = {
+      {"press and release on it", {270, 700}, {280, 710}, 1},
+      {"released elsewhere", {270, 700}, {270, 400}, 0},
+      {"pressed elsewhere, released on it", {270, 400}, {270, 700}, 0},
+  };
+  for (const Case& c : cases) {
+    clicks = 0;
+    input.Down(c.down, screen);
+    input.Move(c.up, screen);
+    input.Up(c.up, screen);
+    EXPECT_EQ(clicks, c.clicks) << c.what;
+    EXPECT_FALSE(button.pressed) << c.what;
+  }
+}
+
+TEST_F(PointerInputTest, PressFeedbackFollowsThePointer) {
+  int clicks = 0;
+  Button& button = CountingButton("startButton", {270, 700}, 100, clicks);
+  input.Down({270, 700}, screen);
+  EXPECT_TRUE(button.pressed);
+  input.Move({270, 300}, screen);
+  EXPECT_FALSE(button.pressed) << "dragged off: no longer shown pressed";
+  input.Move({260, 690}, screen);
+  EXPECT_TRUE(button.pressed) << "back on it";
+  input.Up({260, 690}, screen);
+  EXPECT_FALSE(button.pressed);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PointerInputTest, TheTopmostWidgetTakesThePress) {
+  int below = 0, above = 0;
+  CountingButton("under", {270, 500}, 200, below);
+  CountingButton("over", {270, 500}, 80, above);  // created later: drawn on top
+  input.Down({270, 500}, screen);
+  input.Up({270, 500}, screen);
+  EXPECT_EQ(above, 1);
+  EXPECT_EQ(below, 0);
+  input.Down({200, 450}, screen);  // outside the small one, inside the big one
+  input.Up({200, 450}, screen);
+  EXPECT_EQ(below, 1);
+}
+
+TEST_F(PointerInputTest, AButtonThatTakesNoInputIsNotClicked) {
+  int clicks = 0;
+  Button& button = CountingButton("b", {100, 100}, 80, clicks);
+  button.interactable = false;
+  input.Down({100, 100}, screen);
+  EXPECT_FALSE(button.pressed);
+  input.Up({100, 100}, screen);
+  button.interactable = true;
+  input.Down({100, 100}, screen);
+  button.interactable = false;  // switched off while held
+  input.Up({100, 100}, screen);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PointerInputTest, TheJoystickAppearsWhereThePointerGoesDown) {
+  GameObject& area = CreateUiObject(world, "joystick", &canvas.transform());
+  area.GetComponent<RectTransform>()->Stretch();
+  FloatingJoystick& stick = area.AddComponent<FloatingJoystick>();
+  stick.radius = 100.0f;  // reference pixels: 50 screen pixels
+  input.Down({200, 600}, screen);
+  EXPECT_TRUE(stick.visible());
+  EXPECT_FLOAT_EQ(stick.basePosition().x, 200.0f);
+  input.Move({225, 550}, screen);  // half the travel right, the whole travel up
+  EXPECT_NEAR(stick.Horizontal(), 0.5f * (1.0f / std::sqrt(1.25f)), 1e-3f);
+  EXPECT_GT(stick.Vertical(), 0.8f) << "up on the screen is a positive Vertical";
+  input.Up({225, 550}, screen);
+  EXPECT_FALSE(stick.visible());
+  EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);
+}
+
+TEST_F(PointerInputTest, SteeringKeysDriveTheShownJoystickUntilReleased) {
+  GameObject& area = CreateUiObject(world, "joystick", &canvas.transform());
+  area.GetComponent<RectTransform>()->Stretch();
+  FloatingJoystick& stick = area.AddComponent<FloatingJoystick>();
+  struct Case {
+    SteerKeys keys;
+    Vec2 value;
+  } cases[] = {
+      {{.left = true}, {-1, 0}},
+      {{.up = true}, {0, 1}},
+      {{.right = true, .down = true}, {0.7071f, -0.7071f}},
+      {{.left = true, .right = true}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    input.Steer(c.keys);
+    EXPECT_NEAR(stick.Horizontal(), c.value.x, 1e-3f);
+    EXPECT_NEAR(stick.Vertical(), c.value.y, 1e-3f);
+  }
+  input.Steer({.up = true});
+  input.Steer({});
+  EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f) << "letting go of the keys lets go of the stick";
+  area.SetActive(false);
+  input.Steer({.up = true});
+  EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f) << "a hidden joystick is not steered";
+}
+
+TEST_F(PointerInputTest, APressElsewhereEndsEditingTheField) {
+  InputField& field = Widget("nameField", {270, 300}, 120).AddComponent<InputField>();
+  input.Down({270, 300}, screen);
+  input.Up({270, 300}, screen);
+  EXPECT_TRUE(field.focused);
+  EXPECT_EQ(input.focusedField(), &field);
+  input.Down({270, 800}, screen);
+  EXPECT_FALSE(field.focused);
+  EXPECT_EQ(input.focusedField(), nullptr);
+}
+
+}  // namespace
+}  // namespace crumble::desktop
