@@ -75,7 +75,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--benchmark-frames", benchmarkFrames, "Draw N frames of an autoplayed round, print fps=")
       ->check(CLI::PositiveNumber);
   cli.add_option("--now", o.now, "The clock starts at this UTC moment, yyyy-mm-ddThh:mm:ssZ");
-  cli.add_option("--arena", o.arena, "The arena to play: hex (default) or path");
+  CLI::Option* arenaOption = cli.add_option(
+      "--arena", o.arena, "The arena to play for the whole run: hex or path (default: the menu's switch)");
   cli.add_option("--script", o.script, "A headless UI script to drive the game (see the README)");
 
   CLI::App* simulate =
@@ -121,7 +122,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
-  if (o.arena.empty() ||
+  if ((arenaOption->count() > 0 && o.arena.empty()) ||
       o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
     return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" +
                 o.arena + "\"");

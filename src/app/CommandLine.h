@@ -33,7 +33,7 @@ struct Options {
   int height = 960;
   std::optional<std::int64_t> benchmarkFrames;
   std::string now;  // UTC yyyy-mm-ddThh:mm:ssZ, checked
-  std::string arena = "hex";
+  std::string arena;  // given with --arena, it wins for the whole run; empty: the menu's stored choice
   std::string script;
   int simulateRank = 0;
 };

@@ -15,6 +15,7 @@
 #include "content/GameSetup.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/services/LocalAnalyticsServices.h"
 #include "platform/services/NotificationScheduler.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #ifdef CRUMBLE_HAS_DESKTOP
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
   // to their end.
   if (auto* network = world.Service<SimulatedAdNetwork>(); network && (!desktop || autoplay))
     network->SetAutoPlay(AdAutoPlay::WatchToEnd);
+
+  // Nothing in the program reads the play log, nor the simulator's analytics lines kept in memory:
+  // over thousands of rounds in one process they would only grow.
+  if (AudioMixer* mixer = AudioMixer::Find(world)) mixer->recording = false;
+  if (simulate)
+    if (auto* sink = world.Service<JsonlSink>()) sink->StopKeepingLines();
 
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);

@@ -21,6 +21,28 @@ Vec3 NormalizedOrZero(Vec3 v) {
   const float len2 = glm::dot(v, v);
   return len2 > 0.0f ? v / std::sqrt(len2) : Vec3(0.0f);
 }
+
+// AngleDegrees(a, b) < limit, decided as AngleDegrees decides it. The cosine settles every angle
+// but those within a hair of the limit, and only those pay for the arc cosine.
+class AngleBelow {
+ public:
+  explicit AngleBelow(float limitDegrees) noexcept
+      : limit_(limitDegrees), cosLimit_(std::cos(limitDegrees * kDegToRad)) {}
+
+  [[nodiscard]] bool operator()(Vec3 a, Vec3 b) const noexcept {
+    const float denom = glm::length(a) * glm::length(b);
+    if (denom < 1e-15f) return 0.0f < limit_;
+    const float c = glm::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f);
+    if (c > cosLimit_ + kMargin) return limit_ > 0.0f;
+    if (c < cosLimit_ - kMargin) return limit_ >= 180.0f;
+    return glm::degrees(std::acos(c)) < limit_;
+  }
+
+ private:
+  static constexpr float kMargin = 1e-4f;  // far above the rounding of acos and of the cosine
+  float limit_;
+  float cosLimit_;
+};
 }  // namespace
 
 // ============================================================================ set-up
@@ -71,14 +93,46 @@ void AI::FindTiles() {
   QueryHexes(centre);
   const Vec3 position = transform().position();
   const Vec3 forward = transform().forward();
+  // Each tile found re-picks the nearest of those found so far and draws a new aim. Nothing moves
+  // during the search, so the nearest so far is carried along instead of rescanning the list: the
+  // same choice, one distance per tile instead of a pass over all of them.
+  float nearest = std::numeric_limits<float>::infinity();
+  const GameObject* aimTile = nullptr;  // whose bounds `aim` holds
+  Aabb aim;
+  bool aimable = false;
+  bool aimed = false;
+  Vec3 point(0.0f);
+  const AngleBelow inCone(searchAngle * 0.5f);
+  const GameObject* judged = nullptr;  // a tile's colliders come one after the other: judge it once
+  bool qualifies = false;
+  float d = 0.0f;
   for (GameObject* tile : found_) {
-    const Vec3 toTile = NormalizedOrZero(tile->transform().position() - position);
-    if (!(AngleDegrees(forward, toTile) < searchAngle * 0.5f)) continue;
-    const Hex* hex = tile->GetComponent<Hex>();
-    if (!hex || hex->isDissapearing) continue;
+    if (tile != judged) {
+      judged = tile;
+      const Vec3 tilePosition = tile->transform().position();
+      const Vec3 toTile = NormalizedOrZero(tilePosition - position);
+      const Hex* hex = inCone(forward, toTile) ? tile->GetComponent<Hex>() : nullptr;
+      qualifies = hex && !hex->isDissapearing;
+      if (qualifies) d = glm::distance(tilePosition, position);
+    }
+    if (!qualifies) continue;
     safeTiles.push_back(tile->handle());
-    FindClosestTile();
+    if (d <= nearest) {  // on equal distances the later one wins
+      nearest = d;
+      closestTile = safeTiles.back();
+    }
+    GameObject* target = closestTile.get();
+    if (target != aimTile) {
+      aimTile = target;
+      aimable = target && AimBounds(*target, aim);
+    }
+    if (aimable) {
+      point = RandomPointInBounds(random(), aim);
+      aimed = true;
+    }
   }
+  // Only the last aim is kept: the earlier points are still drawn, so the generator moves on the same.
+  if (aimed) directionToMove = NormalizedOrZero(point - position);
 }
 
 void AI::FindClosestTile() {
@@ -162,16 +216,27 @@ Vec3 AI::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
 // ============================================================================ physics
 
 void AI::QueryHexes(Vec3 centre) {
-  Physics::OverlapSphere(world(), centre, searchRadius, hexMask, colliders_);
+  Physics::Of(world()).OverlapSphere(centre, searchRadius, hexMask, colliders_, QueryTriggers::Include,
+                                     nearby_);
   found_.clear();
   for (Collider* c : colliders_) found_.push_back(&c->gameObject());
 }
 
-bool AI::AimBounds(const GameObject& tile, Aabb& bounds) const {
-  // The solid collider of the tile (the surface characters stand on), not its touch volume.
-  std::vector<Collider*> colliders;
-  tile.GetComponentsInChildren<Collider>(colliders);
-  for (const Collider* c : colliders) {
+bool AI::AimBounds(const GameObject& tile, Aabb& bounds) {
+  // The solid collider of the tile (the surface characters stand on), not its touch volume. The
+  // tile's own colliders come first in the search of its children, and it usually holds the one.
+  tileColliders_.clear();
+  tile.GetComponents<Collider>(tileColliders_);
+  if (tile.activeInHierarchy()) {
+    for (const Collider* c : tileColliders_) {
+      if (c->isTrigger() || !c->inWorld()) continue;
+      bounds = c->bounds();
+      return true;
+    }
+  }
+  tileColliders_.clear();
+  tile.GetComponentsInChildren<Collider>(tileColliders_);
+  for (const Collider* c : tileColliders_) {
     if (c->isTrigger() || !c->inWorld()) continue;
     bounds = c->bounds();
     return true;

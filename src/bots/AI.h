@@ -25,6 +25,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Shapes.h"
 
 namespace crumble {
@@ -75,6 +76,8 @@ class AI : public Component {
   // Heard on GAME_STARTED (subscribed at start-up, so a re-enabled brain no longer hears it).
   void OnGameStarted();
   void FindTiles();
+  // The nearest of safeTiles becomes closestTile, with a new aim into it. FindTiles reaches the same
+  // choice tile by tile as it finds them.
   void FindClosestTile();
   void HexCenter();
   void MoveToDirection();
@@ -98,10 +101,13 @@ class AI : public Component {
   // The objects of the colliders on hexMask that meet the search sphere, in query order, into found_.
   void QueryHexes(Vec3 centre);
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
-  [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds) const;
+  [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
-  std::vector<Collider*> colliders_;  // reused by every frame's query
+  // Reused from frame to frame, so that the search allocates nothing once warmed up.
+  std::vector<Collider*> colliders_;
   std::vector<GameObject*> found_;
+  std::vector<Collider*> tileColliders_;
+  SphereQueryCache nearby_;  // the floor around the bot, looked at again only as it walks off
 };
 
 }  // namespace crumble

@@ -1,7 +1,8 @@
 // BotProfile: the tuning record the roster hands to every bot it spawns; the tile-seeking brain (AI)
-// reads it once, when the bot is created.
+// reads it once, when the bot is created, and the roster reads which brain the bot carries.
 //
-// Units: seconds for the delays and timers, world units for the radius and the stopping distances.
+// Units: seconds for the delays and timers, world units for the radius and the stopping distances,
+// a fraction (0 to 1) for the wandering share.
 // Each min/max pair is a range the brain draws one value from, both ends included.
 // Profiles are compared by identity, not by value: the roster's debug label names the record in force
 // by finding it among its own profiles, so they are held and handed out through BotProfileRef.
@@ -24,6 +25,8 @@ struct BotProfile {
   // ---- Suicide: when the bot gives up and runs away from the middle
   float minSuicideTime = 0;  // a timer drawn as exactly 0 never runs out: both bounds 0 is no suicide
   float maxSuicideTime = 0;
+  // ---- Brain: which brain the band's bots carry
+  float wanderingShare = 0;  // the chance of each bot to wander (Bot) instead of seeking tiles (AI)
 };
 
 using BotProfileRef = std::shared_ptr<const BotProfile>;

@@ -1,8 +1,10 @@
 #include "bots/BotsManager.h"
 
+#include "arena/CharacterMeshManager.h"
 #include "arena/CharactersManager.h"
 #include "arena/PlayerController.h"
 #include "bots/AI.h"
+#include "bots/Bot.h"
 #include "core/AudioManager.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -56,6 +58,7 @@ void BotsManager::SpawnBot(std::size_t i) {
   if (setProfileAll) botProfile = setProfileAll;
   // Before the bot's first frame, so the brain's start-up already sees the profile's values.
   if (AI* brain = bot.GetComponent<AI>(); brain && botProfile) brain->SetProfile(*botProfile);
+  if (botProfile && Bot::DrawWandering(random(), botProfile->wanderingShare)) TakeOverWithBot(bot);
   UpdateDebugLabel();
   if (GameObject* point = botsSpawnPos[i].get())
     bot.transform().SetLocalPosition(point->transform().localPosition());
@@ -66,6 +69,15 @@ void BotsManager::SpawnBot(std::size_t i) {
     effect.transform().SetLocalPosition(kSpawnEffectOffset);
   }
   if (i % 2 == 0 && AudioManager::Instance) AudioManager::Instance->PlaySfx(spawnBotSfx, 1.0f);
+}
+
+void BotsManager::TakeOverWithBot(GameObject& bot) {
+  Bot::TakeOver(bot);
+  // The switched-off tile-seeker never starts, and its start-up is what dresses a bot: the
+  // wanderer is dressed here so it does not run in the template's plain look.
+  PlayerController* controller = bot.GetComponent<PlayerController>();
+  if (CharacterMeshManager::instance && controller)
+    CharacterMeshManager::instance->InitializeRandomSkin(bot, controller->characterPack);
 }
 
 void BotsManager::UpdateDebugLabel() {

@@ -1,13 +1,14 @@
 // BotsManager: the bot roster. When the countdown starts it picks the bot profile for the player's
 // trophy level, spawns one bot per spawn point 0.1 s apart (bot i at 0.1·i s), hands each the
-// profile, and names them all 0.1 s after the last one. It counts the bots alive and raises ON_WIN
+// profile, and names them all 0.1 s after the last one. Each bot seeks tiles (AI) or, drawn per bot
+// from the profile's wanderingShare, wanders (Bot). It counts the bots alive and raises ON_WIN
 // when a bot death leaves none while the round is being played. One per game scene.
 //
 // Units: seconds of game time; spawn points are read as local positions in the roster's own frame,
 // and the bots are its children. The count is not clamped at 0 and is never stored.
 // The spawn list must be short enough for every bot to exist, and to have had its first frame, by
 // the end of the 4 s intro: only those take part in play.
-// Not here: steering (AI), dying (PlayerController), the bots-left label (UIManager).
+// Not here: steering (AI, Bot), dying (PlayerController), the bots-left label (UIManager).
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,8 @@ class BotsManager : public Component {
  private:
   Sequence SpawnBots();
   void SpawnBot(std::size_t i);
+  // Makes a bot just spawned a wandering one (Bot::TakeOver) and gives it a random look.
+  void TakeOverWithBot(GameObject& bot);
   void UpdateDebugLabel();
 
   std::int32_t botsLeft = 0;

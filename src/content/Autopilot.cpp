@@ -31,6 +31,12 @@ constexpr float kMiddlePull = 0.05f;    // how much a hex's distance from the mi
 constexpr float kCrowdRadius = 1.8f;    // bots this close to a hex make it less attractive
 constexpr float kCrowdCost = 0.8f;
 constexpr double kTriplingPatience = 60.0;  // seconds to wait for a video before continuing anyway
+// Beyond the farthest a hex underfoot can lie from the feet (its middle within kUnderfoot across and
+// kLayerBelow down or kReachAbove up), with room to spare.
+constexpr float kUnderfootReach = 1.5f;
+static_assert(kUnderfootReach * kUnderfootReach >
+              kUnderfoot * kUnderfoot +
+                  std::max(kLayerBelow, kReachAbove) * std::max(kLayerBelow, kReachAbove));
 
 Button* ShownButton(const World& world, const char* path) {
   GameObject* o = FindByPath(world, path).object();
@@ -83,7 +89,7 @@ void Autopilot::Update() {
                  game->State() == GameManager::GameState::Loose) {
         if (playStarted_ < 0) playStarted_ = now;
         roundEnded_ = now;
-        if (auto* joystick = world().FindObjectOfType<FloatingJoystick>()) joystick->SetInput(Vec2(0.0f));
+        if (FloatingJoystick* joystick = Joystick()) joystick->SetInput(Vec2(0.0f));
         phase_ = Phase::Ended;
       }
       break;
@@ -131,27 +137,55 @@ GameObject* Autopilot::EndPanel(bool& win) const {
 }
 
 // Every hex counts once, whichever of its colliders the query met.
-void Autopilot::CollectTiles(Vec3 feet) {
-  Physics::OverlapSphere(world(), feet, lookRadius, hexMask, hits_);
+void Autopilot::CollectTiles(Vec3 feet, float radius) {
+  Physics::OverlapSphere(world(), feet, radius, hexMask, hits_);
   tiles_.clear();
+  crumbling_.clear();
   for (Collider* c : hits_) {
     GameObject& tile = c->gameObject();
-    if (!tile.GetComponent<Hex>()) continue;
-    if (std::find(tiles_.begin(), tiles_.end(), &tile) == tiles_.end()) tiles_.push_back(&tile);
+    // A tile's colliders come one after the other: the last one seen answers most repeats at once.
+    if (!tiles_.empty() && tiles_.back() == &tile) continue;
+    const Hex* hex = tile.GetComponent<Hex>();
+    if (!hex) continue;
+    if (std::find(tiles_.begin(), tiles_.end(), &tile) != tiles_.end()) continue;
+    tiles_.push_back(&tile);
+    crumbling_.push_back(hex->isDissapearing);
   }
 }
 
+GameObject* Autopilot::Player() {
+  // Looked up again only when the one held has gone, left play or lost its tag: a search of every
+  // object each frame would cost more than the rest of the steering.
+  GameObject* p = player_.get();
+  if (!p || p->destroyPending() || !p->activeInHierarchy() || !p->CompareTag("Player")) {
+    p = world().FindWithTag("Player");
+    player_ = p ? p->handle() : Handle<GameObject>();
+  }
+  return p;
+}
+
+FloatingJoystick* Autopilot::Joystick() {
+  // The game scene has one joystick; it is looked up again only when the one held has gone.
+  FloatingJoystick* j = joystick_.get();
+  if (!j || j->gameObject().destroyPending() || !j->gameObject().activeInHierarchy()) {
+    j = world().FindObjectOfType<FloatingJoystick>();
+    joystick_ = HandleOf(j);
+  }
+  return j;
+}
+
 void Autopilot::Steer() {
-  GameObject* player = world().FindWithTag("Player");
-  FloatingJoystick* joystick = world().FindObjectOfType<FloatingJoystick>();
+  GameObject* player = Player();
+  FloatingJoystick* joystick = Joystick();
   if (!player || !joystick) return;
   const double now = time().timeAsDouble();
   const Vec3 me = player->transform().position();
   const Vec3 feet = me - Vec3(0.0f, kFeet, 0.0f);
   const Vec2 here(me.x, me.z);
-  CollectTiles(feet);
-  bots_.clear();
-  world().FindGameObjectsWithTag("Bot", bots_);
+  // The hex underfoot is near the feet: a tile's surface lies at its object's origin, so one that
+  // qualifies has its solid body within kUnderfootReach, and a ball that small finds it in the same
+  // order as the full look. The full look waits until there is a choice to make.
+  CollectTiles(feet, std::min(kUnderfootReach, lookRadius));
   auto flat = [](const GameObject& o) {
     return Vec2(o.transform().position().x, o.transform().position().z);
   };
@@ -160,6 +194,7 @@ void Autopilot::Steer() {
     return y <= feet.y + kReachAbove && y >= feet.y - kLayerBelow;
   };
   auto crumbling = [](const GameObject& t) { return t.GetComponent<Hex>()->isDissapearing; };
+  auto crumblingAt = [this](std::size_t i) { return crumbling_[i] != 0; };
 
   // The hex underfoot, and since when it is known to crumble (it goes 1.25 s after the first touch).
   GameObject* underfoot = nullptr;
@@ -200,19 +235,25 @@ void Autopilot::Steer() {
   // Time to step on: the standing hex within a hop that leaves the most floor around it; else the
   // best standing hex in sight on this layer; else (nothing left here, or in the air) the best one
   // below, to land on.
+  CollectTiles(feet, lookRadius);
+  // Where the bots are matters only when choosing, and the search of every object is not free.
+  bots_.clear();
+  world().FindGameObjectsWithTag("Bot", bots_);
   auto best = [&](float reach, bool thisLayer) -> GameObject* {
     float bestScore = std::numeric_limits<float>::infinity();
     GameObject* choice = nullptr;
-    for (GameObject* t : tiles_) {
-      if (t == underfoot || crumbling(*t) || onThisLayer(*t) != thisLayer) continue;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+      GameObject* t = tiles_[i];
+      if (t == underfoot || crumblingAt(i) || onThisLayer(*t) != thisLayer) continue;
       const Vec3 tp = t->transform().position();
       if (!thisLayer && tp.y > feet.y) continue;
       const Vec2 p(tp.x, tp.z);
       const float dist = glm::distance(p, here);
       if (dist > reach) continue;
       int standingAround = 0;
-      for (const GameObject* other : tiles_) {
-        if (other == t || crumbling(*other)) continue;
+      for (std::size_t k = 0; k < tiles_.size(); ++k) {
+        const GameObject* other = tiles_[k];
+        if (other == t || crumblingAt(k)) continue;
         const Vec3 op = other->transform().position();
         if (std::abs(op.y - tp.y) < 0.3f && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood)
           ++standingAround;

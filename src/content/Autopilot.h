@@ -62,8 +62,11 @@ class Autopilot : public Component {
   enum class Phase : std::uint8_t { Menu, Playing, Ended };
 
   void Steer();
-  void CollectTiles(Vec3 feet);
+  // The hexes with a collider within `radius` of the feet, each once, into tiles_ and crumbling_.
+  void CollectTiles(Vec3 feet, float radius);
   void Go(FloatingJoystick& joystick, Vec2 direction);
+  [[nodiscard]] GameObject* Player();
+  [[nodiscard]] FloatingJoystick* Joystick();
   // The end panel shown (its Continue button), or null.
   [[nodiscard]] GameObject* EndPanel(bool& win) const;
 
@@ -82,6 +85,9 @@ class Autopilot : public Component {
   Vec2 heading_{0.0f, 1.0f};
   std::vector<Collider*> hits_;
   std::vector<GameObject*> tiles_;
+  std::vector<char> crumbling_;  // tiles_[i] was crumbling when seen this frame
+  Handle<GameObject> player_;
+  Handle<FloatingJoystick> joystick_;
   std::vector<GameObject*> bots_;
 };
 

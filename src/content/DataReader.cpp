@@ -190,6 +190,9 @@ DataFile DataFile::Parse(std::string_view text, std::string shownName) {
     std::string what = e.what();
     if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
     throw DataError(*name + ": not valid JSON: " + what);
+  } catch (const Json::out_of_range&) {
+    // A number too large for a double (1e999) is valid JSON text the library refuses to hold.
+    throw DataError(*name + ": not valid JSON: a number is too large");
   }
 }
 

@@ -25,6 +25,7 @@
 #include "content/ProgressionContent.h"
 #include "content/RateContent.h"
 #include "content/RoundContent.h"
+#include "content/RoundScreens.h"
 #include "content/SceneryContent.h"
 #include "core/AudioManager.h"
 #include "core/EventManager.h"
@@ -302,6 +303,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   // The round (roster, HUD, menu, end panels, trophies), then the shop and the calendar over the
   // menu, then the rate prompt over everything.
   const RoundScreens screens = AddGameRound(world, c, t, *bots);
+  AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
   AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
   BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
   if (auto* crown = screens.canvas->GetComponentInChildren<Crown>(/*includeInactive=*/true))

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "content/GameData.h"
 #include "content/Looks.h"
@@ -40,6 +41,10 @@ struct SceneContent {
   CharacterLooks characters;
   const SoundBank* sounds = nullptr;
   AdAccount adAccount;  // the ad adapter's key and units, from the settings
+  // The arena this content lays (data/arenas/<name>.json), and whether the command line chose it
+  // (then the menu's switch cannot change it).
+  std::string arenaName = "hex";
+  bool arenaFixed = false;
 };
 
 // The templates of the game scene, made once from the content.

@@ -1,9 +1,12 @@
 #include "content/GameSetup.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "content/AdsSetup.h"
+#include "content/ArenaChoice.h"
 #include "content/Bodies.h"
 #include "content/DataReader.h"
 #include "content/GameScene.h"
@@ -72,22 +75,42 @@ void InstallReengagement(World& world, const SetupOptions& options, const Settin
 }  // namespace
 
 SetupResult SetUpGame(World& world, const SetupOptions& options) {
-  // Everything is read and checked before anything is installed.
-  auto content = std::make_shared<SceneContent>();
+  // Everything is read and checked before anything is installed. The parts every arena shares are
+  // read once; each arena gets its own content around them.
+  const bool fixed = !options.arena.empty();
+  const std::vector<std::string> names =
+      fixed ? std::vector<std::string>{options.arena}
+            : std::vector<std::string>{std::string(kHexArena), std::string(kPathArena)};
+  std::map<std::string, std::shared_ptr<SceneContent>> arenas;
   try {
-    content->data = LoadGameData(options.dataDir, options.arena);
-    content->bots = std::make_shared<BotsData>(LoadBotsData(options.dataDir));
-    content->progression =
-        std::make_shared<ProgressionData>(LoadProgression(options.dataDir, &content->data.looks));
-    content->scenery = std::make_shared<SceneryData>(LoadScenery(options.dataDir));
-    if (auto grid = LoadPathGrid(options.dataDir, options.arena, content->data.arena))
-      content->pathGrid = std::make_shared<PathGridData>(std::move(*grid));
+    for (const std::string& name : names) {
+      auto content = std::make_shared<SceneContent>();
+      content->data = LoadGameData(options.dataDir, name);
+      content->arenaName = name;
+      content->arenaFixed = fixed;
+      arenas.emplace(name, std::move(content));
+    }
+    const SceneContent& first = *arenas.at(names.front());
+    auto bots = std::make_shared<BotsData>(LoadBotsData(options.dataDir));
+    auto progression = std::make_shared<ProgressionData>(LoadProgression(options.dataDir, &first.data.looks));
+    auto scenery = std::make_shared<SceneryData>(LoadScenery(options.dataDir));
+    for (auto& [name, content] : arenas) {
+      content->bots = bots;
+      content->progression = progression;
+      content->scenery = scenery;
+      if (auto grid = LoadPathGrid(options.dataDir, name, content->data.arena))
+        content->pathGrid = std::make_shared<PathGridData>(std::move(*grid));
+    }
   } catch (const DataError& e) {
     return {2, e.what()};
   }
-  content->arena = MakeArenaLooks(content->data.arena);
-  content->characters = MakeCharacterLooks(content->data.looks);
-  content->sounds = &SoundBank::Shared();
+  const CharacterLooks characters = MakeCharacterLooks(arenas.at(names.front())->data.looks);
+  for (auto& [name, content] : arenas) {
+    content->arena = MakeArenaLooks(content->data.arena);
+    content->characters = characters;
+    content->sounds = &SoundBank::Shared();
+  }
+  SceneContent& content = *arenas.at(names.front());
 
   SettingsResult loaded = LoadSettings(options.dataDir / "settings.json", ProcessEnvironment());
   if (!loaded.ok()) return {2, loaded.error};
@@ -99,7 +122,8 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
     if (std::string e = OverrideSetting(settings, "ad_latency_s", *options.adLatency, "--ad-latency");
         !e.empty())
       return {2, e};
-  content->adAccount = AdAccountFrom(settings);
+  const AdAccount account = AdAccountFrom(settings);
+  for (auto& entry : arenas) entry.second->adAccount = account;
 
   if (options.saveDir.empty()) {
     world.AddService<PrefsStore>(std::make_unique<MemoryPrefsStore>());
@@ -113,15 +137,23 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
   InstallAdServices(world, settings);
 
   world.random().Seed(options.seed);
-  world.SetFixedDeltaTime(content->data.tuning.fixedDeltaTime);
-  InstallPhysics(world, content->data.arena);
+  world.SetFixedDeltaTime(content.data.tuning.fixedDeltaTime);
+  InstallPhysics(world, content.data.arena);
   Tweens::Install(world);
   // A front end that drives the sound device installs its own mixer first; headless runs follow the clock.
   if (!AudioMixer::Find(world)) AudioMixer::Install(world, AudioDrive::WorldClock);
 
-  std::shared_ptr<const SceneContent> shared = content;
-  world.RegisterScene(kFirstScene, [shared](World& w) { BuildFirstScene(w, shared); });
-  world.RegisterScene(kGameScene, [shared](World& w) { BuildGameScene(w, shared); });
+  std::map<std::string, std::shared_ptr<const SceneContent>> shared(arenas.begin(), arenas.end());
+  std::shared_ptr<const SceneContent> firstArena = shared.at(names.front());
+  world.RegisterScene(kFirstScene, [firstArena](World& w) { BuildFirstScene(w, firstArena); });
+  // The arena is picked at every load, so the menu's switch shows its floor at the next one.
+  world.RegisterScene(kGameScene, [shared, firstArena, fixed](World& w) {
+    auto pick = firstArena;
+    if (!fixed)
+      if (const PrefsStore* store = w.Service<PrefsStore>())
+        if (auto it = shared.find(ChosenArena(*store, kHexArena)); it != shared.end()) pick = it->second;
+    BuildGameScene(w, pick);
+  });
   return {};
 }
 

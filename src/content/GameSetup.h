@@ -2,6 +2,8 @@
 // file, installs every platform service the game needs into the World and registers the scenes:
 //   index 0  the first scene: the kept singletons, and a loader that loads scene 1 on its first frame
 //   index 1  the game scene: the arena, the managers, the camera, the player's character
+// Both arenas (hex and path) are read up front so the menu's switch can change the floor at the next
+// load; an arena given by name is the only one read and plays at every load.
 // Nothing is built or installed when a data file is bad or the save directory cannot be used.
 #pragma once
 
@@ -20,7 +22,9 @@ struct SetupOptions {
   std::filesystem::path dataDir;  // the game's data/ folder
   std::filesystem::path saveDir;  // empty: in-memory prefs store, analytics kept in memory
   std::uint64_t seed = 1;
-  std::string arena = "hex";
+  // Given (from --arena), this arena plays for the whole run; empty: the menu's switch picks at each
+  // load of the game scene from the stored choice (ArenaChoice.h), hex when none.
+  std::string arena;
   std::optional<bool> reachable;  // force the reachability answer (else the settings' "reachable")
   std::string nowUtc;             // empty: the system clock; else the clock starts there
   std::optional<std::string> adFill;     // --ad-fill, checked as the settings file is

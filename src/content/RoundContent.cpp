@@ -4,6 +4,7 @@
 
 #include "bots/AI.h"
 #include "bots/BotsManager.h"
+#include "content/BotBrains.h"
 #include "content/DataReader.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/ui/Text.h"
@@ -32,6 +33,7 @@ BotProfile ReadProfile(const DataNode& node) {
   p.minSuicideTime = suicide["minSuicideTime"].Float(0.0f, 3600.0f);
   p.maxSuicideTime = suicide["maxSuicideTime"].Float(0.0f, 3600.0f);
   if (p.maxSuicideTime < p.minSuicideTime) suicide["maxSuicideTime"].Fail("must not be below minSuicideTime");
+  p.wanderingShare = ReadWanderingShare(node);
   return p;
 }
 

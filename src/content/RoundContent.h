@@ -1,7 +1,8 @@
 // RoundContent: the round's bots and screens as the game scene holds them: the bot roster with its
 // spawn points, profiles, names and bot templates, and the screens of RoundScreens.h, read from
-//   bots.json       five profiles (Bronze to Diamond), an optional override, the spawn points and the
-//                   bot template's search settings
+//   bots.json       five profiles (Bronze to Diamond), each with the share of its bots that wander
+//                   (BotBrains.h), an optional override, the spawn points and the bot template's
+//                   search settings
 //   bot-names.txt   one name a line, at least 680, the English names first
 // Loading throws DataError (DataReader.h) with the file, the key path and what is wrong.
 //

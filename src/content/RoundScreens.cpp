@@ -1,10 +1,14 @@
 #include "content/RoundScreens.h"
 
+#include <cctype>
 #include <string>
 
 #include "arena/Crown.h"
+#include "content/ArenaChoice.h"
+#include "content/GameSetup.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FloatingJoystick.h"
@@ -326,6 +330,25 @@ RoundScreens AddRoundScreens(World& world, const ScreenSettings& settings) {
   BuildWin(world, canvas, settings);
   BuildLoose(world, canvas, settings);
   return out;
+}
+
+Button& AddArenaSwitch(World& world, const RoundScreens& screens, const std::string& arenaName,
+                       bool changeable) {
+  World::ConstructionScope scope(world);
+  GameObject* panel = screens.menu ? screens.menu->panel.get() : nullptr;
+  GameObject& parent = panel ? *panel : *screens.canvas;
+  std::string caption = arenaName;
+  for (char& ch : caption) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  // In the strip between the start button's right edge and the screen's.
+  Button& button = MakeButton(world, "arenaButton", parent, {0.5f, 0.0f}, {430.0f, 300.0f}, {180.0f, 120.0f},
+                              kBlue, caption, 44.0f);
+  button.interactable = changeable;
+  World* w = &world;
+  button.onClick.AddListener([w] {
+    if (PrefsStore* store = w->Service<PrefsStore>()) (void)ToggleArena(*store, kHexArena);
+    w->LoadScene(kGameScene);
+  });
+  return button;
 }
 
 }  // namespace crumble::content

@@ -4,7 +4,8 @@
 // components (UIManager, Menu, Win, Loose, Rank) wired to them.
 //
 // UI objects are named after the fields that hold them; a parent's name tells two alike apart:
-//   menuPanel/panel: startButton, moneyText, toggleSoundButton, namesButton, playerNameText,
+//   menuPanel/panel: startButton, arenaButton (AddArenaSwitch), moneyText, toggleSoundButton,
+//                    namesButton, playerNameText,
 //                    skinsButton/newSkinBadge, dailyRewardButton/dailyRewardWarningBadge
 //   countDawnPanel: countdown0, countdown1, countdown2     go     gamePanel: botsCountText
 //   joystick    debugTxt
@@ -16,11 +17,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/engine/GameObject.h"
 
 namespace crumble {
 class AudioClip;
+class Button;
 class Menu;
 class Text;
 class UIManager;
@@ -50,5 +53,12 @@ struct RoundScreens {
 // Builds the whole screen tree as root objects of the current scene. Call it while the scene is
 // being built (inside its construction scope) so that every field is set before any Awake.
 RoundScreens AddRoundScreens(World& world, const ScreenSettings& settings);
+
+// The arena switch, a small button beside the start button (menuPanel/panel/arenaButton) labelled with
+// the arena the floor shows. A press stores the other arena as the choice (ArenaChoice.h) and loads
+// the game scene again so its floor shows. When `changeable` is false (the arena was fixed on the
+// command line) the button shows the arena but cannot be pressed. Call while the scene is built.
+Button& AddArenaSwitch(World& world, const RoundScreens& screens, const std::string& arenaName,
+                       bool changeable);
 
 }  // namespace crumble::content

@@ -179,6 +179,8 @@ SettingsResult LoadSettings(const std::filesystem::path& path, const Environment
     root = Json::parse(text, nullptr, true, true);
   } catch (const Json::parse_error& e) {
     return fail(file + ": not valid JSON at " + Position(text, e.byte));
+  } catch (const Json::out_of_range&) {
+    return fail(file + ": not valid JSON: a number is too large");
   }
   if (!root.is_object()) return fail(file + ": (top level): expected an object, found " + Describe(root));
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bots/Bot.h"
 #include "bots/RosterWorld.h"
 #include "platform/ui/Text.h"
 #include "screens/UIManager.h"
@@ -107,6 +110,92 @@ INSTANTIATE_TEST_SUITE_P(Levels, ProfileTest,
                                            ProfileCase{"OverrideOfTheFive", 28, 2, 3.0f, "gold"},
                                            ProfileCase{"ForeignOverrideKeepsTheLabel", 0, 5, 9.0f, "scene"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ============================================================================ brains
+
+// Every profile of FiveProfiles(n) with the same wandering share.
+content::BotsData WanderingShare(int spawnPoints, float share) {
+  content::BotsData d = FiveProfiles(spawnPoints);
+  for (BotProfileRef& p : d.profiles) {
+    BotProfile copy = *p;
+    copy.wanderingShare = share;
+    p = std::make_shared<const BotProfile>(copy);
+  }
+  return d;
+}
+
+// For each bot in spawn order, whether it wanders; every bot keeps its AI, which is switched off
+// exactly when a Bot drives it.
+std::vector<bool> Wanderers(const RosterWorld& w) {
+  std::vector<bool> wandering;
+  for (const AI* ai : w.Bots()) {
+    const bool hasBot = ai->gameObject().GetComponent<Bot>() != nullptr;
+    EXPECT_EQ(ai->enabled(), !hasBot) << "a wanderer's tile-seeker is off, a tile-seeker has no Bot";
+    wandering.push_back(hasBot);
+  }
+  return wandering;
+}
+
+struct BrainCase {
+  const char* name;
+  float share;
+  int lowWanderers, highWanderers;  // of 20 bots, both ends included
+};
+
+class BrainTest : public ::testing::TestWithParam<BrainCase> {};
+
+TEST_P(BrainTest, TheBandsShareSaysWhichBrainEachBotCarries) {
+  const BrainCase& c = GetParam();
+  RosterWorld w(WanderingShare(20, c.share));
+  w.game().GameStart();
+  w.Run(4.2);  // past GAME_STARTED
+  ASSERT_EQ(w.Bots().size(), 20u);
+  const std::vector<bool> wandering = Wanderers(w);
+  const int n = static_cast<int>(std::count(wandering.begin(), wandering.end(), true));
+  EXPECT_GE(n, c.lowWanderers);
+  EXPECT_LE(n, c.highWanderers);
+  for (const AI* ai : w.Bots()) {
+    EXPECT_EQ(ai->searchRadius, 1.0f) << "every bot takes the band's profile, whatever its brain";
+    EXPECT_FALSE(RosterWorld::LabelOf(*ai).empty()) << "and a name";
+    const Bot* bot = ai->gameObject().GetComponent<Bot>();
+    if (!bot) continue;
+    EXPECT_TRUE(bot->IsInvoking("Stop")) << "the wanderer heard the start of play";
+    // Switched off before its start-up, the tile-seeker never drew an opening direction.
+    EXPECT_EQ(ai->decidedDir, Vec2(0.0f));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, BrainTest,
+                         ::testing::Values(BrainCase{"NoneWander", 0.0f, 0, 0},
+                                           BrainCase{"AllWander", 1.0f, 20, 20},
+                                           BrainCase{"AShareOfThem", 0.5f, 3, 17}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrainTest, AShareIsDrawnPerBotFromTheSeededGenerator) {
+  const auto pattern = [](std::uint32_t seed) {
+    RosterWorld w(WanderingShare(20, 0.5f));
+    w.world.random().Seed(seed);
+    w.game().GameStart();
+    w.Run(2.5);
+    return Wanderers(w);
+  };
+  const std::vector<bool> a = pattern(3);
+  EXPECT_EQ(pattern(3), a) << "one seed, one choice of wanderers";
+  bool differs = false;
+  for (std::uint32_t seed = 4; seed < 12 && !differs; ++seed) differs = pattern(seed) != a;
+  EXPECT_TRUE(differs) << "the choice follows the generator, not the spawn point";
+}
+
+TEST(BrainTest, TheOverridesShareWinsOverTheBands) {
+  content::BotsData data = WanderingShare(4, 0.0f);
+  BotProfile all = *data.profiles[0];
+  all.wanderingShare = 1.0f;
+  data.setProfileAll = std::make_shared<const BotProfile>(all);
+  RosterWorld w(std::move(data));
+  w.game().GameStart();
+  w.Run(0.5);
+  EXPECT_EQ(Wanderers(w), std::vector<bool>(4, true));
+}
 
 // ============================================================================ winning
 

@@ -79,6 +79,11 @@ TEST(DataReader, ASyntaxErrorNamesTheFileAndWhere) {
   EXPECT_NE(message.find("line 3"), std::string::npos) << message;
 }
 
+TEST(DataReader, ANumberTooLargeToHoldIsAnErrorNotACrash) {
+  EXPECT_EQ(ErrorOf([] { (void)DataFile::Parse(R"({"a":1e999})", "tuning.json"); }),
+            "tuning.json: not valid JSON: a number is too large");
+}
+
 TEST(DataReader, AMissingFileIsNamed) {
   const std::string message = ErrorOf([] { (void)DataFile::Load("/nonexistent/looks.json", "looks.json"); });
   EXPECT_EQ(message.rfind("looks.json: cannot be read", 0), 0u) << message;
@@ -137,10 +142,10 @@ TEST_P(BrokenShippedData, StopsWithTheFileTheKeyAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenShippedData,
     ::testing::Values(
-        BrokenCase{"LayerTopAsText", "arenas/hex.json", "{ \"top\": 5.4,", "{ \"top\": \"low\",",
+        BrokenCase{"LayerTopAsText", "arenas/hex.json", "{ \"top\": 6.2,", "{ \"top\": \"low\",",
                    "arenas/hex.json: layers[1].top: expected a number, found a string"},
         BrokenCase{
-            "LayersOutOfOrder", "arenas/hex.json", "{ \"top\": 5.4,", "{ \"top\": 12.0,",
+            "LayersOutOfOrder", "arenas/hex.json", "{ \"top\": 6.2,", "{ \"top\": 12.0,",
             "arenas/hex.json: layers[1].top: layers go from the top down, each below the one before by more "
             "than the tile thickness"},
         BrokenCase{"NegativeSpeed", "tuning.json", "\"speed\": 200.0", "\"speed\": -1",

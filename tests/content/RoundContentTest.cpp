@@ -21,13 +21,18 @@ TEST(BotsData, TheShippedFilesLoad) {
   ASSERT_EQ(d.profiles.size(), 5u);
   EXPECT_EQ(d.labels, (std::vector<std::string>{"bronze", "silver", "gold", "diamond", "challenger"}));
   EXPECT_EQ(d.setProfileAll, nullptr);
-  EXPECT_EQ(d.spawnPoints.size(), 20u);
+  EXPECT_EQ(d.spawnPoints.size(), 18u);
   EXPECT_EQ(d.names.size(), 800u);
   EXPECT_EQ(d.names.front(), "Aaliyah");
   for (const BotProfileRef& p : d.profiles) EXPECT_TRUE(p->boundConsiousness);
   // Higher levels react sooner: the profiles are in rank order.
   for (std::size_t i = 1; i < d.profiles.size(); ++i)
     EXPECT_LT(d.profiles[i]->maxSearchDelay, d.profiles[i - 1]->maxSearchDelay) << d.labels[i];
+  // Wandering bots are the easy ones: only Bronze mixes them in, and they never outnumber the others.
+  EXPECT_GT(d.profiles[0]->wanderingShare, 0.0f);
+  EXPECT_LE(d.profiles[0]->wanderingShare, 0.5f);
+  for (std::size_t i = 1; i < d.profiles.size(); ++i)
+    EXPECT_EQ(d.profiles[i]->wanderingShare, 0.0f) << d.labels[i];
 }
 
 // A data folder holding a changed copy of the shipped bots.json and a names file of `names` lines.
@@ -79,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "bots.json: profiles[1].suicide.maxSuicideTime: must not be below minSuicideTime"},
         BadCase{"MissingBound", [](nlohmann::json& b) { b["profiles"][2].erase("bound"); }, 680,
                 "bots.json: profiles[2].bound: missing required key"},
+        BadCase{"WanderingShareAboveOne",
+                [](nlohmann::json& b) { b["profiles"][3]["brain"]["wandering"] = 1.5; }, 680,
+                "bots.json: profiles[3].brain.wandering: expected a number from 0 to 1, found 1.5"},
         BadCase{"TooFewNames", [](nlohmann::json&) {}, 679,
                 "bot-names.txt: holds 679 names, needs at least 680 (the English names first)"}),
     [](const auto& info) { return std::string(info.param.name); });

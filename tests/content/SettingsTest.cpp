@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "FillOutOfRange", R"({"ad_fill": 1.5})", {}, "ad_fill: expected a number from 0 to 1, found 1.5"},
         BadCase{"FillAsText", R"({"ad_fill": "1"})", {}, "ad_fill: expected a number, found a string"},
+        BadCase{"NumberTooLarge", R"({"ad_fill": 1e999})", {}, "not valid JSON: a number is too large"},
         BadCase{"NegativeLatency",
                 R"({"ad_latency_s": -1})",
                 {},

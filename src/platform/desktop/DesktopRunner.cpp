@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "platform/desktop/AdOverlay.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/ImGuiBackend.h"
@@ -57,6 +59,10 @@ bool DesktopRunner::DisplayAvailable() {
 
 int DesktopRunner::Run(World& world, const DesktopOptions& options) {
   const bool benchmark = options.benchmarkFrames > 0;
+  // Start-up benchmarks ask for one line when the first frame is on screen (window opening included).
+  const Clock::time_point runStart = Clock::now();
+  const char* report = std::getenv("CRUMBLE_REPORT_STARTUP");
+  const bool reportStartup = report && std::string(report) == "1";
   DesktopWindow window(options.title, options.width, options.height, options.vsync && !benchmark,
                        options.hiddenWindow);
   if (!window.ok()) {
@@ -70,6 +76,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
     SceneRenderer scene;
     UiRenderer ui(imgui.labelFont(), imgui.fontPixels());
     PointerInput pointer(world);
+    AdOverlay ad(imgui.labelFont());
     AudioDevice audio(options.sound && !benchmark);
     SteerKeys keys;
 
@@ -100,7 +107,29 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
           e.motion.x = static_cast<Sint32>(static_cast<float>(e.motion.x) * sx);
           e.motion.y = static_cast<Sint32>(static_cast<float>(e.motion.y) * sy);
         }
-        imgui.ProcessEvent(e);
+        // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
+        // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
+        const bool adShowing = AdOverlay::Showing(world);
+        if (!adShowing || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) imgui.ProcessEvent(e);
+        switch (e.type) {
+          case SDL_MOUSEBUTTONDOWN:
+          case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+              const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+              if (e.type == SDL_MOUSEBUTTONDOWN ? ad.Down(world, at, screen) : ad.Up(world, at, screen))
+                return;
+            }
+            break;
+          case SDL_MOUSEMOTION:
+            if (adShowing) return;
+            break;
+          case SDL_KEYDOWN:
+          case SDL_KEYUP:
+            if (ad.Key(world, e.type == SDL_KEYDOWN, e.key.keysym.scancode)) return;
+            break;
+          default:
+            break;
+        }
         switch (e.type) {
           case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT)
@@ -127,6 +156,10 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
       }
       if (events.quit || world.quitRequested() || (options.interrupted && *options.interrupted)) break;
       if (options.keepGoing && !options.keepGoing()) break;
+      if (AdOverlay::Showing(world)) {
+        pointer.Cancel();  // a joystick or button held when the ad came up is let go
+        keys = {};
+      }
       if (pointer.focusedField()) keys = {};
       pointer.Steer(keys);
 
@@ -144,6 +177,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
         scene.Draw(world, width, height);
         imgui.NewFrame(width, height, static_cast<float>(delta));
         ui.Draw(world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); });
+        ad.Draw(world, screen);
         imgui.Render();
       });
       ui.ApplyFinishedEdits();
@@ -154,6 +188,10 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
         if (!WriteScreenshot(options.screenshotPath, width, height)) exitCode = 1;
       }
       window.Swap();
+      if (frames == 1 && reportStartup) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - runStart).count();
+        Log("desktop: first frame after " + std::to_string(static_cast<long>(ms + 0.5)) + " ms");
+      }
       if (lastFrame) break;
       if (benchmark) continue;
       if (paused) {

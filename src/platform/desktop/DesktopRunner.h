@@ -5,12 +5,15 @@
 //
 // Like the headless runner it loads `firstScene` before the first frame and shuts the world down
 // (the quit callbacks run) when the run ends. Each frame: SDL events (window pause/quit, pointer and keys
-// into the UI), the per-frame hook, World::Frame(realDelta, draw) where draw renders the 3D scene and the UI,
+// into the UI, or into the ad overlay while an ad shows: AdOverlay.h), the per-frame hook,
+// World::Frame(realDelta, draw) where draw renders the 3D scene, the UI and over them a showing ad,
 // the audio device topped up, then the swap. The wall clock drives the frames, except in a benchmark, where
 // every frame steps a fixed 1/60 s and runs unthrottled. Losing focus or being minimised pauses the
 // application (World::SetApplicationPaused(true)), coming back ends the pause; closing the window or
 // World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing ran: the caller may play
-// headless instead) or the screenshot could not be written. Not here: the command line, setting up the game
+// headless instead) or the screenshot could not be written. With CRUMBLE_REPORT_STARTUP=1 in the environment
+// one log line "desktop: first frame after <ms> ms" (from Run, window opening included) follows the first
+// swap, for start-up benchmarks. Not here: the command line, setting up the game
 // (the app does both).
 #pragma once
 

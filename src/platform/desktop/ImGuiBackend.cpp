@@ -48,7 +48,7 @@ constexpr int kOutlineRadius = 5;  // atlas pixels the outline glyphs are thicke
 // Thickens every glyph of `font` in the atlas by `radius` pixels (a round, anti-aliased dilation
 // of its coverage) and widens its quads to match. The atlas must have been packed with at least
 // 2 × radius + 1 pixels between glyphs, so the thickened glyphs do not run into each other.
-void ThickenGlyphs(ImFont& font, unsigned char* rgba, int width, int height, int radius) {
+void ThickenGlyphs(ImFont& font, unsigned char* alpha, int width, int height, int radius) {
   struct Tap {
     int dx, dy;
     float weight;
@@ -74,7 +74,7 @@ void ThickenGlyphs(ImFont& font, unsigned char* rgba, int width, int height, int
     out.assign(static_cast<std::size_t>(ew * eh), 0.0f);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        const float a = rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] / 255.0f;
+        const float a = alpha[static_cast<std::size_t>(y) * width + x] / 255.0f;
         if (a <= 0.0f) continue;
         for (const Tap& t : disc) {
           const int tx = x + t.dx - ex0, ty = y + t.dy - ey0;
@@ -85,9 +85,8 @@ void ThickenGlyphs(ImFont& font, unsigned char* rgba, int width, int height, int
       }
     for (int y = 0; y < eh; ++y)
       for (int x = 0; x < ew; ++x) {
-        unsigned char* px = &rgba[(static_cast<std::size_t>(y + ey0) * width + (x + ex0)) * 4];
-        px[0] = px[1] = px[2] = 255;
-        px[3] = static_cast<unsigned char>(std::lround(out[static_cast<std::size_t>(y * ew + x)] * 255.0f));
+        alpha[static_cast<std::size_t>(y + ey0) * width + (x + ex0)] =
+            static_cast<unsigned char>(std::lround(out[static_cast<std::size_t>(y * ew + x)] * 255.0f));
       }
     // The quad grows by what the texture rectangle grew (one atlas pixel is one font pixel).
     g.X0 -= static_cast<float>(x0 - ex0);
@@ -153,7 +152,9 @@ ImGuiBackend::ImGuiBackend() {
 
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  // One byte a pixel, in ImGui and in GL: the large glyphs make a 1024x2048 atlas, four times that as
+  // RGBA. The texture reads it back as white with that coverage for alpha.
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
   labelFont_.face = font_;
   if (outline) {
     ThickenGlyphs(*outline, pixels, w, h, kOutlineRadius);
@@ -165,7 +166,9 @@ ImGuiBackend::ImGuiBackend() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_.id())));
   io.Fonts->ClearTexData();
 

@@ -54,6 +54,13 @@ void PointerInput::Up(Vec2 position, Vec2 screenSize) {
   if (hit.button == button) button->Click();  // Click itself refuses a button that stopped taking input
 }
 
+void PointerInput::Cancel() {
+  if (FloatingJoystick* stick = stick_.get()) stick->PointerUp();
+  stick_.Reset();
+  if (Button* button = pressed_.get()) button->pressed = false;
+  pressed_.Reset();
+}
+
 void PointerInput::Steer(const SteerKeys& keys) {
   if (stick_) return;  // the pointer has the stick
   if (keys.any() && !focused_) {

@@ -35,6 +35,9 @@ class PointerInput {
   void Down(Vec2 position, Vec2 screenSize);
   void Move(Vec2 position, Vec2 screenSize);
   void Up(Vec2 position, Vec2 screenSize);
+  // Lets go of a held button (without a click) and of a held joystick: something else took the
+  // screen, such as an ad.
+  void Cancel();
   // Once a frame, after the events: applies the held steering keys.
   void Steer(const SteerKeys& keys);
 

@@ -136,6 +136,15 @@ void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, 
     if (Collider* c = Resolve(id)) out.push_back(c);
 }
 
+void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<Collider*>& out,
+                            QueryTriggers triggers, SphereQueryCache& cache) {
+  SyncIfStale();
+  core_.OverlapSphere(centre, radius, layerMask, hits_, triggers, cache);
+  out.clear();
+  for (ColliderId id : hits_)
+    if (Collider* c = Resolve(id)) out.push_back(c);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
                                               QueryTriggers triggers) {
   std::vector<Collider*> out;

@@ -57,6 +57,10 @@ class Physics {
                             std::vector<Collider*>& out, QueryTriggers triggers = QueryTriggers::Include) {
     Of(world).OverlapSphere(centre, radius, layerMask, out, triggers);
   }
+  // The same answer for a caller asking around a slowly moving point every frame, which keeps
+  // `cache` from one query to the next (PhysicsWorld.h).
+  void OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<Collider*>& out,
+                     QueryTriggers triggers, SphereQueryCache& cache);
   // World-space bounds of a collider (its object's current placement).
   [[nodiscard]] static Aabb Bounds(const Collider& collider);
 

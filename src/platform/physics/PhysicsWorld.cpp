@@ -92,7 +92,10 @@ void PhysicsWorld::Place(std::uint32_t slot) {
   shapes_[slot] = MakeWorldShape(c.desc, c.position, c.rotation);
   h.bounds = ShapeBounds(shapes_[slot]);
   SpatialGrid& grid = GridOf(slot);
-  if (!(h.flags & kMoving)) ++staticEpoch_;
+  if (!(h.flags & kMoving)) {
+    ++staticEpoch_;
+    ++staticLayout_;
+  }
   if (grid.Contains(slot)) {
     grid.Update(slot, h.bounds);
   } else {
@@ -106,6 +109,7 @@ void PhysicsWorld::MarkMoving(std::uint32_t slot) {
   if (staticGrid_.Contains(slot)) {
     staticGrid_.Remove(slot);
     ++staticEpoch_;
+    ++staticLayout_;
   }
   h.flags |= kMoving;
   movingIndex_[slot] = static_cast<std::int32_t>(moving_.size());
@@ -204,13 +208,19 @@ void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
 void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   Broad& h = broad_[Slot(id)];
   h.layerBit = LayerBit(layer);
-  if (!(h.flags & kMoving)) ++staticEpoch_;
+  if (!(h.flags & kMoving)) {
+    ++staticEpoch_;
+    ++staticLayout_;
+  }
 }
 
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
   Broad& h = broad_[Slot(id)];
   h.flags = isTrigger ? (h.flags | kTrigger) : (h.flags & ~kTrigger);
-  if (!(h.flags & kMoving)) ++staticEpoch_;
+  if (!(h.flags & kMoving)) {
+    ++staticEpoch_;
+    ++staticLayout_;
+  }
 }
 
 Aabb PhysicsWorld::Bounds(ColliderId id) const {
@@ -359,7 +369,8 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
   ranked_.clear();
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
-  auto test = [&](std::uint32_t o) {
+  // Inlined into the grid's walk: it runs for every collider near the ball, many times a frame.
+  auto test = [&](std::uint32_t o) __attribute__((always_inline)) {
     const Broad& h = broad_[o];
     if (!(h.layerBit & layerMask)) return;
     if (!withTriggers && (h.flags & kTrigger)) return;
@@ -369,6 +380,49 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
   };
   staticGrid_.Query(box, test);
   movingGrid_.Query(box, test);
+  SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
+  for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
+                                 std::vector<ColliderId>& out, QueryTriggers triggers,
+                                 SphereQueryCache& cache) {
+  out.clear();
+  ranked_.clear();
+  const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
+  const bool withTriggers = triggers == QueryTriggers::Include;
+  auto wanted = [&](std::uint32_t o) {
+    const Broad& h = broad_[o];
+    return (h.layerBit & layerMask) && (withTriggers || !(h.flags & kTrigger));
+  };
+  if (cache.epoch != staticLayout_ || cache.layerMask != layerMask || cache.triggers != triggers ||
+      !Contains(cache.box, box)) {
+    // Nothing static came or changed since the list was made, so the static colliders that can meet
+    // a ball inside its box are on it (the ones gone since are skipped by their generation).
+    cache.box = box.Expanded(kCacheMargin);
+    cache.epoch = staticLayout_;
+    cache.layerMask = layerMask;
+    cache.triggers = triggers;
+    ranked_.clear();
+    staticGrid_.Query(cache.box, [&](std::uint32_t o) {
+      if (wanted(o) && broad_[o].bounds.Overlaps(cache.box)) ranked_.push_back({cold_[o].serial, o});
+    });
+    SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
+    cache.entries.clear();
+    for (const Ranked& r : ranked_) cache.entries.push_back({r.index, cold_[r.index].generation});
+    ranked_.clear();
+  }
+  for (const SphereQueryCache::Entry& e : cache.entries) {
+    const Broad& h = broad_[e.index];
+    if (cold_[e.index].generation != e.generation || !(h.flags & kAlive)) continue;
+    if (!h.bounds.Overlaps(box) || !OverlapsSphere(shapes_[e.index], centre, radius)) continue;
+    ranked_.push_back({cold_[e.index].serial, e.index});
+  }
+  // The moving ones are looked up every time, and put in their places among the static ones.
+  movingGrid_.Query(box, [&](std::uint32_t o) {
+    if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius)) return;
+    ranked_.push_back({cold_[o].serial, o});
+  });
   SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
   for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
 }

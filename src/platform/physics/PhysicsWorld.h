@@ -67,6 +67,22 @@ struct TriggerEvent {
 
 enum class QueryTriggers : std::uint8_t { Include, Ignore };
 
+// Kept by a caller that asks about a ball around a slowly moving point every frame (a bot looking
+// around its feet): the colliders that never moved near the last ball, so that the next query reads
+// this short list instead of the grid. It is looked again when the ball leaves the box around it or
+// a collider that never moved came, changed or started moving. Opaque to the caller.
+struct SphereQueryCache {
+  struct Entry {
+    std::uint32_t index;
+    std::uint32_t generation;
+  };
+  Aabb box;
+  std::uint64_t epoch = 0;  // 0: empty
+  std::uint32_t layerMask = 0;
+  QueryTriggers triggers = QueryTriggers::Include;
+  std::vector<Entry> entries;  // ascending creation order
+};
+
 class PhysicsWorld {
  public:
   // cellSize: horizontal edge of the broad-phase grid's cells; about the size of a floor tile suits the
@@ -109,6 +125,9 @@ class PhysicsWorld {
   // `out` is cleared first.
   void OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<ColliderId>& out,
                      QueryTriggers triggers = QueryTriggers::Include);
+  // The same answer, read from (and kept in) the caller's cache where it can be.
+  void OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<ColliderId>& out,
+                     QueryTriggers triggers, SphereQueryCache& cache);
 
   // --- Contacts ---
   // Brings contacts up to date; events() then holds the ended contacts, then the begun ones, each in
@@ -179,7 +198,8 @@ class PhysicsWorld {
   // cache), the second at every move.
   SpatialGrid staticGrid_;
   SpatialGrid movingGrid_;
-  std::uint64_t staticEpoch_ = 1;  // changes whenever a static collider comes, goes or changes
+  std::uint64_t staticEpoch_ = 1;   // changes whenever a static collider comes, goes or changes
+  std::uint64_t staticLayout_ = 1;  // the same, but not for one going: what a SphereQueryCache needs
   std::vector<Broad> broad_;
   std::vector<WorldShape> shapes_;  // what the exact tests read, for colliders past the broad phase
   std::vector<std::uint32_t> owners_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace crumble {
 
@@ -35,14 +36,6 @@ void SpatialGrid::CellRange(const Aabb& box, int lo[3], int hi[3]) const noexcep
     lo[a] = static_cast<int>(std::floor(mn * inv_[a]));
     hi[a] = static_cast<int>(std::floor(mx * inv_[a]));
   }
-}
-
-std::uint32_t SpatialGrid::NextStamp() noexcept {
-  if (++stamp_ == 0) {
-    std::fill(stamps_.begin(), stamps_.end(), 0u);
-    stamp_ = 1;
-  }
-  return stamp_;
 }
 
 void SpatialGrid::GrowToInclude(const Range& r) {
@@ -86,9 +79,9 @@ void SpatialGrid::GrowToInclude(const Range& r) {
   }
 }
 
-void SpatialGrid::AddToCell(Cell& cell, std::uint32_t item) {
+void SpatialGrid::AddToCell(Cell& cell, std::uint32_t entry) {
   if (cell.count < kInline) {
-    cell.items[cell.count++] = item;
+    cell.items[cell.count++] = entry;
     return;
   }
   if (!cell.spill) {
@@ -99,7 +92,7 @@ void SpatialGrid::AddToCell(Cell& cell, std::uint32_t item) {
     cell.spill = freeSpills_.back() + 1;
     freeSpills_.pop_back();
   }
-  spills_[cell.spill - 1].push_back(item);
+  spills_[cell.spill - 1].push_back(entry);
   ++cell.count;
 }
 
@@ -118,17 +111,17 @@ void SpatialGrid::RemoveFromCell(Cell& cell, std::uint32_t item) {
     last = cell.items[cell.count - 1];
   }
   --cell.count;
-  if (last == item) return;
+  if (last >> kFlagBits == item) return;
   const std::uint32_t inl = std::min(cell.count, kInline);
   for (std::uint32_t i = 0; i < inl; ++i) {
-    if (cell.items[i] == item) {
+    if (cell.items[i] >> kFlagBits == item) {
       cell.items[i] = last;
       return;
     }
   }
   assert(cell.spill && "SpatialGrid: an item was not in a cell it was filed in");
   for (std::uint32_t& x : spills_[cell.spill - 1]) {
-    if (x == item) {
+    if (x >> kFlagBits == item) {
       x = last;
       return;
     }
@@ -136,7 +129,7 @@ void SpatialGrid::RemoveFromCell(Cell& cell, std::uint32_t item) {
   assert(false && "SpatialGrid: an item was not in a cell it was filed in");
 }
 
-void SpatialGrid::File(std::uint32_t item, const Range& r) {
+void SpatialGrid::Spread(const Range& r) noexcept {
   int lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
     lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
@@ -145,8 +138,31 @@ void SpatialGrid::File(std::uint32_t item, const Range& r) {
   for (int y = lo[1]; y <= hi[1]; ++y)
     for (int z = lo[2]; z <= hi[2]; ++z) {
       const std::size_t row = Row(y, z);
-      for (int x = lo[0]; x <= hi[0]; ++x) AddToCell(cells_[row + x], item);
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        Cell& cell = cells_[row + x];
+        cell.minY = std::min(cell.minY, r.minY);
+        cell.maxY = std::max(cell.maxY, r.maxY);
+      }
     }
+}
+
+void SpatialGrid::File(std::uint32_t item, const Range& r) {
+  Spread(r);
+  int lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
+    hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
+  }
+  const std::uint32_t base = item << kFlagBits;
+  for (int y = lo[1]; y <= hi[1]; ++y) {
+    const std::uint32_t startsY = y == lo[1] ? kStartsY : 0u;
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::uint32_t startsYZ = startsY | (z == lo[2] ? kStartsZ : 0u);
+      const std::size_t row = Row(y, z);
+      for (int x = lo[0]; x <= hi[0]; ++x)
+        AddToCell(cells_[row + x], base | startsYZ | (x == lo[0] ? kStartsX : 0u));
+    }
+  }
 }
 
 void SpatialGrid::Unfile(std::uint32_t item, const Range& r) {
@@ -167,13 +183,13 @@ void SpatialGrid::Unfile(std::uint32_t item, const Range& r) {
 }
 
 void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
-  if (item >= ranges_.size()) {
-    ranges_.resize(item + 1);
-    stamps_.resize(item + 1, 0u);
-  }
+  assert(item < (1u << (32 - kFlagBits)) && "SpatialGrid: items are numbered below 2^29");
+  if (item >= ranges_.size()) ranges_.resize(item + 1);
   Range& r = ranges_[item];
   assert(!r.filed && "SpatialGrid::Insert: the item is already filed; use Update");
   CellRange(box, r.lo, r.hi);
+  r.minY = box.min.y;
+  r.maxY = box.max.y;
   const long count =
       static_cast<long>(r.hi[0] - r.lo[0] + 1) * (r.hi[1] - r.lo[1] + 1) * (r.hi[2] - r.lo[2] + 1);
   r.big = count > kMaxCellsPerItem;
@@ -194,6 +210,9 @@ void SpatialGrid::Update(std::uint32_t item, const Aabb& box) {
   CellRange(box, lo, hi);
   if (!r.big && lo[0] == r.lo[0] && lo[1] == r.lo[1] && lo[2] == r.lo[2] && hi[0] == r.hi[0] &&
       hi[1] == r.hi[1] && hi[2] == r.hi[2]) {
+    r.minY = box.min.y;
+    r.maxY = box.max.y;
+    Spread(r);  // the same cells, but the box may reach higher or lower within them
     return;
   }
   Unfile(item, r);

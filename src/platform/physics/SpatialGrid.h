@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/physics/Shapes.h"
@@ -31,8 +32,9 @@ class SpatialGrid {
     return item < ranges_.size() && ranges_[item].filed;
   }
 
-  // Calls visit(item) once for every item filed in a cell that `box` touches (a superset of the items
-  // whose boxes overlap it). Not reentrant: the visitor must not query or change the grid.
+  // Calls visit(item) once for every item filed in a cell that `box` touches, except cells holding
+  // nothing as high or as low as `box` (a superset of the items whose boxes overlap it), in the order
+  // the cells' rows run. Not reentrant: the visitor must not query or change the grid.
   template <class Visit>
   void Query(const Aabb& box, Visit&& visit);
 
@@ -43,6 +45,7 @@ class SpatialGrid {
   struct Range {
     int lo[3] = {0, 0, 0};
     int hi[3] = {-1, -1, -1};
+    float minY = 0.0f, maxY = 0.0f;  // the item's box, for the heights its cells hold
     bool filed = false;
     bool big = false;
   };
@@ -54,19 +57,31 @@ class SpatialGrid {
     return (static_cast<std::size_t>(y) * dims_[2] + z) * dims_[0];
   }
   void File(std::uint32_t item, const Range& r);
+  // Widens the heights held by the cells the range files into.
+  void Spread(const Range& r) noexcept;
   void Unfile(std::uint32_t item, const Range& r);
   void GrowToInclude(const Range& r);
-  [[nodiscard]] std::uint32_t NextStamp() noexcept;
 
-  // A cell holds its first few items itself, so that looking into one is one cache line; the rest
+  // A cell entry is the item shifted up past three flags saying along which axes the item's cells
+  // begin at this cell. A query then reports an item only in the first cell it shares with the query
+  // (the corner where both ranges begin), which is the cell a walk in row order meets it first: each
+  // item once, in the same order as marking the ones seen would give, and nothing to mark.
+  static constexpr std::uint32_t kStartsX = 1, kStartsY = 2, kStartsZ = 4;
+  static constexpr int kFlagBits = 3;
+  // A cell holds its first few entries itself, so that looking into one is one cache line; the rest
   // spill into a list of their own.
-  static constexpr std::uint32_t kInline = 6;
+  // A cell also keeps the lowest and highest point of any box filed in it since the region last grew
+  // (never narrowed on removal): a query skips the cells whose boxes all lie above or below its own,
+  // as every item there would be turned away by the visitor's box test anyway.
+  static constexpr std::uint32_t kInline = 4;
   struct Cell {
     std::uint32_t count = 0;
     std::uint32_t spill = 0;  // 1 + index in spills_, or 0
+    float minY = std::numeric_limits<float>::infinity();
+    float maxY = -std::numeric_limits<float>::infinity();
     std::uint32_t items[kInline] = {};
   };
-  void AddToCell(Cell& cell, std::uint32_t item);
+  void AddToCell(Cell& cell, std::uint32_t entry);
   void RemoveFromCell(Cell& cell, std::uint32_t item);
 
   float cellSize_;
@@ -79,8 +94,6 @@ class SpatialGrid {
   std::vector<std::uint32_t> freeSpills_;
   std::vector<std::uint32_t> big_;
   std::vector<Range> ranges_;
-  std::vector<std::uint32_t> stamps_;
-  std::uint32_t stamp_ = 0;
 };
 
 template <class Visit>
@@ -94,30 +107,23 @@ void SpatialGrid::Query(const Aabb& box, Visit&& visit) {
     lo[a] = std::clamp(lo[a] - origin_[a], 0, dims_[a] - 1);
     hi[a] = std::clamp(hi[a] - origin_[a], 0, dims_[a] - 1);
   }
-  const std::uint32_t stamp = NextStamp();
-  const bool single = lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2];
   for (int y = lo[1]; y <= hi[1]; ++y) {
+    const std::uint32_t needY = y == lo[1] ? 0u : kStartsY;
     for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::uint32_t needYZ = needY | (z == lo[2] ? 0u : kStartsZ);
       const std::size_t row = Row(y, z);
       for (int x = lo[0]; x <= hi[0]; ++x) {
+        const std::uint32_t need = needYZ | (x == lo[0] ? 0u : kStartsX);
         const Cell& cell = cells_[row + x];
+        if (cell.maxY < box.min.y || cell.minY > box.max.y) continue;
         const std::uint32_t inl = std::min(cell.count, kInline);
         for (std::uint32_t i = 0; i < inl; ++i) {
-          const std::uint32_t item = cell.items[i];
-          if (!single) {
-            if (stamps_[item] == stamp) continue;
-            stamps_[item] = stamp;
-          }
-          visit(item);
+          const std::uint32_t entry = cell.items[i];
+          if ((entry & need) == need) visit(entry >> kFlagBits);
         }
         if (cell.spill) {
-          for (const std::uint32_t item : spills_[cell.spill - 1]) {
-            if (!single) {
-              if (stamps_[item] == stamp) continue;
-              stamps_[item] = stamp;
-            }
-            visit(item);
-          }
+          for (const std::uint32_t entry : spills_[cell.spill - 1])
+            if ((entry & need) == need) visit(entry >> kFlagBits);
         }
       }
     }

@@ -139,6 +139,9 @@ CheckedFile OpenAndCheck(const fs::path& path) {
   };
   const auto failSql = [&](const SqlOutcome& outcome, std::string_view doing) {
     if (IsDamage(outcome.code)) return fail(FileState::kDamaged, outcome.message);
+    // A header whose schema format this SQLite does not know is a file we cannot have written.
+    if ((outcome.code & 0xff) == SQLITE_ERROR && outcome.message.find("unsupported file format") != std::string::npos)
+      return fail(FileState::kDamaged, outcome.message);
     const int primary = outcome.code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
       return fail(FileState::kUnusable, path.string() + " is in use by another program");
@@ -170,6 +173,10 @@ CheckedFile OpenAndCheck(const fs::path& path) {
   });
   if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
   if (integrity != "ok") return fail(FileState::kDamaged, "integrity check failed: " + integrity);
+  // The header is read at the first access: a write version this SQLite does not know opens the
+  // file read-only although the file itself may be written. That is a header we did not write.
+  if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) == 0)
+    return fail(FileState::kDamaged, "the file's header names a write version this game cannot write");
 
   // Object names are case-insensitive: a "PREFS" index would block the table just as well.
   std::string kind;

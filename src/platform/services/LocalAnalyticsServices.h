@@ -33,6 +33,12 @@ class JsonlSink {
 
   void Write(const std::string& jsonLine);
   [[nodiscard]] const std::vector<std::string>& lines() const noexcept { return lines_; }
+  // For a run that never reads its lines back (the balance simulator): keeps none from now on, and
+  // lets go of those kept so far, so memory stays flat over thousands of rounds.
+  void StopKeepingLines() noexcept {
+    keepInMemory_ = false;
+    lines_ = {};
+  }
 
  private:
   std::FILE* file_ = nullptr;

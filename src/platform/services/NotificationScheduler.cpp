@@ -112,7 +112,24 @@ Opened OpenStore(const std::string& path) {
   int step = Exec(raw, kCreateTable);
   if (step == SQLITE_OK) step = Prepare(raw, kCheckColumns) ? SQLITE_OK : sqlite3_errcode(raw);
   if (step == SQLITE_OK) {
-    o.result = OpenResult::Ready;
+    // The right schema over damaged pages would lose what is scheduled later: check the pages too.
+    sqlite3_stmt* check = nullptr;
+    std::string verdict = "ok";
+    if (sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(check, 0);
+      verdict = text ? reinterpret_cast<const char*>(text) : "";
+    } else {
+      verdict = sqlite3_errmsg(raw);
+    }
+    sqlite3_finalize(check);
+    if (verdict == "ok") {
+      o.result = OpenResult::Ready;
+      return o;
+    }
+    o.message = "integrity check failed: " + verdict;
+    o.result = OpenResult::NotThisStore;
+    o.db.reset();
     return o;
   }
   o.message = sqlite3_errmsg(raw);

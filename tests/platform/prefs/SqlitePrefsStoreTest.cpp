@@ -199,6 +199,15 @@ void MakeStoreWithATrampledPage(const fs::path& file) {
   WriteBytes(file, bytes);
 }
 
+// A store-shaped file, all in its main file, with one byte of its 100-byte header changed.
+void MakeStoreWithHeaderByte(const fs::path& file, std::size_t offset, unsigned char value) {
+  MakeDatabase(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 100)");
+  std::string bytes = ReadBytes(file);
+  ASSERT_GT(bytes.size(), 100u);
+  bytes[offset] = static_cast<char>(value);
+  WriteBytes(file, bytes);
+}
+
 std::vector<Damage> Damages() {
   return {
       {"random bytes", [](const fs::path& f) { WriteBytes(f, AllByteValues(8192)); }},
@@ -228,6 +237,10 @@ std::vector<Damage> Damages() {
       {"another program's database",
        [](const fs::path& f) { MakeDatabase(f, "CREATE TABLE scores(name TEXT, points INTEGER)"); }},
       {"a trampled page", MakeStoreWithATrampledPage},
+      {"a header naming a schema format SQLite does not know",
+       [](const fs::path& f) { MakeStoreWithHeaderByte(f, 47, 0x09); }},
+      {"a header naming a write version SQLite does not know",
+       [](const fs::path& f) { MakeStoreWithHeaderByte(f, 18, 0x0b); }},
   };
 }
 

@@ -140,6 +140,36 @@ TEST_F(NotificationSchedulerTest, ATableOfThatNameWithOtherColumnsIsSetAsideToo)
   EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(900, "a")), 0);
 }
 
+TEST_F(NotificationSchedulerTest, TheRightTableOverDamagedPagesIsSetAsideToo) {
+  // A store with enough rows for several pages, then one page of its table overwritten.
+  {
+    SqliteNotificationScheduler first(File(), clock_);
+    for (int i = 0; i < 400; ++i) ASSERT_GT(first.ScheduleWithAppIcon(Request(900 + i, std::string(60, 'x'))), 0);
+  }
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(File().string().c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  std::string bytes;
+  {
+    std::ifstream in(File(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 12288u);
+  for (std::size_t i = 8192; i < 12288; ++i) bytes[i] = static_cast<char>(0xa5);
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+
+  LogCapture log;
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("set aside"), std::string::npos) << log.lines()[0];
+  EXPECT_TRUE(fs::exists(dir_ / "notifications.sqlite3.corrupt-20261223T120000Z"));
+  EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(900, "a")), 0);
+  EXPECT_EQ(scheduler.Pending().size(), 1u) << "what is scheduled after is found again";
+}
+
 TEST_F(NotificationSchedulerTest, AStoreThatCannotBeWrittenLeavesTheSeriesInMemory) {
   fs::create_directories(File());  // a directory where the file should be
   LogCapture log;

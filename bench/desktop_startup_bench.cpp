@@ -1,0 +1,234 @@
+// Desktop start-up and memory of the real program: the time from launching crumble in a window to
+// its first menu frame on screen, and its resident memory while it draws an autoplayed round.
+// Goals: at most 500 ms to the first frame under Xvfb, at most 100 MB resident during a round.
+//
+//   xvfb-run -a build/<dir>/bench/bench_desktop_startup [--launches N] [--round-frames F]
+// Prints `startup_ms=<median of N launches>` and `rss_mb=<peak resident MiB>` on their own lines
+// after the benchmark table. Needs a display; without one both benchmarks report an error.
+//
+// The clock runs from posix_spawn to the moment the desktop runner's one start-up line ("first
+// frame after <ms> ms", asked for with CRUMBLE_REPORT_STARTUP=1, written after the first swap)
+// arrives on the pipe: loading, data checks, the window, the GL and font set-up and the first scene
+// all count; the quit that follows does not. The save directory is made by one untimed launch first,
+// so the timed ones are a returning player's. Memory: `--benchmark-frames F` draws an autoplayed
+// round unthrottled; VmHWM (the peak resident set the kernel saw) and VmRSS are read from
+// /proc/<pid>/status every 5 ms while it runs, and the highest VmHWM is reported.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int gLaunches = 7;
+int gRoundFrames = 1200;  // 20 s of an autoplayed round at 1/60 s a frame
+double gStartupMs = -1;
+double gRssMb = -1;
+
+constexpr const char* kFirstFrameLine = "desktop: first frame after ";
+
+struct FreshDir {
+  FreshDir() {
+    std::string pattern = (fs::temp_directory_path() / "crumble-desktop-startup-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~FreshDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  FreshDir(const FreshDir&) = delete;
+  FreshDir& operator=(const FreshDir&) = delete;
+  fs::path path;
+};
+
+bool HaveDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+// A running crumble whose standard error is `err` (non-blocking); standard output is discarded.
+struct Child {
+  pid_t pid = -1;
+  int err = -1;
+};
+
+Child Start(std::vector<std::string> args) {
+  Child child;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return child;
+  args.insert(args.begin(), CRUMBLE_BINARY_DIR "/crumble");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "CRUMBLE_REPORT_STARTUP=", 23) != 0) envStrings.emplace_back(*e);
+  envStrings.emplace_back("CRUMBLE_REPORT_STARTUP=1");
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  const int failed = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (failed != 0) {
+    ::close(pipeFds[0]);
+    child.pid = -1;
+    return child;
+  }
+  child.err = pipeFds[0];
+  return child;
+}
+
+int Wait(Child& child) {
+  if (child.err >= 0) ::close(child.err);
+  child.err = -1;
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Peak and current resident MiB of `pid`; false once the process has gone.
+bool Resident(pid_t pid, double& hwmMb, double& rssMb) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  if (!status) return false;
+  std::string line;
+  bool any = false;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      hwmMb = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+      any = true;
+    } else if (line.rfind("VmRSS:", 0) == 0) {
+      rssMb = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+  }
+  return any;
+}
+
+// One launch to the first frame on screen, in milliseconds; negative when it never showed.
+double LaunchToFirstFrameMs(const fs::path& saveDir) {
+  const auto begin = std::chrono::steady_clock::now();
+  Child child = Start({"--save-dir", saveDir.string(), "--frames", "2"});
+  if (child.pid < 0) return -1;
+  std::string seen;
+  double ms = -1;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(child.err, buffer, sizeof buffer)) > 0;) {
+    seen.append(buffer, static_cast<std::size_t>(n));
+    if (ms < 0 && seen.find(kFirstFrameLine) != std::string::npos)
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  }
+  return Wait(child) == 0 ? ms : -1;
+}
+
+void BM_DesktopLaunchToFirstFrame(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  FreshDir save;
+  const double firstMs = LaunchToFirstFrameMs(save.path);  // creates the save's files
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double ms = LaunchToFirstFrameMs(save.path);
+    if (ms < 0) {
+      state.SkipWithError("crumble showed no first frame (built? a window? CRUMBLE_REPORT_STARTUP kept?)");
+      return;
+    }
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  gStartupMs = times[times.size() / 2];
+  state.counters["startup_ms_median"] = gStartupMs;
+  state.counters["startup_ms_min"] = times.front();
+  state.counters["startup_ms_max"] = times.back();
+  state.counters["first_launch_ms"] = firstMs;
+}
+
+void BM_DesktopResidentDuringRound(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  for (auto _ : state) {
+    FreshDir save;
+    Child child =
+        Start({"--save-dir", save.path.string(), "--benchmark-frames", std::to_string(gRoundFrames)});
+    if (child.pid < 0) {
+      state.SkipWithError("crumble did not start");
+      return;
+    }
+    double peakHwm = 0, peakRss = 0;
+    for (;;) {
+      pollfd p{child.err, POLLIN, 0};
+      if (::poll(&p, 1, 5) > 0) {
+        char buffer[512];
+        if (::read(child.err, buffer, sizeof buffer) <= 0) break;  // it has closed its output: exiting
+      }
+      double hwm = 0, rss = 0;
+      if (!Resident(child.pid, hwm, rss)) break;
+      peakHwm = std::max(peakHwm, hwm);
+      peakRss = std::max(peakRss, rss);
+    }
+    if (Wait(child) != 0) {
+      state.SkipWithError("the autoplayed round did not run to its end");
+      return;
+    }
+    gRssMb = peakHwm;
+    state.counters["vm_hwm_mb"] = peakHwm;
+    state.counters["vm_rss_peak_mb"] = peakRss;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--launches") == 0 && i + 1 < argc) {
+      gLaunches = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--round-frames") == 0 && i + 1 < argc) {
+      gRoundFrames = std::max(1, std::atoi(argv[++i]));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::RegisterBenchmark("BM_DesktopLaunchToFirstFrame", BM_DesktopLaunchToFirstFrame)
+      ->Iterations(gLaunches)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_DesktopResidentDuringRound", BM_DesktopResidentDuringRound)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Only what was measured (a --benchmark_filter may leave one out).
+  if (gStartupMs >= 0) std::printf("startup_ms=%.0f\n", gStartupMs);
+  if (gRssMb >= 0) std::printf("rss_mb=%.1f\n", gRssMb);
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Leak check: the sanitizer-built crumble plays autoplayed rounds to the end and LeakSanitizer (part
+// of AddressSanitizer on Linux) finds nothing left at exit. Only meaningful in the sanitizer build
+// (the asan preset), where this test program and crumble are both built with it; skipped elsewhere.
+//
+// A sanitizer round costs about 4 s of one core: 200 rounds in one process took 13.5 minutes of CPU
+// (25 minutes on a loaded machine), more than one CI test may take (300 s) on two cores. So CI plays
+// three processes of kRounds each, with different seeds and paths (plain, tripling videos, the path
+// arena), 30 to 80 s apiece; CRUMBLE_LEAK_ROUNDS=200 runs the long check by hand:
+//   CRUMBLE_LEAK_ROUNDS=200 build/asan/tests/test_app --gtest_filter='*LeakCheck*Hex'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/RunCrumble.h"
+
+namespace crumble {
+namespace {
+
+constexpr int kRounds = 12;
+
+struct LeakCase {
+  const char* what;
+  std::vector<std::string> args;
+};
+
+class LeakCheck : public ::testing::TestWithParam<LeakCase> {};
+
+TEST_P(LeakCheck, AutoplayedRoundsLeaveNothingBehind) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer runs only in the sanitizer build (cmake --preset asan)";
+#endif
+  int rounds = kRounds;
+  if (const char* env = std::getenv("CRUMBLE_LEAK_ROUNDS"); env && std::atoi(env) > 0)
+    rounds = std::atoi(env);
+  testing::TempDir save("leak");
+  std::vector<std::string> args = {"--headless",           "--autoplay", "--rounds",
+                                   std::to_string(rounds), "--save-dir", save.path().string()};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const testing::RunResult run = testing::RunCrumble(args);
+  EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("ERROR: AddressSanitizer"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("runtime error:"), std::string::npos) << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(testing::Lines(run.out).size(), static_cast<std::size_t>(rounds)) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeakCheck,
+                         ::testing::Values(LeakCase{"Hex", {"--seed", "1"}},
+                                           LeakCase{"TriplingVideos", {"--seed", "2", "--autoplay-x3"}},
+                                           LeakCase{"PathArena", {"--seed", "3", "--arena", "path"}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace crumble

@@ -1,0 +1,93 @@
+// The sphere query with a caller's cache: a ball drifting through a world that changes under it
+// (colliders removed, added, moved, re-layered, made triggers, slots reused) must get, at every
+// step, the same colliders in the same order as the query without a cache.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace crumble {
+namespace {
+
+struct DriftCase {
+  const char* name;
+  unsigned seed;
+  float step;  // how far the ball drifts per query: small steps reuse the list, large ones refill it
+  std::uint32_t mask;
+  QueryTriggers triggers;
+};
+
+class SphereQueryCacheTest : public ::testing::TestWithParam<DriftCase> {};
+
+TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
+  const DriftCase& p = GetParam();
+  std::mt19937 rng(p.seed);
+  std::uniform_real_distribution<float> pos(-8.0f, 8.0f), unit(-1.0f, 1.0f), size(0.2f, 1.2f);
+  auto randomDesc = [&] {
+    ColliderDesc d;
+    d.position = Vec3(pos(rng), pos(rng) * 0.2f, pos(rng));
+    d.shape = rng() % 2 ? ShapeDesc::Hex(size(rng), size(rng) * 0.5f)
+                        : ShapeDesc::Box(Vec3(size(rng), size(rng), size(rng)));
+    d.rotation = glm::normalize(Quat(unit(rng), unit(rng), unit(rng), unit(rng)));
+    d.layer = static_cast<int>(rng() % 3);
+    d.isTrigger = rng() % 3 == 0;
+    d.moving = rng() % 10 == 0;
+    return d;
+  };
+  PhysicsWorld world{2.0f};
+  std::vector<ColliderId> ids;
+  for (int i = 0; i < 400; ++i) ids.push_back(world.Add(randomDesc()));
+
+  SphereQueryCache cache;
+  std::vector<ColliderId> cached, plain;
+  Vec3 centre(0.0f);
+  std::size_t nonEmpty = 0;
+  for (int q = 0; q < 2000; ++q) {
+    // The world changes between queries, one way or another.
+    const std::size_t k = rng() % ids.size();
+    switch (rng() % 6) {
+      case 0: {
+        world.Remove(ids[k]);
+        ColliderDesc d = randomDesc();
+        d.moving = rng() % 2 == 0;  // the freed slot again, now perhaps for a moving collider
+        ids[k] = world.Add(d);
+        break;
+      }
+      case 1:
+        world.Remove(ids[k]);
+        break;
+      case 2:
+        if (world.IsValid(ids[k])) world.SetPose(ids[k], Vec3(pos(rng), 0.0f, pos(rng)), Quat(1, 0, 0, 0));
+        break;
+      case 3:
+        if (world.IsValid(ids[k])) world.SetLayer(ids[k], static_cast<int>(rng() % 3));
+        break;
+      case 4:
+        if (world.IsValid(ids[k])) world.SetTrigger(ids[k], rng() % 2 == 0);
+        break;
+      default:
+        break;  // nothing changed: the list is read as it is
+    }
+    centre += Vec3(unit(rng), unit(rng) * 0.2f, unit(rng)) * p.step;
+    centre = glm::clamp(centre, Vec3(-8.0f), Vec3(8.0f));
+    const float radius = 2.5f + 0.5f * unit(rng);
+    world.OverlapSphere(centre, radius, p.mask, cached, p.triggers, cache);
+    world.OverlapSphere(centre, radius, p.mask, plain, p.triggers);
+    ASSERT_EQ(cached, plain) << "query " << q;
+    if (!plain.empty()) ++nonEmpty;
+  }
+  EXPECT_GT(nonEmpty, 1000u) << "the ball should meet something most of the time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drifts, SphereQueryCacheTest,
+                         ::testing::Values(DriftCase{"Creeping", 3, 0.05f, ~0u, QueryTriggers::Include},
+                                           DriftCase{"Walking", 4, 0.3f, 0b011u, QueryTriggers::Include},
+                                           DriftCase{"Leaping", 5, 2.0f, ~0u, QueryTriggers::Ignore},
+                                           DriftCase{"OneLayerNoTriggers", 6, 0.1f, 0b100u,
+                                                     QueryTriggers::Ignore}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace crumble
