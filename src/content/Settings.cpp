@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 
 enum class Kind : std::uint8_t { Text, Number, Reachability, ReverseDomain };
 
-struct Spec {
+struct Rule {
   std::string_view key;
   Kind kind;
   bool secret;  // never quoted in a message
@@ -24,7 +24,7 @@ struct Spec {
   double Settings::*number;
 };
 
-const Spec kSpecs[] = {
+const Rule kRules[] = {
     {"ad_sdk_key", Kind::Text, true, 0, 0, &Settings::adSdkKey, nullptr},
     {"ad_interstitial_unit", Kind::Text, true, 0, 0, &Settings::adInterstitialUnit, nullptr},
     {"ad_rewarded_unit", Kind::Text, true, 0, 0, &Settings::adRewardedUnit, nullptr},
@@ -35,8 +35,8 @@ const Spec kSpecs[] = {
     {"reachable", Kind::Reachability, false, 0, 0, &Settings::reachable, nullptr},
 };
 
-const Spec* FindSpec(std::string_view key) {
-  for (const Spec& s : kSpecs)
+const Rule* FindRule(std::string_view key) {
+  for (const Rule& s : kRules)
     if (s.key == key) return &s;
   return nullptr;
 }
@@ -47,8 +47,8 @@ std::string NumberText(double v) {
   return s.str();
 }
 
-std::string Found(const Spec& spec, std::string_view text) {
-  return spec.secret ? std::string() : ", found \"" + std::string(text) + "\"";
+std::string Found(const Rule& rule, std::string_view text) {
+  return rule.secret ? std::string() : ", found \"" + std::string(text) + "\"";
 }
 
 std::string Describe(const Json& v) {
@@ -85,42 +85,42 @@ bool IsReverseDomain(std::string_view s) {
 }
 
 // The problem with a value, or an empty string when it was applied.
-std::string ApplyNumber(const Spec& spec, double v, std::string_view shown, Settings& out) {
-  if (!std::isfinite(v) || v < spec.min || v > spec.max)
-    return "expected a number from " + NumberText(spec.min) + " to " + NumberText(spec.max) + ", found " +
+std::string ApplyNumber(const Rule& rule, double v, std::string_view shown, Settings& out) {
+  if (!std::isfinite(v) || v < rule.min || v > rule.max)
+    return "expected a number from " + NumberText(rule.min) + " to " + NumberText(rule.max) + ", found " +
            std::string(shown);
-  out.*spec.number = v;
+  out.*rule.number = v;
   return {};
 }
 
-std::string ApplyText(const Spec& spec, std::string_view text, Settings& out) {
-  if (spec.kind == Kind::Reachability && text != "auto" && text != "on" && text != "off")
-    return "expected \"auto\", \"on\" or \"off\"" + Found(spec, text);
-  if (spec.kind == Kind::ReverseDomain && !IsReverseDomain(text))
-    return "expected a reverse-domain name such as \"io.github.crumble\"" + Found(spec, text);
-  out.*spec.text = std::string(text);
+std::string ApplyText(const Rule& rule, std::string_view text, Settings& out) {
+  if (rule.kind == Kind::Reachability && text != "auto" && text != "on" && text != "off")
+    return "expected \"auto\", \"on\" or \"off\"" + Found(rule, text);
+  if (rule.kind == Kind::ReverseDomain && !IsReverseDomain(text))
+    return "expected a reverse-domain name such as \"io.github.crumble\"" + Found(rule, text);
+  out.*rule.text = std::string(text);
   return {};
 }
 
-std::string ApplyJson(const Spec& spec, const Json& v, Settings& out) {
-  if (spec.kind == Kind::Number) {
+std::string ApplyJson(const Rule& rule, const Json& v, Settings& out) {
+  if (rule.kind == Kind::Number) {
     if (!v.is_number()) return "expected a number, found " + Describe(v);
     const double d = v.get<double>();
-    return ApplyNumber(spec, d, NumberText(d), out);
+    return ApplyNumber(rule, d, NumberText(d), out);
   }
   if (!v.is_string()) return "expected a string, found " + Describe(v);
-  return ApplyText(spec, v.get_ref<const std::string&>(), out);
+  return ApplyText(rule, v.get_ref<const std::string&>(), out);
 }
 
-std::string ApplyFromText(const Spec& spec, std::string_view text, Settings& out) {
-  if (spec.kind != Kind::Number) return ApplyText(spec, text, out);
+std::string ApplyFromText(const Rule& rule, std::string_view text, Settings& out) {
+  if (rule.kind != Kind::Number) return ApplyText(rule, text, out);
   double v = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end)
-    return "expected a number from " + NumberText(spec.min) + " to " + NumberText(spec.max) + ", found \"" +
+    return "expected a number from " + NumberText(rule.min) + " to " + NumberText(rule.max) + ", found \"" +
            std::string(text) + "\"";
-  return ApplyNumber(spec, v, "\"" + std::string(text) + "\"", out);
+  return ApplyNumber(rule, v, "\"" + std::string(text) + "\"", out);
 }
 
 // Where a parse stopped, as a line and column, without quoting the text (it may hold a secret).
@@ -153,9 +153,9 @@ EnvironmentGetter ProcessEnvironment() {
 
 std::string OverrideSetting(Settings& settings, std::string_view key, std::string_view text,
                             std::string_view source) {
-  const Spec* spec = FindSpec(key);
-  if (!spec) return std::string(source) + ": unknown setting \"" + std::string(key) + "\"";
-  std::string problem = ApplyFromText(*spec, text, settings);
+  const Rule* rule = FindRule(key);
+  if (!rule) return std::string(source) + ": unknown setting \"" + std::string(key) + "\"";
+  std::string problem = ApplyFromText(*rule, text, settings);
   return problem.empty() ? problem : std::string(source) + ": " + problem;
 }
 
@@ -186,18 +186,18 @@ SettingsResult LoadSettings(const std::filesystem::path& path, const Environment
 
   for (const auto& [key, value] : root.items()) {
     if (key.starts_with('_')) continue;
-    const Spec* spec = FindSpec(key);
-    if (!spec) return fail(file + ": " + key + ": unknown setting");
-    if (std::string problem = ApplyJson(*spec, value, result.settings); !problem.empty())
+    const Rule* rule = FindRule(key);
+    if (!rule) return fail(file + ": " + key + ": unknown setting");
+    if (std::string problem = ApplyJson(*rule, value, result.settings); !problem.empty())
       return fail(file + ": " + key + ": " + problem);
   }
 
   if (environment) {
-    for (const Spec& spec : kSpecs) {
-      const std::string variable = EnvironmentVariableOf(spec.key);
+    for (const Rule& rule : kRules) {
+      const std::string variable = EnvironmentVariableOf(rule.key);
       const std::optional<std::string> value = environment(variable);
       if (!value) continue;
-      if (std::string problem = ApplyFromText(spec, *value, result.settings); !problem.empty())
+      if (std::string problem = ApplyFromText(rule, *value, result.settings); !problem.empty())
         return fail("environment variable " + variable + ": " + problem);
     }
   }
