@@ -1,5 +1,9 @@
 #include "core/GameManager.h"
 
+#include <limits>
+
+#include <algorithm>
+
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -262,8 +266,18 @@ void GameManager::PlayDiedSfx() {
   Play(diedSfx);
 }
 
+namespace {
+// Profile counters stop at the ends of their 32-bit range instead of wrapping round (a stored value
+// may already sit at the limit).
+std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {
+  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+}  // namespace
+
 void GameManager::IncrementSessionsCount() {
-  sessionsCount += 1;
+  sessionsCount = SaturatingAdd(sessionsCount, 1);
   if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt("SessionsCount", sessionsCount);
   Report("roundsPlayed", false);
   if (SocialAnalytics::Instance) SocialAnalytics::Instance->SendEvent("roundsPlayed", sessionsCount);
@@ -272,19 +286,19 @@ void GameManager::IncrementSessionsCount() {
 // ============================================================================ profile
 
 void GameManager::AddMoney(std::int32_t m) {
-  money += m;
+  money = SaturatingAdd(money, m);
   if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt("Money", money);
   Raise(EventKind::UPDATE_MONEY);
 }
 
 void GameManager::SubstractMoney(std::int32_t m) {
-  money = money - m < 0 ? 0 : money - m;
+  money = std::max<std::int32_t>(0, SaturatingAdd(money, -static_cast<std::int64_t>(m)));
   if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt("Money", money);
   Raise(EventKind::UPDATE_MONEY);
 }
 
 void GameManager::AddRank(std::int32_t amount) {
-  rank += amount;
+  rank = SaturatingAdd(rank, amount);
   if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt("Rank", rank);
 }
 
