@@ -24,8 +24,8 @@ int HexDigit(char c) {
 
 // ============================================================================ nodes
 
-std::string DataNode::Describe() const {
-  switch (value_->type()) {
+std::string DescribeJson(const Json& value) {
+  switch (value.type()) {
     case Json::value_t::null:
       return "null";
     case Json::value_t::object:
@@ -43,6 +43,10 @@ std::string DataNode::Describe() const {
     default:
       return "an unreadable value";
   }
+}
+
+std::string DataNode::Describe() const {
+  return DescribeJson(*value_);
 }
 
 void DataNode::Fail(const std::string& what) const {

@@ -29,6 +29,9 @@ class DataError : public std::runtime_error {
   explicit DataError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// What kind of value a JSON value is, for messages: "null", "an object", "a string", "a number"...
+[[nodiscard]] std::string DescribeJson(const nlohmann::json& value);
+
 // One value of a loaded file, with its key path for messages. Cheap to copy; valid while its
 // DataFile lives.
 class DataNode {
@@ -78,7 +81,7 @@ class DataNode {
   [[noreturn]] void Fail(const std::string& what) const;
 
  private:
-  [[nodiscard]] std::string Describe() const;  // "a string", "an array", ...
+  [[nodiscard]] std::string Describe() const;  // "a string", "an array", ... (DescribeJson)
   const nlohmann::json* value_;
   std::string path_;
   std::shared_ptr<const std::string> file_;

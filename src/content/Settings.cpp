@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "content/DataReader.h"
+
 namespace crumble::content {
 namespace {
 using Json = nlohmann::json;
@@ -52,20 +54,7 @@ std::string Found(const Rule& rule, std::string_view text) {
 }
 
 std::string Describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::object:
-      return "an object";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::boolean:
-      return "a boolean";
-    default:
-      return v.is_number() ? "a number" : "an unreadable value";
-  }
+  return DescribeJson(v);
 }
 
 bool IsReverseDomain(std::string_view s) {
