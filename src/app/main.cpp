@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     world.DontDestroyOnLoad(pilot.gameObject());
     pilot.hexMask = 1u << content::kHexLayer;
     pilot.pressTripling = options.autoplayX3;
+    // In a window somebody is watching: the end panel stays up long enough to be read.
+    if (desktop && !options.benchmarkFrames) pilot.continueDelay = 2.5f;
     pilot.onRoundFinished = [&](const content::RoundResult& r) {
       (r.win ? wins : losses)++;
       playSeconds += r.seconds;

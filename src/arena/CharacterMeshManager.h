@@ -8,7 +8,9 @@
 // The body dressed is the first SkinnedMeshRenderer on the character or its children.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arena/Constants.h"
@@ -42,6 +44,22 @@ class CharacterMeshManager : public Component {
   // Fills the body's first two slots: skin tone then clothing, swapped when matNum > 0, and the
   // zombie's skin tone in slot 0 when isZombie.
   void IntializeSkinTexture(Renderer& renderer, int matNum, bool isZombie);
+
+  // ---- what a look puts on a body, for the dressing above and for pictures of a look (the shop's)
+  // The stickman colour a name picks (0 white, 1 red, 2 green, 3 orange), or -1: names match exactly.
+  [[nodiscard]] static int StickmanColour(std::string_view skinName) noexcept;
+  // The HyperCasual mesh a name picks from `meshes`: the first of that name, else entry 0.
+  [[nodiscard]] static int HyperCasualIndex(const std::vector<MeshRef>& meshes,
+                                            std::string_view skinName) noexcept;
+  // The first two slots IntializeSkinTexture fills, from these three materials.
+  [[nodiscard]] static std::array<MaterialRef, 2> SkinTextureSlots(int matNum, bool isZombie,
+                                                                   const MaterialRef& skin,
+                                                                   const MaterialRef& base,
+                                                                   const MaterialRef& zombieSkin);
+  // The first two slots of HyperCasual look `index`: the zombie's own, and swapped after it.
+  [[nodiscard]] static std::array<MaterialRef, 2> HyperCasualSlots(int index, const MaterialRef& skin,
+                                                                   const MaterialRef& base,
+                                                                   const MaterialRef& zombieSkin);
 
  private:
   void DressHyperCasual(SkinnedMeshRenderer& body, int index);

@@ -1,5 +1,7 @@
 #include "arena/PathTileLook.h"
 
+#include "platform/engine/GameObject.h"
+
 namespace crumble {
 
 void PathTileLook::LateUpdate() {
@@ -14,6 +16,7 @@ void PathTileLook::LateUpdate() {
                          : want == Shown::Path ? pathMaterial
                                                : plainMaterial;
   if (m) r->SetMaterial(m);
+  if (GameObject* top = surface.get()) top->SetLayer(want == Shown::Plain ? offPathLayer : floorLayer);
 }
 
 }  // namespace crumble

@@ -2,6 +2,10 @@
 // growing: the plain material off the path, `pathMaterial` once the tile's cell is on the path, and
 // `litMaterial` once a character has stood on it ("isOnTile"). It only reads the Tile and its
 // Animator, after every frame's updates, and swaps the material when the state changes.
+// The bots and the autopilot see the path as a player does: the tile's `surface` sits on
+// `offPathLayer` while the tile is off the path, which their searches for floor do not look at, and
+// moves to `floorLayer` once the tile is on it. Characters stand on either (a touch off the path
+// drops them all the same).
 // Not here: what a touch does (Tile), the path (Tiles).
 #pragma once
 
@@ -22,6 +26,9 @@ class PathTileLook : public Component {
   MaterialRef plainMaterial;
   MaterialRef pathMaterial;
   MaterialRef litMaterial;
+  Handle<GameObject> surface;  // the solid top that characters stand on
+  int floorLayer = 0;
+  int offPathLayer = 0;
 
   void LateUpdate() override;
 

@@ -225,9 +225,15 @@ void AI::QueryHexes(Vec3 centre) {
 bool AI::AimBounds(const GameObject& tile, Aabb& bounds) {
   // The solid collider of the tile (the surface characters stand on), not its touch volume. The
   // tile's own colliders come first in the search of its children, and it usually holds the one.
-  tileColliders_.clear();
-  tile.GetComponents<Collider>(tileColliders_);
   if (tile.activeInHierarchy()) {
+    // The first collider answers for nearly every tile, without listing them all.
+    if (const Collider* first = tile.GetComponent<Collider>();
+        first && !first->isTrigger() && first->inWorld()) {
+      bounds = first->bounds();
+      return true;
+    }
+    tileColliders_.clear();
+    tile.GetComponents<Collider>(tileColliders_);
     for (const Collider* c : tileColliders_) {
       if (c->isTrigger() || !c->inWorld()) continue;
       bounds = c->bounds();

@@ -137,8 +137,8 @@ GameObject* Autopilot::EndPanel(bool& win) const {
 }
 
 // Every hex counts once, whichever of its colliders the query met.
-void Autopilot::CollectTiles(Vec3 feet, float radius) {
-  Physics::OverlapSphere(world(), feet, radius, hexMask, hits_);
+void Autopilot::CollectTiles(Vec3 feet, float radius, SphereQueryCache& cache) {
+  Physics::Of(world()).OverlapSphere(feet, radius, hexMask, hits_, QueryTriggers::Include, cache);
   tiles_.clear();
   crumbling_.clear();
   for (Collider* c : hits_) {
@@ -185,7 +185,7 @@ void Autopilot::Steer() {
   // The hex underfoot is near the feet: a tile's surface lies at its object's origin, so one that
   // qualifies has its solid body within kUnderfootReach, and a ball that small finds it in the same
   // order as the full look. The full look waits until there is a choice to make.
-  CollectTiles(feet, std::min(kUnderfootReach, lookRadius));
+  CollectTiles(feet, std::min(kUnderfootReach, lookRadius), nearFloor_);
   auto flat = [](const GameObject& o) {
     return Vec2(o.transform().position().x, o.transform().position().z);
   };
@@ -235,7 +235,7 @@ void Autopilot::Steer() {
   // Time to step on: the standing hex within a hop that leaves the most floor around it; else the
   // best standing hex in sight on this layer; else (nothing left here, or in the air) the best one
   // below, to land on.
-  CollectTiles(feet, lookRadius);
+  CollectTiles(feet, lookRadius, floor_);
   // Where the bots are matters only when choosing, and the search of every object is not free.
   bots_.clear();
   world().FindGameObjectsWithTag("Bot", bots_);

@@ -22,6 +22,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace crumble {
 class Collider;
@@ -63,7 +64,7 @@ class Autopilot : public Component {
 
   void Steer();
   // The hexes with a collider within `radius` of the feet, each once, into tiles_ and crumbling_.
-  void CollectTiles(Vec3 feet, float radius);
+  void CollectTiles(Vec3 feet, float radius, SphereQueryCache& cache);
   void Go(FloatingJoystick& joystick, Vec2 direction);
   [[nodiscard]] GameObject* Player();
   [[nodiscard]] FloatingJoystick* Joystick();
@@ -84,6 +85,9 @@ class Autopilot : public Component {
   int rounds_ = 0;
   Vec2 heading_{0.0f, 1.0f};
   std::vector<Collider*> hits_;
+  // The floor around the feet for the look underfoot and the full look, each kept from frame to frame.
+  SphereQueryCache nearFloor_;
+  SphereQueryCache floor_;
   std::vector<GameObject*> tiles_;
   std::vector<char> crumbling_;  // tiles_[i] was crumbling when seen this frame
   Handle<GameObject> player_;

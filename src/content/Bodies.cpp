@@ -21,11 +21,15 @@ void AddTileBodies(GameObject& tile, const ArenaData& arena, int) {
   solid.SetHeight(arena.tileThickness / k);
   solid.SetCenter(Vec3(0.0f, 0.0f, -arena.tileThickness * 0.5f / k));
   // The touch volume starts a little below the surface so a character standing on it (held a skin
-  // width above) is inside it, and reaches triggerHeight above.
+  // width above) is inside it, and reaches triggerHeight above. It reaches as far out past the sides:
+  // a character held on the tile's rim is held a skin width off it too, and touches the tile all the
+  // same (else it could stand there for good on a tile that never crumbles).
   constexpr float kBelow = 0.05f;
+  constexpr float kOut = 0.05f;
+  constexpr float kCornerPerSide = 1.1547005f;  // corner radius over side distance: 1 / cos 30°
   auto& touch = tile.AddComponent<HexCollider>();
   touch.SetTrigger(true);
-  touch.SetRadius(arena.tileRadius / k);
+  touch.SetRadius((arena.tileRadius + kOut * kCornerPerSide) / k);
   touch.SetHeight((arena.triggerHeight + kBelow) / k);
   touch.SetCenter(Vec3(0.0f, 0.0f, (arena.triggerHeight - kBelow) * 0.5f / k));
 }

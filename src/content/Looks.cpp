@@ -53,4 +53,22 @@ void Dress(CharacterMeshManager& manager, const CharacterLooks& looks) {
   manager.stickmanMaterial = looks.stickmanColours;
 }
 
+std::shared_ptr<const SpritePortrait> LookPortrait(const CharacterLooks& looks, const std::string& name) {
+  auto portrait = std::make_shared<SpritePortrait>();
+  // As the player's templates are made (GameScene.cpp) and then dressed: the stickman body wears its
+  // colour in its one slot, a whole-body look its mesh and the two slots the manager picks.
+  const int colour = CharacterMeshManager::StickmanColour(name);
+  if (colour >= 0 && static_cast<std::size_t>(colour) < looks.stickmanColours.size()) {
+    portrait->mesh = looks.stickman;
+    portrait->materials = {looks.stickmanColours[static_cast<std::size_t>(colour)]};
+    return portrait;
+  }
+  if (looks.hyperCasual.empty()) return portrait;
+  const int index = CharacterMeshManager::HyperCasualIndex(looks.hyperCasual, name);
+  portrait->mesh = looks.hyperCasual[static_cast<std::size_t>(index)];
+  const auto slots = CharacterMeshManager::HyperCasualSlots(index, looks.skin, looks.base, looks.zombieSkin);
+  portrait->materials.assign(slots.begin(), slots.end());
+  return portrait;
+}
+
 }  // namespace crumble::content

@@ -3,10 +3,13 @@
 // geometry from, a material a name and a colour.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "content/GameData.h"
 #include "platform/engine/Rendering.h"
+#include "platform/ui/Image.h"
 
 namespace crumble {
 class CharacterMeshManager;
@@ -33,5 +36,10 @@ struct CharacterLooks {
 [[nodiscard]] CharacterLooks MakeCharacterLooks(const LooksData& looks);
 // Fills the manager's settings from the looks.
 void Dress(CharacterMeshManager& manager, const CharacterLooks& looks);
+// The picture of look `name`: the mesh and material slots the player's character wears in it (the
+// game scene's player template dressed by a CharacterMeshManager holding these looks). A name of no
+// look gives what the manager falls back to: the first whole-body look.
+[[nodiscard]] std::shared_ptr<const SpritePortrait> LookPortrait(const CharacterLooks& looks,
+                                                                 const std::string& name);
 
 }  // namespace crumble::content

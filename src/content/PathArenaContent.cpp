@@ -5,6 +5,7 @@
 #include "arena/Hex.h"
 #include "arena/Hex_Yellow_Radomizer.h"
 #include "arena/PathRunIntro.h"
+#include "arena/PathTileFall.h"
 #include "arena/PathTileLook.h"
 #include "arena/Tile.h"
 #include "arena/Tiles.h"
@@ -26,7 +27,7 @@ Quat TileTurn() {
 // little below it to triggerHeight above. The surface's object carries a Hex, so the tile-seeking
 // bots take the tile for a standing tile; with no touch volume of its own that Hex never hears a
 // touch, and the tile never crumbles.
-void AddPathTileBodies(GameObject& tile, const ArenaData& arena, int layer) {
+GameObject& AddPathTileBodies(GameObject& tile, const ArenaData& arena, int layer) {
   const float k = arena.modelScale;
   constexpr float kBelow = 0.05f;
   auto& touch = tile.AddComponent<HexCollider>();
@@ -43,6 +44,7 @@ void AddPathTileBodies(GameObject& tile, const ArenaData& arena, int layer) {
   solid.SetRadius(arena.tileRadius / k);
   solid.SetHeight(arena.tileThickness / k);
   solid.SetCenter(Vec3(0.0f, 0.0f, -arena.tileThickness * 0.5f / k));
+  return surface;
 }
 
 }  // namespace
@@ -75,6 +77,7 @@ std::optional<PathGridData> ReadPathGrid(const DataNode& root, const ArenaData& 
     d.botColumns.push_back(c);
   }
   d.spawnHeight = g["spawnHeight"].Float(0.0f, 20.0f);
+  d.fallDelay = g.FloatOr("fallDelay", d.fallDelay, 0.1f, 600.0f);
   const Vec3 expected = d.PlayerSpawn();
   if (std::abs(arena.playerSpawn.x - expected.x) > 1e-3f ||
       std::abs(arena.playerSpawn.z - expected.z) > 1e-3f ||
@@ -95,30 +98,38 @@ std::optional<PathGridData> LoadPathGrid(const std::filesystem::path& dataDir, c
 Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks, const PathGridData& grid) {
   const MaterialRef pathMaterial = MakeMaterial("PathTile", grid.pathColor);
   const MaterialRef litMaterial = MakeMaterial("PathTileLit", grid.litColor);
-  return Template("Tile", [arena, looks, pathMaterial, litMaterial](GameObject& root) {
-    // Shaped like the hexagon arena's tile (turned, scaled, the visible tile as first child, the
-    // surface at the origin), so the same bodies fit and the tile-seeking bots see it the same way.
-    root.SetTag("Hex");
-    root.SetLayer(kHexLayer);
-    root.transform().SetLocalRotation(TileTurn());
-    root.transform().SetLocalScale(Vec3(arena.modelScale));
-    auto& animator = root.AddComponent<Animator>();
-    auto& tile = root.AddComponent<Tile>();
-    tile.anim = HandleOf(animator);
-    GameObject& visual = root.world().CreateObject("Hex_Yellow", &root.transform());
-    visual.AddComponent<MeshFilter>().mesh =
-        looks.tileVariants.empty() ? nullptr : looks.tileVariants.front();
-    auto& renderer = visual.AddComponent<MeshRenderer>();
-    renderer.materials = {looks.yellow};
-    visual.AddComponent<Hex_Yellow_Radomizer>().Hex_Yellow = looks.tileVariants;
-    AddPathTileBodies(root, arena, kHexLayer);
-    auto& look = root.AddComponent<PathTileLook>();
-    look.tile = HandleOf(tile);
-    look.tileRenderer = HandleOf<Renderer>(renderer);
-    look.plainMaterial = looks.yellow;
-    look.pathMaterial = pathMaterial;
-    look.litMaterial = litMaterial;
-  });
+  return Template(
+      "Tile", [arena, looks, pathMaterial, litMaterial, fallDelay = grid.fallDelay](GameObject& root) {
+        // Shaped like the hexagon arena's tile (turned, scaled, the visible tile as first child, the
+        // surface at the origin), so the same bodies fit and the tile-seeking bots see it the same way.
+        root.SetTag("Hex");
+        root.SetLayer(kHexLayer);
+        root.transform().SetLocalRotation(TileTurn());
+        root.transform().SetLocalScale(Vec3(arena.modelScale));
+        auto& animator = root.AddComponent<Animator>();
+        auto& tile = root.AddComponent<Tile>();
+        tile.anim = HandleOf(animator);
+        GameObject& visual = root.world().CreateObject("Hex_Yellow", &root.transform());
+        visual.AddComponent<MeshFilter>().mesh =
+            looks.tileVariants.empty() ? nullptr : looks.tileVariants.front();
+        auto& renderer = visual.AddComponent<MeshRenderer>();
+        renderer.materials = {looks.yellow};
+        visual.AddComponent<Hex_Yellow_Radomizer>().Hex_Yellow = looks.tileVariants;
+        GameObject& surface = AddPathTileBodies(root, arena, kDefaultLayer);  // floor once on the path
+        auto& look = root.AddComponent<PathTileLook>();
+        look.tile = HandleOf(tile);
+        look.tileRenderer = HandleOf<Renderer>(renderer);
+        look.plainMaterial = looks.yellow;
+        look.pathMaterial = pathMaterial;
+        look.litMaterial = litMaterial;
+        look.surface = surface.handle();
+        look.floorLayer = kHexLayer;
+        look.offPathLayer = kDefaultLayer;
+        auto& fall = root.AddComponent<PathTileFall>();
+        fall.tile = HandleOf(tile);
+        fall.surface = HandleOf(surface.GetComponent<Hex>());
+        fall.fallDelay = fallDelay;
+      });
 }
 
 PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,

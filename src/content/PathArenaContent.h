@@ -43,6 +43,7 @@ struct PathGridData {
   int playerColumn = 0;
   std::vector<int> botColumns;
   float spawnHeight = 0.68f;
+  float fallDelay = 2.5f;  // seconds a path tile holds once stood on
 
   // World position of a cell's floor; row −1 is the start row.
   [[nodiscard]] Vec3 CellPosition(int row, int column) const noexcept {

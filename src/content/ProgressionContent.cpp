@@ -9,11 +9,14 @@
 #include "content/ProgressionContent.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "content/DataReader.h"
 #include "content/GameData.h"
+#include "content/Looks.h"
+#include "content/UiBuilders.h"
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
@@ -63,73 +66,7 @@ const char* RarityName(SkinType t) {
 
 // ============================================================================ [layout]
 
-const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Vec4 kOutline{0.16f, 0.13f, 0.26f, 1.0f};
-const Vec4 kInk{0.16f, 0.13f, 0.26f, 1.0f};
-const Vec4 kGreen{0.30f, 0.80f, 0.36f, 1.0f};
-const Vec4 kOrange{1.0f, 0.62f, 0.16f, 1.0f};
-const Vec4 kBlue{0.20f, 0.56f, 1.0f, 1.0f};
-const Vec4 kPurple{0.56f, 0.36f, 0.96f, 1.0f};
-const Vec4 kRed{1.0f, 0.27f, 0.33f, 1.0f};
-const Vec4 kShade{0.08f, 0.06f, 0.16f, 0.55f};
-const Vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
-const Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
-const Vec4 kCell{0.93f, 0.91f, 1.0f, 1.0f};
-
-SpriteRef Sprite(const std::string& name) {
-  return SpriteRef{name};
-}
-
-GameObject& Box(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
-                Vec2 size) {
-  GameObject& o = CreateUiObject(w, name, &parent.transform());
-  auto* rect = o.GetComponent<RectTransform>();
-  rect->SetAnchor(anchor);
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return o;
-}
-
-GameObject& Layer(World& w, const std::string& name, GameObject& parent, float margin = 0.0f) {
-  GameObject& o = CreateUiObject(w, name, &parent.transform());
-  o.GetComponent<RectTransform>()->Stretch(margin);
-  return o;
-}
-
-Image& Fill(GameObject& o, Vec4 color, const std::string& sprite = "rounded") {
-  Image& image = o.AddComponent<Image>();
-  image.color = color;
-  image.sprite = Sprite(sprite);
-  return image;
-}
-
-Text& Label(GameObject& o, std::string text, float size, Vec4 color = kWhite, bool outline = true) {
-  Text& t = o.AddComponent<Text>();
-  t.text = std::move(text);
-  t.fontSize = size;
-  t.color = color;
-  t.bold = true;
-  if (outline) t.outlineColor = kOutline;
-  return t;
-}
-
-// A button with a coloured body and, when given, a centred caption child named `captionName`.
-Button& MakeButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
-                   Vec2 size, Vec4 color, const std::string& caption, float captionSize = 60.0f,
-                   const std::string& captionName = "label") {
-  GameObject& o = Box(w, name, parent, anchor, position, size);
-  Fill(o, color, "button");
-  Button& b = o.AddComponent<Button>();
-  if (!caption.empty()) Label(Layer(w, captionName, o), caption, captionSize);
-  return b;
-}
-
-Button& IconButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
-                   Vec2 size, Vec4 color, const std::string& sprite) {
-  GameObject& o = Box(w, name, parent, anchor, position, size);
-  Fill(o, color, sprite).preserveAspect = true;
-  return o.AddComponent<Button>();
-}
+const Vec4 kCell{0.93f, 0.91f, 1.0f, 1.0f};  // a shop cell's face
 
 // A full-screen layer that keeps pointers off what lies under it.
 GameObject& Blocker(World& w, const std::string& name, GameObject& parent, Vec4 shade) {
@@ -299,6 +236,9 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
     root["shopLayout"].Fail("expected \"horizontal\" or \"grid\", found \"" + layout + "\"");
   }
   std::set<std::string> meshes;
+  // The pictures show each look as the player wears it; without the looks a skin's picture is its name.
+  const std::optional<CharacterLooks> characters =
+      looks ? std::optional<CharacterLooks>(MakeCharacterLooks(*looks)) : std::nullopt;
   for (const DataNode& node : root["skins"].Items(1)) {
     Skin s;
     const DataNode mesh = node["mesh"];
@@ -308,7 +248,7 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
     s.Cost = node["cost"].Int(0);
     s.Type = ReadRarity(node["rarity"]);
     s.Bought = node.BoolOr("owned", false);
-    s.Sprite = SpriteRef{"skin_" + s.meshName};
+    s.Sprite = SpriteRef{"skin_" + s.meshName, characters ? LookPortrait(*characters, s.meshName) : nullptr};
     data.skins.push_back(std::move(s));
   }
   if (data.shopLayout == ShopLayout::Grid && GridPagesFor(data.skins.size()) > kGridMostPages)
@@ -368,10 +308,11 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   auto& shop = root.AddComponent<SkinsPanelHorizontal>();
   // The upper part stays clear so the zoomed-in character shows; it still keeps taps off the menu.
   GameObject& panel = Blocker(w, "panel", root, kClear);
-  shop.closeButton = HandleOf(
-      IconButton(w, "closeButton", panel, {1.0f, 1.0f}, {-100.0f, -260.0f}, {130.0f, 130.0f}, kRed, "close"));
   GameObject& sheet = Box(w, "sheet", panel, {0.5f, 0.0f}, {0.0f, 390.0f}, {1080.0f, 780.0f});
   Fill(sheet, kCard, "panel");
+  // On the sheet's corner, clear of the menu's title that stays on show above the character.
+  shop.closeButton = HandleOf(
+      IconButton(w, "closeButton", sheet, {1.0f, 1.0f}, {-90.0f, -80.0f}, {120.0f, 120.0f}, kRed, "close"));
   Label(Box(w, "title", sheet, {0.5f, 1.0f}, {0.0f, -70.0f}, {700.0f, 120.0f}), "SKINS", 96.0f, kPurple);
 
   GameObject& strip = CreateUiObject(w, "contentParent", &sheet.transform());

@@ -54,7 +54,8 @@ struct ProgressionData {
   std::vector<DailyGift> days;  // seven entries
 };
 
-// Reads and checks catalogue.json and daily.json. With `looks`, every skin must name one of its looks.
+// Reads and checks catalogue.json and daily.json. With `looks`, every skin must name one of its looks,
+// and its sprite "skin_<meshName>" carries the portrait of that look as the player wears it (Looks.h).
 [[nodiscard]] ProgressionData LoadProgression(const std::filesystem::path& dataDir,
                                               const LooksData* looks = nullptr);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "content/UiBuilders.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -16,58 +17,29 @@ namespace crumble::content {
 namespace {
 
 constexpr Vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
-constexpr Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Vec4 kInk{0.16f, 0.18f, 0.26f, 1.0f};
-constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Vec4 kGreen{0.30f, 0.78f, 0.35f, 1.0f};
-constexpr Vec4 kRed{0.93f, 0.33f, 0.31f, 1.0f};
-constexpr Vec4 kBlue{0.20f, 0.56f, 0.95f, 1.0f};
-constexpr Vec4 kGrey{0.62f, 0.65f, 0.72f, 1.0f};
+constexpr Vec4 kRateInk{0.16f, 0.18f, 0.26f, 1.0f};
+constexpr Vec4 kNo{0.93f, 0.33f, 0.31f, 1.0f};
+constexpr Vec4 kRateBlue{0.20f, 0.56f, 0.95f, 1.0f};
+constexpr Vec2 kMiddle{0.5f, 0.5f};
 
-RectTransform& Rect(GameObject& o) {
-  return *o.GetComponent<RectTransform>();
+void Caption(World& world, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
+             std::string text, float fontSize) {
+  Label(Box(world, name, parent, kMiddle, position, size), std::move(text), fontSize, kRateInk, false);
 }
 
-GameObject& Box(World& world, std::string name, Transform& parent, Vec2 position, Vec2 size) {
-  GameObject& o = CreateUiObject(world, std::move(name), &parent);
-  Rect(o).anchoredPosition = position;
-  Rect(o).sizeDelta = size;
-  return o;
-}
-
-void Caption(World& world, std::string name, Transform& parent, Vec2 position, Vec2 size, std::string text,
-             float fontSize, Vec4 color) {
-  Text& t = Box(world, std::move(name), parent, position, size).AddComponent<Text>();
-  t.text = std::move(text);
-  t.fontSize = fontSize;
-  t.color = color;
-  t.bold = true;
-}
-
-Handle<Button> MakeButton(World& world, std::string name, Transform& parent, Vec2 position, Vec2 size,
-                          std::string caption, Vec4 color) {
-  GameObject& o = Box(world, std::move(name), parent, position, size);
-  o.AddComponent<Image>().color = color;
-  Button& b = o.AddComponent<Button>();
-  GameObject& label = CreateUiObject(world, "label", &o.transform());
-  Rect(label).Stretch();
-  Text& t = label.AddComponent<Text>();
-  t.text = std::move(caption);
-  t.fontSize = 64.0f;
-  t.color = kWhite;
-  t.bold = true;
-  return HandleOf(b);
+Handle<Button> RateButton(World& world, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
+                          const std::string& caption, Vec4 color) {
+  return HandleOf(MakeButton(world, name, parent, kMiddle, position, size, color, caption, 64.0f));
 }
 
 // A hidden full-screen panel that dims the game behind it, with a card in the middle.
-GameObject& Panel(World& world, std::string name, Transform& parent, std::string cardName, Vec2 cardSize,
-                  Transform*& card) {
-  GameObject& panel = CreateUiObject(world, std::move(name), &parent);
-  Rect(panel).Stretch();
-  panel.AddComponent<Image>().color = kDim;
-  GameObject& c = Box(world, std::move(cardName), panel.transform(), {0.0f, 0.0f}, cardSize);
-  c.AddComponent<Image>().color = kCard;
-  card = &c.transform();
+GameObject& Panel(World& world, const std::string& name, GameObject& parent, const std::string& cardName,
+                  Vec2 cardSize, GameObject*& card) {
+  GameObject& panel = Layer(world, name, parent);
+  Fill(panel, kDim, "");
+  GameObject& c = Box(world, cardName, panel, kMiddle, {0.0f, 0.0f}, cardSize);
+  Fill(c, kCard, "ui/card");
+  card = &c;
   return panel;
 }
 
@@ -75,28 +47,28 @@ GameObject& Panel(World& world, std::string name, Transform& parent, std::string
 
 Rate& BuildRatePrompt(World& world, Transform& canvas, std::shared_ptr<AudioClip> buttonSfx) {
   World::ConstructionScope scope(world);
-  GameObject& root = CreateUiObject(world, "Rate", &canvas);
-  Rect(root).Stretch();
+  GameObject& root = Layer(world, "Rate", canvas.gameObject());
   Rate& rate = root.AddComponent<Rate>();
   rate.buttonSfx = std::move(buttonSfx);
 
-  Transform* card = nullptr;
-  GameObject& ask = Panel(world, "askPanel", root.transform(), "askCard", {900.0f, 640.0f}, card);
-  Caption(world, "askTitle", *card, {0.0f, 150.0f}, {820.0f, 220.0f}, "Do you like Crumble?", 80.0f, kInk);
-  rate.yesButton = MakeButton(world, "yesButton", *card, {200.0f, -170.0f}, {360.0f, 170.0f}, "YES", kGreen);
-  rate.noButton = MakeButton(world, "noButton", *card, {-200.0f, -170.0f}, {360.0f, 170.0f}, "NO", kRed);
+  GameObject* card = nullptr;
+  GameObject& ask = Panel(world, "askPanel", root, "askCard", {900.0f, 640.0f}, card);
+  Caption(world, "askTitle", *card, {0.0f, 150.0f}, {820.0f, 220.0f}, "Do you like Crumble?", 80.0f);
+  rate.yesButton = RateButton(world, "yesButton", *card, {200.0f, -170.0f}, {360.0f, 170.0f}, "YES", kGreen);
+  rate.noButton = RateButton(world, "noButton", *card, {-200.0f, -170.0f}, {360.0f, 170.0f}, "NO", kNo);
   ask.SetActive(false);
   rate.askPanel = HandleOf(ask);
 
-  GameObject& ratePanel = Panel(world, "ratePanel", root.transform(), "rateCard", {900.0f, 1080.0f}, card);
-  Caption(world, "rateTitle", *card, {0.0f, 400.0f}, {820.0f, 140.0f}, "Rate us!", 96.0f, kInk);
+  GameObject& ratePanel = Panel(world, "ratePanel", root, "rateCard", {900.0f, 1080.0f}, card);
+  Caption(world, "rateTitle", *card, {0.0f, 400.0f}, {820.0f, 140.0f}, "Rate us!", 96.0f);
   Caption(world, "rateText", *card, {0.0f, 250.0f}, {820.0f, 160.0f},
-          "A few stars in the store help us a lot", 52.0f, kInk);
-  rate.rateButton = MakeButton(world, "rateButton", *card, {0.0f, 30.0f}, {640.0f, 170.0f}, "RATE", kBlue);
+          "A few stars in the store help us a lot", 52.0f);
+  rate.rateButton =
+      RateButton(world, "rateButton", *card, {0.0f, 30.0f}, {640.0f, 170.0f}, "RATE", kRateBlue);
   rate.laterButton =
-      MakeButton(world, "laterButton", *card, {0.0f, -180.0f}, {640.0f, 150.0f}, "LATER", kGrey);
+      RateButton(world, "laterButton", *card, {0.0f, -180.0f}, {640.0f, 150.0f}, "LATER", kGrey);
   rate.neverButton =
-      MakeButton(world, "neverButton", *card, {0.0f, -370.0f}, {640.0f, 150.0f}, "NEVER", kGrey);
+      RateButton(world, "neverButton", *card, {0.0f, -370.0f}, {640.0f, 150.0f}, "NEVER", kGrey);
   ratePanel.SetActive(false);
   rate.ratePanel = HandleOf(ratePanel);
   return rate;

@@ -6,6 +6,7 @@
 #include "arena/Crown.h"
 #include "content/ArenaChoice.h"
 #include "content/GameSetup.h"
+#include "content/UiBuilders.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
@@ -24,7 +25,7 @@
 #include "screens/Win.h"
 
 // Index
-//   [layout]   small builders for rectangles, images, labels and buttons
+//   [layout]   the end panels' tripling button and the badge (the builders: UiBuilders.h)
 //   [menu]     the main menu
 //   [hud]      countdown, in-round layer, joystick
 //   [panels]   win panel with the trophy display, lose panel
@@ -35,73 +36,21 @@ namespace {
 
 // ============================================================================ [layout]
 
-const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Vec4 kInk{0.16f, 0.13f, 0.26f, 1.0f};
-const Vec4 kOutline{0.16f, 0.13f, 0.26f, 1.0f};
-const Vec4 kGreen{0.30f, 0.80f, 0.36f, 1.0f};
-const Vec4 kOrange{1.0f, 0.62f, 0.16f, 1.0f};
-const Vec4 kBlue{0.20f, 0.56f, 1.0f, 1.0f};
-const Vec4 kPurple{0.56f, 0.36f, 0.96f, 1.0f};
-const Vec4 kRed{1.0f, 0.27f, 0.33f, 1.0f};
-const Vec4 kShade{0.08f, 0.06f, 0.16f, 0.55f};
-const Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Vec2 kIcon{150.0f, 150.0f};  // the menu's round switches
 
-SpriteRef Sprite(const char* name) {
-  return SpriteRef{name};
-}
-
-// A fixed-size rectangle placed at `anchor` of its parent (fractions from the bottom-left).
-GameObject& Box(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  GameObject& o = CreateUiObject(w, name, &parent.transform());
-  auto* rect = o.GetComponent<RectTransform>();
-  rect->SetAnchor(anchor);
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return o;
-}
-
-GameObject& Layer(World& w, const char* name, GameObject& parent) {
-  GameObject& o = CreateUiObject(w, name, &parent.transform());
-  o.GetComponent<RectTransform>()->Stretch();
-  return o;
-}
-
-Image& Fill(GameObject& o, Vec4 color, const char* sprite = "ui/rounded") {
-  Image& image = o.AddComponent<Image>();
-  image.color = color;
-  image.sprite = Sprite(sprite);
-  return image;
-}
-
-Text& Label(GameObject& o, std::string text, float size, Vec4 color = kWhite, bool outline = true) {
-  Text& t = o.AddComponent<Text>();
-  t.text = std::move(text);
-  t.fontSize = size;
-  t.color = color;
-  t.bold = true;
-  if (outline) t.outlineColor = kOutline;
-  return t;
-}
-
-// A button with a coloured body and a centred caption child named "label".
-Button& MakeButton(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size,
-                   Vec4 color, const std::string& caption, float captionSize = 64.0f) {
-  GameObject& o = Box(w, name, parent, anchor, position, size);
-  Fill(o, color, "ui/button");
-  Button& b = o.AddComponent<Button>();
-  if (!caption.empty()) {
-    GameObject& label = Layer(w, "label", o);
-    Label(label, caption, captionSize);
-  }
+// The tripling button of the end panels: it plays a video, so it carries the video mark left of its
+// caption.
+Button& TriplingButton(World& w, const char* name, GameObject& panel) {
+  Button& b = MakeButton(w, name, panel, {0.5f, 0.5f}, {0.0f, -310.0f}, {560.0f, 160.0f}, kOrange,
+                         "x3 REWARD", 64.0f);
+  // The caption moves right to make room for the mark.
+  GameObject& caption = b.gameObject().transform().GetChild(0).gameObject();
+  caption.GetComponent<RectTransform>()->anchoredPosition = {40.0f, 0.0f};
+  GameObject& mark = Box(w, "videoMark", b.gameObject(), {0.0f, 0.5f}, {70.0f, 4.0f}, {76.0f, 76.0f});
+  Image& icon = Fill(mark, kWhite, "ui/video");
+  icon.preserveAspect = true;
+  icon.raycastTarget = false;
   return b;
-}
-
-// An icon button: its own Image shows the state, its sprite set by the menu.
-Button& IconButton(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position, Vec4 color,
-                   const char* sprite) {
-  GameObject& o = Box(w, name, parent, anchor, position, {150.0f, 150.0f});
-  Fill(o, color, sprite).preserveAspect = true;
-  return o.AddComponent<Button>();
 }
 
 // A small round marker in the top-right corner of its parent.
@@ -139,10 +88,10 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
   menu.soundOffSpr = Sprite("ui/sound_off");
   menu.showNamesSpr = Sprite("ui/names_on");
   menu.hideNamesSpr = Sprite("ui/names_off");
-  menu.toggleSoundButton = HandleOf(
-      IconButton(w, "toggleSoundButton", panel, {0.0f, 1.0f}, {110.0f, -110.0f}, kBlue, "ui/sound_on"));
-  menu.namesButton =
-      HandleOf(IconButton(w, "namesButton", panel, {0.0f, 1.0f}, {290.0f, -110.0f}, kBlue, "ui/names_on"));
+  menu.toggleSoundButton = HandleOf(IconButton(w, "toggleSoundButton", panel, {0.0f, 1.0f}, {110.0f, -110.0f},
+                                               kIcon, kBlue, "ui/sound_on"));
+  menu.namesButton = HandleOf(
+      IconButton(w, "namesButton", panel, {0.0f, 1.0f}, {290.0f, -110.0f}, kIcon, kBlue, "ui/names_on"));
 
   // The name field under the title.
   GameObject& title = Box(w, "title", panel, {0.5f, 1.0f}, {0.0f, -320.0f}, {1000.0f, 220.0f});
@@ -284,8 +233,7 @@ void BuildWin(World& w, GameObject& canvas, const ScreenSettings& settings) {
   crown.AddComponent<Crown>();  // pops up with a half turn when the panel fires "isWin"
   BuildTrophyDisplay(w, panel);
   win.moneyText = HandleOf(PanelMoney(w, panel, "moneyText"));
-  win.x3RewardButton = HandleOf(MakeButton(w, "x3RewardButton", panel, {0.5f, 0.5f}, {0.0f, -310.0f},
-                                           {560.0f, 160.0f}, kOrange, "x3 REWARD", 64.0f));
+  win.x3RewardButton = HandleOf(TriplingButton(w, "x3RewardButton", panel));
   win.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {0.0f, -470.0f},
                                         {560.0f, 150.0f}, kGreen, "CONTINUE", 64.0f));
   win.buttonSfx = settings.sounds.button;
@@ -300,8 +248,7 @@ void BuildLoose(World& w, GameObject& canvas, const ScreenSettings& settings) {
   GameObject& face = Box(w, "face", panel, {0.5f, 0.5f}, {0.0f, 220.0f}, {300.0f, 300.0f});
   Fill(face, kWhite, "ui/splash");
   loose.moneyTxt = HandleOf(PanelMoney(w, panel, "moneyTxt"));
-  loose.x3RewardBtn = HandleOf(MakeButton(w, "x3RewardBtn", panel, {0.5f, 0.5f}, {0.0f, -310.0f},
-                                          {560.0f, 160.0f}, kOrange, "x3 REWARD", 64.0f));
+  loose.x3RewardBtn = HandleOf(TriplingButton(w, "x3RewardBtn", panel));
   loose.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {0.0f, -470.0f},
                                           {560.0f, 150.0f}, kGreen, "CONTINUE", 64.0f));
   loose.buttonSfx = settings.sounds.button;

@@ -2,11 +2,12 @@
 // of AddressSanitizer on Linux) finds nothing left at exit. Only meaningful in the sanitizer build
 // (the asan preset), where this test program and crumble are both built with it; skipped elsewhere.
 //
-// A sanitizer round costs about 4 s of one core: 200 rounds in one process took 13.5 minutes of CPU
-// (25 minutes on a loaded machine), more than one CI test may take (300 s) on two cores. So CI plays
-// three processes of kRounds each, with different seeds and paths (plain, tripling videos, the path
-// arena), 30 to 80 s apiece; CRUMBLE_LEAK_ROUNDS=200 runs the long check by hand:
-//   CRUMBLE_LEAK_ROUNDS=200 build/asan/tests/test_app --gtest_filter='*LeakCheck*Hex'
+// 200 rounds in all: ten processes of kRounds each, with their own seeds and paths (plain rounds,
+// tripling videos, the path arena), so that CTest runs them side by side. A sanitizer round costs
+// about 4 s of one core; 200 rounds in one process took 13.5 minutes of CPU. Leaks are found at exit
+// whatever the number of rounds, and memory that grows while still held is the soak benchmark's
+// business. CRUMBLE_LEAK_ROUNDS=200 runs one long process by hand:
+//   CRUMBLE_LEAK_ROUNDS=200 build/asan/tests/test_app --gtest_filter='*LeakCheck*Hex1'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +19,7 @@
 namespace crumble {
 namespace {
 
-constexpr int kRounds = 12;
+constexpr int kRounds = 20;  // ten cases: 200 rounds
 
 struct LeakCase {
   const char* what;
@@ -46,11 +47,16 @@ TEST_P(LeakCheck, AutoplayedRoundsLeaveNothingBehind) {
   EXPECT_EQ(testing::Lines(run.out).size(), static_cast<std::size_t>(rounds)) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LeakCheck,
-                         ::testing::Values(LeakCase{"Hex", {"--seed", "1"}},
-                                           LeakCase{"TriplingVideos", {"--seed", "2", "--autoplay-x3"}},
-                                           LeakCase{"PathArena", {"--seed", "3", "--arena", "path"}}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeakCheck,
+    ::testing::Values(LeakCase{"Hex1", {"--seed", "1"}}, LeakCase{"Hex4", {"--seed", "4"}},
+                      LeakCase{"Hex5", {"--seed", "5"}}, LeakCase{"Hex6", {"--seed", "6"}},
+                      LeakCase{"Hex9", {"--seed", "9"}}, LeakCase{"Hex10", {"--seed", "10"}},
+                      LeakCase{"TriplingVideos2", {"--seed", "2", "--autoplay-x3"}},
+                      LeakCase{"TriplingVideos7", {"--seed", "7", "--autoplay-x3"}},
+                      LeakCase{"PathArena3", {"--seed", "3", "--arena", "path"}},
+                      LeakCase{"PathArena8", {"--seed", "8", "--arena", "path"}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace crumble

@@ -171,28 +171,46 @@ TEST_F(PathRunTest, AStandingCharacterLightsThePathAndDropsThroughAnyOtherTile) 
   EXPECT_EQ(look->tileRenderer->material(), look->litMaterial);
   EXPECT_FALSE(dropped->activeSelf());
   EXPECT_TRUE(log_.Contains("Player on tile!"));
-  Run(3.0);
-  EXPECT_TRUE(path->activeSelf()) << "a path tile does not crumble";
+  // The path gives way behind the runners: it reads as crumbling at once and holds for fallDelay.
+  const Hex* top =
+      path->transform().GetChild(path->transform().childCount() - 1).gameObject().GetComponent<Hex>();
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->isDissapearing);
+  Run(grid_.fallDelay - 0.2);
+  EXPECT_TRUE(path->activeSelf());
+  Run(0.3);
+  EXPECT_FALSE(path->activeSelf()) << "a stood-on path tile drops after " << grid_.fallDelay << " s";
+  EXPECT_TRUE(built_.tiles->TileAt(grid_.rows - 1, 0)->activeSelf()) << "an untouched tile stays";
 }
 
-TEST_F(PathRunTest, TileSeekingBotsFindEveryStandingTileAndNoHiddenOne) {
+TEST_F(PathRunTest, TheFloorSearchesSeeThePathAndNoOtherOrHiddenTile) {
   StartCountdown();
   Run(kFrame);
-  GameObject* tile = built_.tiles->TileAt(3, 3);
-  // What the tile-seeking bot asks of a tile: a collider on the tile layer whose object carries a Hex
-  // that is not crumbling, with a solid collider to aim into.
-  auto seek = [&] {
+  // What the tile-seeking bot (and the autopilot) asks of a tile: a collider on the tile layer whose
+  // object carries a Hex that is not crumbling, with a solid collider to aim into.
+  auto seek = [&](const GameObject& tile) {
     std::vector<Collider*> found;
-    Physics::OverlapSphere(world_, tile->transform().position(), 0.2f, LayerMask({kHexLayer}), found);
+    Physics::OverlapSphere(world_, tile.transform().position(), 0.2f, LayerMask({kHexLayer}), found);
     for (Collider* c : found) {
       const Hex* hex = c->gameObject().GetComponent<Hex>();
       if (hex && !hex->isDissapearing && !c->isTrigger()) return true;
     }
     return false;
   };
-  EXPECT_TRUE(seek());
-  tile->SetActive(false);
-  EXPECT_FALSE(seek());
+  const Vec2 first = built_.tiles->paths.front();
+  GameObject* path = built_.tiles->TileAt(static_cast<int>(first.x), static_cast<int>(first.y));
+  GameObject* off = nullptr;
+  for (int c = 0; c < grid_.columns && !off; ++c)
+    if (!built_.tiles->IsOnPath(Vec2(grid_.rows - 1, c))) off = built_.tiles->TileAt(grid_.rows - 1, c);
+  ASSERT_NE(off, nullptr);
+  EXPECT_TRUE(seek(*path));
+  EXPECT_FALSE(seek(*off)) << "a tile off the path drops whoever steps on it: it is no floor to go to";
+  Run(6.0);  // the whole path has grown
+  for (int r = 0; r < grid_.rows; ++r)
+    for (int c = 0; c < grid_.columns; ++c)
+      EXPECT_EQ(seek(*built_.tiles->TileAt(r, c)), built_.tiles->IsOnPath(Vec2(r, c))) << r << "," << c;
+  path->SetActive(false);
+  EXPECT_FALSE(seek(*path));
 }
 
 }  // namespace

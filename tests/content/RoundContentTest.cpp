@@ -21,13 +21,13 @@ TEST(BotsData, TheShippedFilesLoad) {
   ASSERT_EQ(d.profiles.size(), 5u);
   EXPECT_EQ(d.labels, (std::vector<std::string>{"bronze", "silver", "gold", "diamond", "challenger"}));
   EXPECT_EQ(d.setProfileAll, nullptr);
-  EXPECT_EQ(d.spawnPoints.size(), 18u);
+  EXPECT_EQ(d.spawnPoints.size(), 20u);  // twenty bots a round
   EXPECT_EQ(d.names.size(), 800u);
   EXPECT_EQ(d.names.front(), "Aaliyah");
   for (const BotProfileRef& p : d.profiles) EXPECT_TRUE(p->boundConsiousness);
-  // Higher levels react sooner: the profiles are in rank order.
+  // Higher levels hold on longer before a bot gives up and runs off: the profiles are in rank order.
   for (std::size_t i = 1; i < d.profiles.size(); ++i)
-    EXPECT_LT(d.profiles[i]->maxSearchDelay, d.profiles[i - 1]->maxSearchDelay) << d.labels[i];
+    EXPECT_GT(d.profiles[i]->maxSuicideTime, d.profiles[i - 1]->maxSuicideTime) << d.labels[i];
   // Wandering bots are the easy ones: only Bronze mixes them in, and they never outnumber the others.
   EXPECT_GT(d.profiles[0]->wanderingShare, 0.0f);
   EXPECT_LE(d.profiles[0]->wanderingShare, 0.5f);
@@ -80,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FourProfiles", [](nlohmann::json& b) { b["profiles"].erase(4); }, 680,
                 "bots.json: profiles: expected at least 5 elements, found 4"},
         BadCase{"RangeTheWrongWayRound",
-                [](nlohmann::json& b) { b["profiles"][1]["suicide"]["maxSuicideTime"] = 1.0; }, 680,
+                [](nlohmann::json& b) {
+                  b["profiles"][1]["suicide"]["minSuicideTime"] = 30.0;
+                  b["profiles"][1]["suicide"]["maxSuicideTime"] = 1.0;
+                },
+                680,
                 "bots.json: profiles[1].suicide.maxSuicideTime: must not be below minSuicideTime"},
         BadCase{"MissingBound", [](nlohmann::json& b) { b["profiles"][2].erase("bound"); }, 680,
                 "bots.json: profiles[2].bound: missing required key"},

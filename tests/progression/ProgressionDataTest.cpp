@@ -1,6 +1,7 @@
-// The shipped catalogue and calendar data, and what a bad file says.
+// The shipped catalogue and calendar data, the skins' pictures, and what a bad file says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -9,6 +10,8 @@
 #include "content/DataReader.h"
 #include "content/GameData.h"
 #include "content/ProgressionContent.h"
+#include "platform/engine/Rendering.h"
+#include "support/GameFixture.h"
 
 namespace crumble::content {
 namespace {
@@ -106,6 +109,43 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"days": [{"money": 1}, {"money": 1}, {"money": 1}, {"money": 1}, {"money": 1}, {"money": 1}]})",
             "daily.json: days"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A skin's picture is the look as the player wears it: the game scene loaded with the look stored,
+// the player's body against the shop's skin of that look (the catalogue and the character are made
+// apart, so the two are compared by what they hold).
+class PortraitOfALook : public testing::GameFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PortraitOfALook, HoldsTheMeshAndSlotsThePlayerWears) {
+  const std::string look = GetParam();
+  prefs().SetString("currentSkinName", look);
+  Load();
+  Frames(1);
+  GameObject* player = world.FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  const auto* body = player->GetComponentInChildren<SkinnedMeshRenderer>(true);
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(SkinsPanelHorizontal::Instance);
+  const SkinList& skins = SkinsPanelHorizontal::Instance->skins;
+  const auto skin =
+      std::find_if(skins.begin(), skins.end(), [&](const auto& s) { return s->meshName == look; });
+  ASSERT_NE(skin, skins.end());
+  const std::shared_ptr<const SpritePortrait>& portrait = (*skin)->Sprite.portrait;
+  ASSERT_TRUE(portrait && portrait->mesh && body->sharedMesh);
+
+  EXPECT_EQ(portrait->mesh->name, body->sharedMesh->name);
+  EXPECT_EQ(portrait->mesh->shape, body->sharedMesh->shape);
+  EXPECT_EQ(portrait->mesh->params, body->sharedMesh->params);
+  ASSERT_EQ(portrait->materials.size(), body->materials.size());
+  for (std::size_t i = 0; i < body->materials.size(); ++i) {
+    ASSERT_TRUE(portrait->materials[i] && body->materials[i]) << i;
+    EXPECT_EQ(portrait->materials[i]->name, body->materials[i]->name) << i;
+    EXPECT_EQ(portrait->materials[i]->color, body->materials[i]->color) << i;
+  }
+}
+
+// A stickman colour, a whole-body look before the zombie, the zombie, and one after it (slots swapped).
+INSTANTIATE_TEST_SUITE_P(Looks, PortraitOfALook,
+                         ::testing::Values("stickman_green", "cowboy", "zombie", "astronaut"));
 
 }  // namespace
 }  // namespace crumble::content

@@ -31,6 +31,7 @@
 #include "platform/ui/UiQuery.h"
 #include "progression/SkinsPanel.h"
 #include "progression/SkinsPanelHorizontal.h"
+#include "support/UiLookup.h"
 
 namespace crumble::testing {
 
@@ -56,7 +57,7 @@ inline std::vector<Skin> TestSkins(int count) {
   return out;
 }
 
-class ProgressionWorld {
+class ProgressionWorld : public UiLookup<ProgressionWorld> {
  public:
   // `withMenu`: the round's screens too, with the shop and the calendar on their canvas.
   explicit ProgressionWorld(content::ShopLayout layout = content::ShopLayout::Horizontal, int skins = 13,
@@ -94,17 +95,6 @@ class ProgressionWorld {
     for (double t = 0; t < seconds; t += kFrame) world.Frame(kFrame);
   }
 
-  [[nodiscard]] GameObject* Find(const std::string& path) const { return FindByPath(world, path).object(); }
-  [[nodiscard]] bool Shown(const std::string& path) const { return FindByPath(world, path).found(); }
-  template <class T>
-  T& Get(const std::string& path) const {
-    GameObject* o = Find(path);
-    if (!o) throw std::runtime_error("no shown object " + path);
-    T* c = o->GetComponent<T>();
-    if (!c) throw std::runtime_error("no such component on " + path);
-    return *c;
-  }
-  bool Click(const std::string& path) { return Get<Button>(path).Click(); }
   void Raise(EventKind kind) { EventManager::Instance->TriggerEvent(kind); }
   [[nodiscard]] std::int32_t Money() const { return GameManager::Instance->Money(); }
   [[nodiscard]] std::string Equipped() const { return prefs.GetString("currentSkinName"); }

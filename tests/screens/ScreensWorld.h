@@ -24,12 +24,13 @@
 #include "platform/ui/UiQuery.h"
 #include "progression/DailyRewards.h"
 #include "screens/UIManager.h"
+#include "support/UiLookup.h"
 
 namespace crumble::testing {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class ScreensWorld {
+class ScreensWorld : public UiLookup<ScreensWorld> {
  public:
   // `bots`: spawn points of the roster, whose bots are bare objects (enough for the label to count).
   explicit ScreensWorld(MemoryPrefsStore store = {}, int bots = 0) : prefs(std::move(store)), bots_(bots) {
@@ -55,19 +56,6 @@ class ScreensWorld {
   }
   void Run(double seconds) { RunUntil(world.time().timeSinceLevelLoad() + seconds); }
 
-  [[nodiscard]] GameObject* Find(const std::string& path) const { return FindByPath(world, path).object(); }
-  // Whether `path` names exactly one object active in the hierarchy.
-  [[nodiscard]] bool Shown(const std::string& path) const { return FindByPath(world, path).found(); }
-  // A shown object by path; fails the test when there is none.
-  template <class T>
-  T& Get(const std::string& path) const {
-    GameObject* o = Find(path);
-    if (!o) throw std::runtime_error("no shown object " + path);
-    T* c = o->GetComponent<T>();
-    if (!c) throw std::runtime_error("no such component on " + path);
-    return *c;
-  }
-  bool Click(const std::string& path) { return Get<Button>(path).Click(); }
   void Raise(EventKind kind) { EventManager::Instance->TriggerEvent(kind); }
   [[nodiscard]] GameManager& game() const { return *GameManager::Instance; }
 

@@ -24,6 +24,18 @@ GlTexture MakeTexture() {
   return GlTexture(id);
 }
 
+GlFramebuffer MakeFramebuffer() {
+  GLuint id = 0;
+  glGenFramebuffers(1, &id);
+  return GlFramebuffer(id);
+}
+
+GlRenderbuffer MakeRenderbuffer() {
+  GLuint id = 0;
+  glGenRenderbuffers(1, &id);
+  return GlRenderbuffer(id);
+}
+
 namespace {
 GLuint Compile(const std::string& name, GLenum kind, const char* source) {
   const GLuint shader = glCreateShader(kind);

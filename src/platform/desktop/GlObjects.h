@@ -1,5 +1,5 @@
 // GlObjects: RAII owners for the OpenGL objects the desktop renderer makes (buffers, vertex arrays,
-// textures, shader programs), and shader compilation.
+// textures, shader programs, framebuffers and renderbuffers), and shader compilation.
 //
 // Every owner must be destroyed while the GL context that made it is current (the renderers are
 // members of the runner and die before the window). Not here: state tracking, error queries.
@@ -53,16 +53,26 @@ inline void DeleteTexture(GLuint id) {
 inline void DeleteProgram(GLuint id) {
   glDeleteProgram(id);
 }
+inline void DeleteFramebuffer(GLuint id) {
+  glDeleteFramebuffers(1, &id);
+}
+inline void DeleteRenderbuffer(GLuint id) {
+  glDeleteRenderbuffers(1, &id);
+}
 }  // namespace gl_detail
 
 using GlBuffer = GlName<gl_detail::DeleteBuffer>;
 using GlVertexArray = GlName<gl_detail::DeleteVertexArray>;
 using GlTexture = GlName<gl_detail::DeleteTexture>;
 using GlProgram = GlName<gl_detail::DeleteProgram>;
+using GlFramebuffer = GlName<gl_detail::DeleteFramebuffer>;
+using GlRenderbuffer = GlName<gl_detail::DeleteRenderbuffer>;
 
 [[nodiscard]] GlBuffer MakeBuffer();
 [[nodiscard]] GlVertexArray MakeVertexArray();
 [[nodiscard]] GlTexture MakeTexture();
+[[nodiscard]] GlFramebuffer MakeFramebuffer();
+[[nodiscard]] GlRenderbuffer MakeRenderbuffer();
 // Compiles and links a GLSL 330 core program; on failure logs the compiler's message under `name`
 // and returns an empty program (drawing with it then does nothing).
 [[nodiscard]] GlProgram MakeProgram(const std::string& name, const char* vertexSource,

@@ -72,10 +72,21 @@ void ThickenGlyphs(ImFont& font, unsigned char* alpha, int width, int height, in
     const int ew = ex1 - ex0, eh = ey1 - ey0;
     if (ew <= 0 || eh <= 0) continue;
     out.assign(static_cast<std::size_t>(ew * eh), 0.0f);
+    const auto full = [&](int x, int y) {
+      return x >= x0 && x < x1 && y >= y0 && y < y1 && alpha[static_cast<std::size_t>(y) * width + x] == 255;
+    };
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
         const float a = alpha[static_cast<std::size_t>(y) * width + x] / 255.0f;
         if (a <= 0.0f) continue;
+        // Inside a stroke (covered, and so are its eight neighbours) a pixel adds nothing past itself:
+        // whatever else it reaches, a covered neighbour one step nearer reaches at least as strongly.
+        // Most of a large glyph is inside, and start-up waits for this.
+        if (full(x, y) && full(x - 1, y - 1) && full(x, y - 1) && full(x + 1, y - 1) && full(x - 1, y) &&
+            full(x + 1, y) && full(x - 1, y + 1) && full(x, y + 1) && full(x + 1, y + 1)) {
+          out[static_cast<std::size_t>((y - ey0) * ew + (x - ex0))] = 1.0f;
+          continue;
+        }
         for (const Tap& t : disc) {
           const int tx = x + t.dx - ex0, ty = y + t.dy - ey0;
           if (tx < 0 || ty < 0 || tx >= ew || ty >= eh) continue;
@@ -171,6 +182,7 @@ ImGuiBackend::ImGuiBackend() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_.id())));
   io.Fonts->ClearTexData();
+  io.Fonts->ClearInputData();  // the font files' bytes: the glyphs are baked, nothing reads them again
 
   program_ = MakeProgram("imgui", kVertex, kFragment);
   vao_ = MakeVertexArray();

@@ -69,6 +69,12 @@ Vec3 HexCorner(int k, float r, float y) {
   return {r * std::sin(a), y, r * std::cos(a)};
 }
 
+// A flat hexagon of corner radius `r` at height `y` facing `outward`, as four triangles from corner 0
+// (the fewest a hexagon takes: the floor is most of what the renderer draws).
+void HexCap(MeshWriter& w, float r, float y, Vec3 outward) {
+  for (int k = 1; k < 5; ++k) w.Triangle(HexCorner(0, r, y), HexCorner(k, r, y), HexCorner(k + 1, r, y), outward);
+}
+
 void HexPrism(MeshWriter& w, float radius, float height, float bevel, int variant) {
   const float top = height * 0.5f, bottom = -height * 0.5f;
   if (variant == 1) bevel *= 1.7f;
@@ -80,9 +86,6 @@ void HexPrism(MeshWriter& w, float radius, float height, float bevel, int varian
     w.tint = warmSide;
     w.Quad(HexCorner(k, radius, shoulder), HexCorner(k + 1, radius, shoulder),
            HexCorner(k + 1, radius, bottom), HexCorner(k, radius, bottom), mid);
-    w.tint = Vec3(0.55f);
-    w.Triangle(Vec3(0, bottom, 0), HexCorner(k, radius, bottom), HexCorner(k + 1, radius, bottom),
-               {0, -1, 0});
     if (bevel > 0.0f) {
       w.tint = bevelTint;
       w.Quad(HexCorner(k, inner, top), HexCorner(k + 1, inner, top), HexCorner(k + 1, radius, shoulder),
@@ -108,17 +111,17 @@ void HexPrism(MeshWriter& w, float radius, float height, float bevel, int varian
         w.Quad(HexCorner(k, plateau * 0.9f, top), HexCorner(k + 1, plateau * 0.9f, top),
                HexCorner(k + 1, plateau * 0.75f, top + rise), HexCorner(k, plateau * 0.75f, top + rise),
                mid + Vec3(0, 2, 0));
-        w.tint = topTint;
-        w.Triangle(Vec3(0, top + rise, 0), HexCorner(k, plateau * 0.75f, top + rise),
-                   HexCorner(k + 1, plateau * 0.75f, top + rise), {0, 1, 0});
       }
+      w.tint = topTint;
+      HexCap(w, plateau * 0.75f, top + rise, {0, 1, 0});
       break;
     }
     default:
-      for (int k = 0; k < 6; ++k)
-        w.Triangle(Vec3(0, top, 0), HexCorner(k, inner, top), HexCorner(k + 1, inner, top), {0, 1, 0});
+      HexCap(w, inner, top, {0, 1, 0});
       break;
   }
+  w.tint = Vec3(0.55f);
+  HexCap(w, radius, bottom, {0, -1, 0});  // last: the renderer leaves it out when seen from above
 }
 
 // A body of revolution about y from a profile of (radius, y) points, bottom to top.
@@ -241,6 +244,7 @@ MeshData BuildMesh(const Mesh& mesh) {
     const int variant = std::clamp(static_cast<int>(std::lround(mesh.Param("variant", chamfered))), 0, 3);
     const float height = mesh.Param("thickness", mesh.Param("height", 0.25f));
     HexPrism(w, r, height, mesh.Param("bevel", r * 0.12f), variant);
+    data.undersideTriangles = 4;
     const int up = static_cast<int>(std::lround(mesh.Param("upAxis", 1.0f)));
     const int corner = static_cast<int>(std::lround(mesh.Param("cornerAxis", 2.0f)));
     const float drop = mesh.Param("topAtOrigin", 0.0f) > 0.5f ? height * 0.5f : 0.0f;

@@ -7,7 +7,8 @@
 //               variant 0..3 (else chamfer 1 gives variant 3, 0 variant 0); pointy-topped like the
 //               physics prism (a corner along +z), centred on the origin. An imported tile's frame:
 //               upAxis (1: y) and cornerAxis (2: z) name the axes the prism's up and corner lie on
-//               (0 x, 1 y, 2 z); topAtOrigin 1 puts the top face at 0 instead of the centre
+//               (0 x, 1 y, 2 z); topAtOrigin 1 puts the top face at 0 instead of the centre; the
+//               bottom face comes last, as the mesh's underside (MeshData)
 //   "capsule"   radius 0.5, height 2 (tip to tip, along y), centred; segments 10 around, rings 3
 //               per cap (fewer for small or many things)
 //   "sphere"    radius 0.5; segments 12, rings 4 per half
@@ -43,6 +44,9 @@ struct MeshData {
   std::vector<MeshVertex> vertices;  // three per triangle, counter-clockwise seen from outside
   Vec3 boundsMin{0.0f};
   Vec3 boundsMax{0.0f};
+  // How many of the last triangles make a flat underside (one plane, facing out): nothing of it can
+  // show from a point on the inner side of that plane. The hexagonal prism has one.
+  std::size_t undersideTriangles = 0;
 
   [[nodiscard]] bool empty() const noexcept { return vertices.empty(); }
   [[nodiscard]] std::size_t triangleCount() const noexcept { return vertices.size() / 3; }

@@ -3,6 +3,7 @@
 // [SECTION] Meshes
 // [SECTION] Collecting the scene
 // [SECTION] Particles
+// [SECTION] Culling and the line of sight
 // [SECTION] Drawing
 #include "platform/desktop/SceneRenderer.h"
 
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <typeinfo>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -35,6 +38,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // are counter-clockwise from outside in world terms reach the screen clockwise.
 constexpr GLenum kFrontFace = GL_CW;
 
+// Every face is flat, so its light is the same at each of its corners: the lighting and the fog are
+// worked out per vertex and the fragments only pass the colour on (a software rasteriser spends most
+// of a frame shading fragments).
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -44,37 +50,28 @@ layout(location = 4) in mat4 iModel;
 layout(location = 8) in vec4 iColor0;
 layout(location = 9) in vec4 iColor1;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uEye;
+uniform vec3 uHorizon;
+uniform vec2 uFog;
 out vec4 vColor;
-out vec3 vWorld;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(iModel) * aNormal;
+  vec3 n = normalize(mat3(iModel) * aNormal);
   vec4 base = aPart > 0.5 ? iColor1 : iColor0;
-  vColor = vec4(base.rgb * aTint, base.a);
+  float sun = max(dot(n, uSunDir), 0.0);
+  vec3 ambient = mix(vec3(0.45, 0.42, 0.48), vec3(0.66, 0.72, 0.82), n.y * 0.5 + 0.5);
+  vec3 c = base.rgb * aTint * (ambient + vec3(1.0, 0.95, 0.85) * sun * 0.62);
+  c = mix(c, uHorizon, smoothstep(uFog.x, uFog.y, distance(w.xyz, uEye)));
+  vColor = vec4(c, base.a);
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uSunDir;
-uniform vec3 uEye;
-uniform vec3 uHorizon;
-uniform vec2 uFog;
 out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, uSunDir), 0.0);
-  vec3 ambient = mix(vec3(0.45, 0.42, 0.48), vec3(0.66, 0.72, 0.82), n.y * 0.5 + 0.5);
-  vec3 c = vColor.rgb * (ambient + vec3(1.0, 0.95, 0.85) * sun * 0.62);
-  float d = distance(vWorld, uEye);
-  c = mix(c, uHorizon, smoothstep(uFog.x, uFog.y, d));
-  fragColor = vec4(c, vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 const char* kSkyVertex = R"(#version 330 core
@@ -105,43 +102,48 @@ void main() {
 }
 )";
 
+// The water is lit per corner from the slope of its waves, and each triangle keeps the colour of one
+// corner ("flat"), which gives the faceted low-poly sea for a fraction of per-fragment lighting. The
+// fog stays smooth across the triangles, which grow large towards the horizon.
 const char* kWaterVertex = R"(#version 330 core
 layout(location = 0) in vec2 aXZ;
 uniform mat4 uViewProj;
 uniform vec3 uCenter;
 uniform float uTime;
-out vec3 vWorld;
-void main() {
-  vec2 p = aXZ + uCenter.xz;
-  float y = uCenter.y + 0.35 * sin(p.x * 0.21 + uTime * 1.3) + 0.28 * sin(p.y * 0.27 - uTime * 1.1)
-          + 0.15 * sin((p.x + p.y) * 0.5 + uTime * 2.0);
-  vWorld = vec3(p.x, y, p.y);
-  gl_Position = uViewProj * vec4(vWorld, 1.0);
-}
-)";
-
-const char* kWaterFragment = R"(#version 330 core
-in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec4 uColor;
 uniform vec2 uFog;
-out vec4 fragColor;
+flat out vec3 vColor;
+out float vFog;
 void main() {
-  vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-  if (n.y < 0.0) n = -n;
-  vec3 view = normalize(uEye - vWorld);
-  float sun = max(dot(n, normalize(uSunDir)), 0.0);
-  vec3 c = uColor.rgb * (0.72 + 0.38 * sun);
+  vec2 p = aXZ + uCenter.xz;
+  float a = p.x * 0.21 + uTime * 1.3, b = p.y * 0.27 - uTime * 1.1, d = (p.x + p.y) * 0.5 + uTime * 2.0;
+  float y = uCenter.y + 0.35 * sin(a) + 0.28 * sin(b) + 0.15 * sin(d);
+  vec3 world = vec3(p.x, y, p.y);
+  // The waves' slope along x and z (derivatives of the height above).
+  float sx = 0.0735 * cos(a) + 0.075 * cos(d), sz = 0.0756 * cos(b) + 0.075 * cos(d);
+  vec3 n = normalize(vec3(-sx, 1.0, -sz));
+  vec3 view = normalize(uEye - world);
+  vec3 sun = normalize(uSunDir);
+  vec3 c = uColor.rgb * (0.72 + 0.38 * max(dot(n, sun), 0.0));
   float fresnel = pow(1.0 - max(dot(n, view), 0.0), 3.0);
   c = mix(c, uHorizon, fresnel * 0.45);
-  vec3 h = normalize(view + normalize(uSunDir));
+  vec3 h = normalize(view + sun);
   c += vec3(1.0) * pow(max(dot(n, h), 0.0), 120.0) * 0.7;
-  float d = distance(vWorld, uEye);
-  c = mix(c, uHorizon, smoothstep(uFog.x, uFog.y * 1.6, d));
-  fragColor = vec4(c, 1.0);
+  vColor = c;
+  vFog = smoothstep(uFog.x, uFog.y * 1.6, distance(world, uEye));
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
+)";
+
+const char* kWaterFragment = R"(#version 330 core
+flat in vec3 vColor;
+in float vFog;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() { fragColor = vec4(mix(vColor, uHorizon, vFog), 1.0); }
 )";
 
 // Uniform locations are looked up each frame: a handful per frame is nothing next to the draws.
@@ -172,26 +174,33 @@ SceneRenderer::SceneRenderer() {
   emptyVao_ = MakeVertexArray();
   instanceBuffer_ = MakeBuffer();
 
-  // Water: a square grid of triangles centred on the camera, finer near the middle.
-  std::vector<Vec2> grid;
+  // Water: a square grid of triangles centred on the camera, finer near the middle; indexed, so each
+  // corner's waves are worked out once.
   constexpr int kCells = 64;
+  std::vector<Vec2> grid;
   auto coord = [](int i) {
     const float t = static_cast<float>(i) / kCells * 2.0f - 1.0f;  // -1..1
     return 300.0f * t * (0.35f + 0.65f * std::abs(t));
   };
+  for (int z = 0; z <= kCells; ++z)
+    for (int x = 0; x <= kCells; ++x) grid.emplace_back(coord(x), coord(z));
+  std::vector<std::uint16_t> cells;
+  const auto corner = [](int x, int z) { return static_cast<std::uint16_t>(z * (kCells + 1) + x); };
   for (int z = 0; z < kCells; ++z)
-    for (int x = 0; x < kCells; ++x) {
-      const Vec2 a(coord(x), coord(z)), b(coord(x + 1), coord(z)), c(coord(x + 1), coord(z + 1)),
-          d(coord(x), coord(z + 1));
-      grid.insert(grid.end(), {a, b, c, a, c, d});
-    }
+    for (int x = 0; x < kCells; ++x)
+      cells.insert(cells.end(), {corner(x, z), corner(x + 1, z), corner(x + 1, z + 1), corner(x, z),
+                                 corner(x + 1, z + 1), corner(x, z + 1)});
   water_.vao = MakeVertexArray();
   water_.vbo = MakeBuffer();
-  water_.vertexCount = static_cast<int>(grid.size());
+  water_.ibo = MakeBuffer();
+  water_.indexCount = static_cast<int>(cells.size());
   glBindVertexArray(water_.vao.id());
   glBindBuffer(GL_ARRAY_BUFFER, water_.vbo.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(Vec2)), grid.data(),
                GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, water_.ibo.id());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cells.size() * sizeof(std::uint16_t)),
+               cells.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
   glBindVertexArray(0);
@@ -215,22 +224,78 @@ SceneRenderer::SceneRenderer() {
 
 SceneRenderer::~SceneRenderer() = default;
 
+namespace {
+
+// The mesh's triangles as distinct corners and three indices a triangle: flat shading gives each face
+// its own corners, but the triangles of one face share theirs.
+struct IndexedMesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+};
+
+IndexedMesh Index(const std::vector<MeshVertex>& triangles) {
+  IndexedMesh out;
+  out.indices.reserve(triangles.size());
+  const auto same = [](const MeshVertex& a, const MeshVertex& b) {
+    return a.position == b.position && a.normal == b.normal && a.tint == b.tint && a.part == b.part;
+  };
+  // Shared corners are near each other in the list (a face's triangles come together), so a short
+  // look back finds them without a hash of floats.
+  constexpr std::size_t kLookBack = 48;
+  for (const MeshVertex& v : triangles) {
+    const std::size_t n = out.vertices.size();
+    std::size_t found = n;
+    for (std::size_t i = n; i > 0 && n - i < kLookBack; --i)
+      if (same(out.vertices[i - 1], v)) {
+        found = i - 1;
+        break;
+      }
+    if (found == n) out.vertices.push_back(v);
+    out.indices.push_back(static_cast<std::uint32_t>(found));
+  }
+  return out;
+}
+
+}  // namespace
+
 SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   std::string key = Signature(mesh);
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second.get();
   const MeshData data = BuildMesh(mesh);
   auto gpu = std::make_unique<GpuMesh>();
-  gpu->vertexCount = static_cast<int>(data.vertices.size());
+  gpu->indexCount = static_cast<int>(data.vertices.size());
+  gpu->indexCountFromAbove = gpu->indexCount - static_cast<int>(3 * data.undersideTriangles);
+  if (data.undersideTriangles > 0) {
+    const MeshVertex& last = data.vertices.back();  // Index keeps the order of the triangles
+    gpu->undersidePoint = last.position;
+    gpu->undersideNormal = last.normal;
+  }
   gpu->boundsMin = data.boundsMin;
   gpu->boundsMax = data.boundsMax;
-  if (gpu->vertexCount > 0) {
+  gpu->center = (data.boundsMin + data.boundsMax) * 0.5f;
+  gpu->radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+  if (gpu->indexCount > 0) {
+    const IndexedMesh indexed = Index(data.vertices);
     gpu->vao = MakeVertexArray();
     gpu->vbo = MakeBuffer();
+    gpu->ibo = MakeBuffer();
     glBindVertexArray(gpu->vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexed.vertices.size() * sizeof(MeshVertex)),
+                 indexed.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ibo.id());
+    if (indexed.vertices.size() <= 0xFFFF) {
+      const std::vector<std::uint16_t> shorts(indexed.indices.begin(), indexed.indices.end());
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
+                   shorts.data(), GL_STATIC_DRAW);
+      gpu->indexType = GL_UNSIGNED_SHORT;
+    } else {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(indexed.indices.size() * sizeof(std::uint32_t)),
+                   indexed.indices.data(), GL_STATIC_DRAW);
+      gpu->indexType = GL_UNSIGNED_INT;
+    }
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -255,14 +320,40 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   return raw;
 }
 
-SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
-  if (!mesh || mesh->shape.empty()) return nullptr;
+const SceneRenderer::MeshMemo* SceneRenderer::MemoFor(const MeshRef& mesh) {
+  if (!mesh) return nullptr;
   auto it = memo_.find(mesh.get());
-  if (it != memo_.end() && !it->second.mesh.expired() && it->second.mesh.lock() == mesh)
-    return it->second.gpu;
-  GpuMesh* gpu = MeshForSignature(*mesh);
-  memo_[mesh.get()] = {mesh, gpu};
-  return gpu;
+  if (it != memo_.end() && !it->second.mesh.expired() && it->second.mesh.lock() == mesh) return &it->second;
+  MeshUse use = MeshUse::Plain;
+  if (mesh->shape == "figure" || mesh->shape == "stickFigure")
+    use = MeshUse::Figure;
+  else if (mesh->shape == "plane" && mesh->Param("waves") > 0.5f)
+    use = MeshUse::Water;
+  GpuMesh* gpu = use == MeshUse::Plain && !mesh->shape.empty() ? MeshForSignature(*mesh) : nullptr;
+  MeshMemo& memo = memo_[mesh.get()];
+  memo = {mesh, gpu, use};
+  return &memo;
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
+  const MeshMemo* memo = MemoFor(mesh);
+  return memo ? memo->gpu : nullptr;
+}
+
+SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
+  // One dynamic_cast per component type the world has, not four per component per frame.
+  auto [it, fresh] = componentUses_.try_emplace(std::type_index(typeid(component)), ComponentUse::None);
+  if (fresh) {
+    if (dynamic_cast<const SkinnedMeshRenderer*>(&component))
+      it->second = ComponentUse::Skinned;
+    else if (dynamic_cast<const MeshRenderer*>(&component))
+      it->second = ComponentUse::Mesh;
+    else if (dynamic_cast<const ParticleSystem*>(&component))
+      it->second = ComponentUse::Particles;
+    else if (dynamic_cast<const Camera*>(&component))
+      it->second = ComponentUse::Camera;
+  }
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,7 +361,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
 // ---------------------------------------------------------------------------------------------
 
 void SceneRenderer::Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1) {
-  if (!mesh || mesh->vertexCount == 0) return;
+  if (!mesh || mesh->indexCount == 0) return;
   const bool transparent = c0.w < 0.999f || c1.w < 0.999f;
   auto [it, fresh] = batchIndex_[transparent ? 1 : 0].try_emplace(mesh, batches_.size());
   if (fresh) batches_.push_back({mesh, transparent, {}});
@@ -306,6 +397,7 @@ void SceneRenderer::AddFigure(const GameObject& object, const Mesh& mesh,
   const Vec4 dark(0.07f, 0.07f, 0.09f, 1.0f);
   const float headRadius = PartShape(look.family, FigurePart::Head).radius;
   const Mat4& world = object.transform().localToWorld();
+  figureFeet_.push_back(Vec3(world[3]));
   // A soft round shadow at the feet while they are on the ground.
   AddShadow(world * glm::scale(glm::translate(Mat4(1.0f), Vec3(0, 0.015f, 0)), Vec3(look.height * 0.28f)),
             (1.0f - memo.animation.airWeight()) * 0.3f);
@@ -364,6 +456,126 @@ void SceneRenderer::AddParticles(const ParticleSystem& ps, float now) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// [SECTION] Culling and the line of sight
+// ---------------------------------------------------------------------------------------------
+
+void SceneRenderer::Cull(const Mat4& viewProj) {
+  // The six planes of the view volume (left, right, bottom, top, near, far), pointing inwards, from
+  // the rows of the projection: a point is inside where all six are positive.
+  const Mat4 t = glm::transpose(viewProj);
+  Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  const auto visible = [&planes](const GpuMesh& mesh, const Mat4& model) {
+    const Vec3 c = Vec3(model * Vec4(mesh.center, 1.0f));
+    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
+                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    const float r = mesh.radius * scale;
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  };
+  const Vec3 eye = eye_;
+  const auto nearer = [&eye](const Instance& a, const Instance& b) {
+    const Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+    return glm::dot(da, da) < glm::dot(db, db);
+  };
+  // Whether the camera sees the underside of an instance: it is on the outer side of its plane.
+  const auto seesUnderside = [&eye](const GpuMesh& mesh, const Mat4& model) {
+    if (mesh.undersideNormal == Vec3(0.0f)) return true;
+    const Vec3 point = Vec3(model * Vec4(mesh.undersidePoint, 1.0f));
+    const Vec3 normal = glm::inverseTranspose(glm::mat3(model)) * mesh.undersideNormal;
+    return glm::dot(eye - point, normal) > 0.0f;
+  };
+  for (Batch& b : batches_) {
+    std::erase_if(b.instances, [&](const Instance& i) { return !visible(*b.mesh, i.model); });
+    const auto split = std::stable_partition(b.instances.begin(), b.instances.end(),
+                                             [&](const Instance& i) { return seesUnderside(*b.mesh, i.model); });
+    b.fromBelow = static_cast<std::size_t>(split - b.instances.begin());
+    // Opaque things near to far, so the depth test turns away what they cover before it is shaded;
+    // see-through ones far to near, so each blends over what lies behind it.
+    const auto order = [&](auto first, auto last) {
+      if (b.transparent)
+        std::sort(first, last, [&](const Instance& x, const Instance& y) { return nearer(y, x); });
+      else
+        std::sort(first, last, nearer);
+    };
+    order(b.instances.begin(), split);
+    order(split, b.instances.end());
+  }
+  // What is out of view cannot stand between the camera and a label on screen.
+  std::erase_if(occluders_, [&](const Occluder& o) { return !visible(*o.mesh, o.model); });
+}
+
+void SceneRenderer::ClearSightOfSubject() {
+  // The subject: the character closest to the camera's centre line, if one stands on it.
+  const Vec3 forward = glm::normalize(camera_->transform().forward());
+  const Vec3* subject = nullptr;
+  float best = 0.6f;  // world units off the line; a following camera keeps its target on it
+  for (const Vec3& feet : figureFeet_) {
+    const float along = glm::dot(feet - eye_, forward);
+    if (along <= 0.0f) continue;
+    const float off = glm::length(feet - eye_ - forward * along);
+    if (off < best) {
+      best = off;
+      subject = &feet;
+    }
+  }
+  if (!subject) return;
+
+  // The line of sight ends at the chest. Around it a cone from the camera, so the clearing keeps one
+  // size on screen however far the things in the way are; it starts above the subject's head. What
+  // reaches into the cone fades, fully where it covers the middle (about the subject's size).
+  constexpr float kChest = 0.8f, kAboveHead = 1.6f, kRise = 0.5f;
+  constexpr float kOwnRoom = 2.0f;  // along the line short of the subject: its own marker, its hat
+  constexpr float kClear = 0.06f, kSoftEdge = 0.08f;  // radians off the line: clear, then fading
+  constexpr float kSeeThrough = 0.25f;                // opacity of what is right in the way
+  const Vec3 target = *subject + Vec3(0.0f, kChest, 0.0f);
+  const Vec3 sight = target - eye_;
+  const float length2 = glm::dot(sight, sight);
+  const float length = std::sqrt(length2);
+  const float feetY = subject->y;
+  const auto opacity = [&](const GpuMesh& mesh, const Mat4& model) {
+    const Vec3 c = Vec3(model * Vec4(mesh.center, 1.0f));
+    const float above = glm::smoothstep(kAboveHead, kAboveHead + kRise, c.y - feetY);
+    if (above <= 0.0f) return 1.0f;
+    const float t = glm::dot(c - eye_, sight) / length2;
+    if (t <= 0.0f) return 1.0f;
+    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
+                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    // How near the line the instance comes: its bounding sphere's closest point.
+    const float off = glm::length(c - eye_ - sight * t) - mesh.radius * scale;
+    const float away = t * length;  // from the camera, along the line
+    if (away > length - kOwnRoom) return 1.0f;
+    const float edge = glm::smoothstep(kClear * away, (kClear + kSoftEdge) * away, off);
+    return glm::mix(1.0f, kSeeThrough, above * (1.0f - edge));
+  };
+  // Faded instances move to their mesh's see-through batch, which blends after the opaque world.
+  const std::size_t opaqueBatches = batches_.size();
+  for (std::size_t bi = 0; bi < opaqueBatches; ++bi) {
+    if (batches_[bi].transparent) continue;
+    GpuMesh* mesh = batches_[bi].mesh;
+    fadedScratch_.clear();
+    std::erase_if(batches_[bi].instances, [&](const Instance& instance) {
+      const float a = opacity(*mesh, instance.model);
+      if (a > 0.995f) return false;
+      Instance faded = instance;
+      faded.color0.w *= a;
+      faded.color1.w *= a;
+      fadedScratch_.push_back(faded);
+      return true;
+    });
+    if (fadedScratch_.empty()) continue;
+    auto [it, fresh] = batchIndex_[1].try_emplace(mesh, batches_.size());
+    if (fresh) batches_.push_back({mesh, true, {}});
+    std::vector<Instance>& see = batches_[it->second].instances;
+    see.insert(see.end(), fadedScratch_.begin(), fadedScratch_.end());
+  }
+  std::erase_if(occluders_, [&](const Occluder& o) { return opacity(*o.mesh, o.model) < 0.995f; });
+}
+
+// ---------------------------------------------------------------------------------------------
 // [SECTION] Drawing
 // ---------------------------------------------------------------------------------------------
 
@@ -374,6 +586,7 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
   batchIndex_[1].clear();
   occluders_.clear();
   occluderInverse_.clear();
+  figureFeet_.clear();
   drawnWaterLevel_ = -1e30f;
   camera_ = nullptr;
   sceneWater_ = false;
@@ -388,42 +601,56 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
     for (const auto& c : object.components()) {
       if (!c->enabled()) continue;
       Component* component = c.get();
-      if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(component)) {
-        if (skinned->sharedMesh &&
-            (skinned->sharedMesh->shape == "figure" || skinned->sharedMesh->shape == "stickFigure"))
-          AddFigure(object, *skinned->sharedMesh, skinned->materials, frame, dt);
-        else if (GpuMesh* gpu = MeshFor(skinned->sharedMesh)) {
+      switch (UseOf(*component)) {
+        case ComponentUse::Skinned: {
+          const auto* skinned = static_cast<const SkinnedMeshRenderer*>(component);
+          const MeshMemo* memo = MemoFor(skinned->sharedMesh);
+          if (!memo) break;
+          if (memo->use == MeshUse::Figure) {
+            AddFigure(object, *skinned->sharedMesh, skinned->materials, frame, dt);
+          } else if (memo->gpu) {
+            const Vec4 c0 =
+                skinned->materials.empty() || !skinned->materials[0] ? Vec4(1) : skinned->materials[0]->color;
+            const Vec4 c1 =
+                skinned->materials.size() > 1 && skinned->materials[1] ? skinned->materials[1]->color : c0;
+            Add(memo->gpu, object.transform().localToWorld(), c0, c1);
+          }
+          break;
+        }
+        case ComponentUse::Mesh: {
+          const auto* renderer = static_cast<const MeshRenderer*>(component);
+          const MeshFilter* filter = object.GetComponent<MeshFilter>();
+          const MeshMemo* memo = filter ? MemoFor(filter->mesh) : nullptr;
+          if (!memo) break;
+          if (memo->use == MeshUse::Figure) {
+            AddFigure(object, *filter->mesh, renderer->materials, frame, dt);
+            break;
+          }
           const Vec4 c0 =
-              skinned->materials.empty() || !skinned->materials[0] ? Vec4(1) : skinned->materials[0]->color;
+              renderer->materials.empty() || !renderer->materials[0] ? Vec4(1) : renderer->materials[0]->color;
           const Vec4 c1 =
-              skinned->materials.size() > 1 && skinned->materials[1] ? skinned->materials[1]->color : c0;
-          Add(gpu, object.transform().localToWorld(), c0, c1);
+              renderer->materials.size() > 1 && renderer->materials[1] ? renderer->materials[1]->color : c0;
+          if (memo->use == MeshUse::Water) {
+            sceneWater_ = true;  // drawn by the water pass, which reaches the horizon whatever its size
+            waterHeight_ = object.transform().position().y;
+            waterColor_ = c0;
+            break;
+          }
+          Add(memo->gpu, object.transform().localToWorld(), c0, c1);
+          if (memo->gpu && memo->gpu->indexCount > 0 && c0.w > 0.999f)
+            occluders_.push_back({memo->gpu, object.transform().localToWorld()});
+          break;
         }
-      } else if (auto* renderer = dynamic_cast<MeshRenderer*>(component)) {
-        const MeshFilter* filter = object.GetComponent<MeshFilter>();
-        if (!filter || !filter->mesh) continue;
-        if (filter->mesh->shape == "figure" || filter->mesh->shape == "stickFigure") {
-          AddFigure(object, *filter->mesh, renderer->materials, frame, dt);
-          continue;
+        case ComponentUse::Particles: {
+          const auto* ps = static_cast<const ParticleSystem*>(component);
+          if (ps->isPlaying()) AddParticles(*ps, now);
+          break;
         }
-        const Vec4 c0 =
-            renderer->materials.empty() || !renderer->materials[0] ? Vec4(1) : renderer->materials[0]->color;
-        const Vec4 c1 =
-            renderer->materials.size() > 1 && renderer->materials[1] ? renderer->materials[1]->color : c0;
-        if (filter->mesh->shape == "plane" && filter->mesh->Param("waves") > 0.5f) {
-          sceneWater_ = true;  // drawn by the water pass, which reaches the horizon whatever its size
-          waterHeight_ = object.transform().position().y;
-          waterColor_ = c0;
-          continue;
-        }
-        GpuMesh* gpu = MeshFor(filter->mesh);
-        Add(gpu, object.transform().localToWorld(), c0, c1);
-        if (gpu && gpu->vertexCount > 0 && c0.w > 0.999f)
-          occluders_.push_back({gpu, object.transform().localToWorld()});
-      } else if (auto* ps = dynamic_cast<ParticleSystem*>(component)) {
-        if (ps->isPlaying()) AddParticles(*ps, now);
-      } else if (auto* cam = dynamic_cast<Camera*>(component)) {
-        if (!camera_) camera_ = cam;
+        case ComponentUse::Camera:
+          if (!camera_) camera_ = static_cast<const Camera*>(component);
+          break;
+        case ComponentUse::None:
+          break;
       }
     }
   }
@@ -459,6 +686,8 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
   }
 
   // Near to far, so that the depth test spares the pixels that the floor and characters cover.
+  ClearSightOfSubject();
+  Cull(viewProj);
   UploadInstances();
   DrawBatches(viewProj, eye, horizon, false);
   DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);
@@ -523,15 +752,15 @@ void SceneRenderer::UploadInstances() {
   std::size_t total = 0;
   for (const Batch& b : batches_) total += b.instances.size();
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-  if (total > instanceCapacity_) {
-    instanceCapacity_ = std::max(total, instanceCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
-                 GL_STREAM_DRAW);
-  }
+  // A fresh store each frame, so the upload never waits for last frame's draws to be done with it.
+  instanceCapacity_ = std::max(total, instanceCapacity_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
   std::size_t offset = 0;
   for (const Batch& b : batches_) {
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Instance)),
-                    static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
+    if (!b.instances.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Instance)),
+                      static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
     offset += b.instances.size();
   }
 }
@@ -561,24 +790,31 @@ void SceneRenderer::DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bo
   std::size_t offset = 0;
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
   for (const Batch& b : batches_) {
-    if (b.transparent != transparent) {
+    if (b.transparent != transparent || b.instances.empty()) {
       offset += b.instances.size();
       continue;
     }
     glBindVertexArray(b.mesh->vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-    const std::size_t base = offset * sizeof(Instance);
-    for (GLuint col = 0; col < 4; ++col)
-      glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + col * sizeof(Vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(Instance, color0)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(Instance, color1)));
-    glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertexCount, static_cast<GLsizei>(b.instances.size()));
-    ++stats_.drawCalls;
-    stats_.instances += static_cast<int>(b.instances.size());
-    stats_.triangles += b.mesh->vertexCount / 3 * static_cast<int>(b.instances.size());
+    // GL 3.3 has no base instance: the instance attributes are pointed at the first one instead.
+    const auto draw = [&](std::size_t first, std::size_t count, int indices) {
+      if (count == 0) return;
+      const std::size_t base = (offset + first) * sizeof(Instance);
+      for (GLuint col = 0; col < 4; ++col)
+        glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + col * sizeof(Vec4)));
+      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(Instance, color0)));
+      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(Instance, color1)));
+      glDrawElementsInstanced(GL_TRIANGLES, indices, b.mesh->indexType, nullptr, static_cast<GLsizei>(count));
+      ++stats_.drawCalls;
+      stats_.triangles += indices / 3 * static_cast<int>(count);
+    };
+    const std::size_t n = b.instances.size();
+    draw(0, b.fromBelow, b.mesh->indexCount);
+    draw(b.fromBelow, n - b.fromBelow, b.mesh->indexCountFromAbove);
+    stats_.instances += static_cast<int>(n);
     offset += b.instances.size();
   }
   glBindVertexArray(0);
@@ -605,7 +841,7 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
   glUniform4fv(U(waterProgram_, "uColor"), 1, glm::value_ptr(color));
   glUniform2f(U(waterProgram_, "uFog"), style.fogStart, style.fogEnd);
   glBindVertexArray(water_.vao.id());
-  glDrawArrays(GL_TRIANGLES, 0, water_.vertexCount);
+  glDrawElements(GL_TRIANGLES, water_.indexCount, GL_UNSIGNED_SHORT, nullptr);
   glBindVertexArray(0);
   ++stats_.drawCalls;
 }

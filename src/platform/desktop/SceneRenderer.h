@@ -5,18 +5,26 @@
 //
 // Drawing is instanced: objects sharing a mesh go out in one draw call whatever their materials (the
 // colours travel with each instance), so the whole floor costs one call per tile variant. Meshes are
-// built once per distinct shape and parameters (MeshBuilder.h). Colours with alpha below 1 are drawn
+// built once per distinct shape and parameters (MeshBuilder.h) and drawn indexed, so a corner shared
+// by the triangles of one face is shaded once. Instances whose bounding sphere lies outside the view
+// are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it. Colours with alpha below 1 are drawn
 // blended after the opaque world. Lighting: one sun and a sky/ground ambient, flat-shaded; distance
 // fades into the horizon colour. The water is the scene's own "plane" mesh with "waves" (its height
 // and colour; it reaches the horizon whatever its size), else SceneStyle's; a camera below its
 // surface sees deep water instead of the sky.
 // The main camera is the first enabled Camera on an active object; with none, only a clear colour.
+// The camera's subject (the character nearest the middle of its view, when one stands on its centre
+// line, as a following camera keeps its target) is never lost behind what lies above it: things
+// higher than its head and near the line from the camera to it are drawn see-through, fading out
+// towards the edge of a cone around that line, and hide no labels.
 // Requires a current GL 3.3 core context for its whole life. Not here: UI and world labels
 // (UiRenderer.h), the window, textures (materials draw with their colour).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +39,7 @@ class World;
 class GameObject;
 class Camera;
 class ParticleSystem;
+class Component;
 }  // namespace crumble
 
 namespace crumble::desktop {
@@ -71,9 +80,15 @@ class SceneRenderer {
  private:
   struct GpuMesh {
     GlVertexArray vao;
-    GlBuffer vbo;
-    int vertexCount = 0;
+    GlBuffer vbo, ibo;
+    int indexCount = 0;  // three per triangle
+    // Without the underside (MeshData): what is drawn from a point on the inner side of its plane.
+    int indexCountFromAbove = 0;
+    Vec3 undersidePoint{0.0f}, undersideNormal{0.0f};  // mesh space; a zero normal: no underside
+    GLenum indexType = GL_UNSIGNED_SHORT;
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // mesh space
+    Vec3 center{0.0f};                      // of the bounding sphere, mesh space
+    float radius = 0.0f;
   };
   // A solid drawn this frame that can hide a world label behind it.
   struct Occluder {
@@ -89,17 +104,25 @@ class SceneRenderer {
     GpuMesh* mesh = nullptr;
     bool transparent = false;  // some colour is not opaque: drawn blended, after the opaque world
     std::vector<Instance> instances;
+    std::size_t fromBelow = 0;  // after culling: the first this many show their underside
   };
+  // What the renderer does with a mesh, decided once per mesh rather than by its shape name each frame.
+  enum class MeshUse : std::uint8_t { Plain, Figure, Water };
   struct MeshMemo {
     std::weak_ptr<const Mesh> mesh;
     GpuMesh* gpu;
+    MeshUse use;
   };
+  // Which of the drawn component types a component is, by its dynamic type.
+  enum class ComponentUse : std::uint8_t { None, Skinned, Mesh, Particles, Camera };
   struct FigureMemo {
     FigureAnimation animation;
     std::int64_t lastFrame = 0;
   };
 
+  const MeshMemo* MemoFor(const MeshRef& mesh);
   GpuMesh* MeshFor(const MeshRef& mesh);
+  ComponentUse UseOf(const Component& component);
   GpuMesh* MeshForSignature(const Mesh& mesh);
   void Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1);
   void AddFigure(const GameObject& object, const Mesh& mesh, const std::vector<MaterialRef>& slots,
@@ -107,6 +130,8 @@ class SceneRenderer {
   void AddParticles(const ParticleSystem& ps, float now);
   void DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon);
   void DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, float time);
+  void Cull(const Mat4& viewProj);
+  void ClearSightOfSubject();
   void UploadInstances();
   void DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bool transparent);
   void AddShadow(const Mat4& objectToWorld, float strength);
@@ -118,6 +143,7 @@ class SceneRenderer {
   GpuMesh water_;
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // by shape signature
   std::unordered_map<const Mesh*, MeshMemo> memo_;
+  std::unordered_map<std::type_index, ComponentUse> componentUses_;
   std::unordered_map<const void*, FigureMemo> figures_;      // by the character's Animator (or object)
   std::unordered_map<GpuMesh*, std::size_t> batchIndex_[2];  // opaque, transparent
   std::vector<Batch> batches_;
@@ -127,6 +153,8 @@ class SceneRenderer {
   float drawnWaterLevel_ = -1e30f;
   std::vector<FigurePartPose> partScratch_;
   std::vector<Particle> particleScratch_;
+  std::vector<Vec3> figureFeet_;  // where each character drawn this frame stands
+  std::vector<Instance> fadedScratch_;
   MeshRef figureParts_[2][5];                   // by family and FigurePart (all but the hat)
   std::unordered_map<int, MeshRef> hatMeshes_;  // by hat × 16 + piece
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;

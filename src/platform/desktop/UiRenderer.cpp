@@ -59,8 +59,8 @@ void CutRadial(ImDrawList& list, int first, ImVec2 center, float fill, bool cloc
   }
 }
 
-void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec4 tint,
-               const LabelFont& font) {
+void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec4 tint, const LabelFont& font,
+               PortraitRenderer& portraits) {
   if (image.preserveAspect && !image.sprite.empty()) {  // vector sprites are square at heart
     const float w = max.x - min.x, h = max.y - min.y, side = std::min(w, h);
     min = ImVec2(min.x + (w - side) * 0.5f, min.y + (h - side) * 0.5f);
@@ -82,7 +82,7 @@ void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec
   const int first = list.VtxBuffer.Size;
   if (image.sprite.empty())
     list.AddRectFilled(min, max, ToImColor(tint));
-  else
+  else if (!portraits.Draw(list, image.sprite, min, max, tint))  // its picture, when it has a portrait
     DrawSprite(list, image.sprite.name, min, max, tint, font);
   if (image.fillMethod == FillMethod::Radial360 && fill < 1.0f)
     CutRadial(list, first, ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f), fill, image.fillClockwise);
@@ -155,7 +155,7 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
       }
     }
     if (const Image* image = object.GetComponent<Image>(); image && image->enabled())
-      DrawImage(list, *image, min, max, image->color * shade, labelFont_);
+      DrawImage(list, *image, min, max, image->color * shade, labelFont_, portraits_);
 
     if (const Text* text = object.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
       const TextLines laid = LayoutText(*font_, text->text, text->fontSize * placement.scale.y,

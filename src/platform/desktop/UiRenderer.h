@@ -2,9 +2,10 @@
 // Render: first the world labels (projected from 3D through the main camera, so they always face
 // it, sized by their distance, with their outline colour; a clear text colour hides the outline as
 // well), then every canvas in draw order (UiQuery.h):
-// images with their sprites (SpriteAtlas.h), colours, opacity and fill amounts; texts with their
-// alignment and outlines; input fields (edited with an ImGui text box while focused, committed with
-// Enter or when the focus goes); the floating joystick while it is held.
+// images with their sprites (SpriteAtlas.h; PortraitRenderer.h for a portrait), colours, opacity
+// and fill amounts; texts with their alignment and outlines; input fields (edited with an ImGui text
+// box while focused, committed with Enter or when the focus goes); the floating joystick while it is
+// held.
 // Buttons show their state: pressed ones shrink a little and darken, non-interactable ones fade.
 // Units: screen pixels; sizes scale with the canvas (Canvas.h).
 // Not here: hit-testing and input (PointerInput.h).
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/PortraitRenderer.h"
 #include "platform/desktop/SpriteAtlas.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
@@ -50,6 +52,7 @@ class UiRenderer {
   void Commit();
 
   LabelFont labelFont_;
+  PortraitRenderer portraits_;  // the pictures of sprites with a portrait, made as they are first drawn
   ImFont* font_;
   float fontPixels_;
   Handle<InputField> editing_;

@@ -15,6 +15,7 @@ GameObject::~GameObject() {
 void GameObject::SetLayer(int layer) noexcept {
   CRUMBLE_ASSERT(layer >= 0 && layer < 32, "layers are 0 to 31");
   layer_ = layer;
+  transform_.NotifyWatchers();
 }
 
 void GameObject::SetActive(bool active) {

@@ -18,7 +18,24 @@ std::uint64_t NextVersion() noexcept {
 void Transform::MarkDirty() noexcept {
   dirty_ = true;
   version_ = NextVersion();
+  NotifyWatchers();
   for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::AddWatcher(TransformWatcher& watcher) noexcept {
+  CRUMBLE_ASSERT(!watcher.nextWatcher_ && watchers_ != &watcher, "a transform watcher was added twice");
+  watcher.nextWatcher_ = watchers_;
+  watchers_ = &watcher;
+}
+
+void Transform::RemoveWatcher(TransformWatcher& watcher) noexcept {
+  for (TransformWatcher** link = &watchers_; *link; link = &(*link)->nextWatcher_) {
+    if (*link == &watcher) {
+      *link = watcher.nextWatcher_;
+      watcher.nextWatcher_ = nullptr;
+      return;
+    }
+  }
 }
 
 void Transform::SetLocalPosition(Vec3 p) noexcept {

@@ -3,6 +3,8 @@
 // Units: world units; rotations are unit quaternions, angles given in degrees. The world placement
 // is cached and recomputed lazily after any change to this transform or an ancestor.
 // version() changes whenever the world placement may have changed (physics uses it to resync).
+// Watchers (TransformWatcher) hear of every such change, and of the object's layer changing or its
+// destruction being asked, so that a service keeping copies of placements touches only what changed.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,23 @@ namespace crumble {
 class GameObject;
 
 enum class Space : std::uint8_t { Self, World };
+
+// Told when a watched object's world placement may have changed (its own or an ancestor's), its
+// layer was set or its destruction was asked. Called in the middle of the change: note it, look later.
+class TransformWatcher {
+ public:
+  virtual void OnWatchedChange() noexcept = 0;
+
+ protected:
+  TransformWatcher() = default;
+  ~TransformWatcher() = default;
+  TransformWatcher(const TransformWatcher&) = delete;
+  TransformWatcher& operator=(const TransformWatcher&) = delete;
+
+ private:
+  friend class Transform;
+  TransformWatcher* nextWatcher_ = nullptr;
+};
 
 class Transform {
  public:
@@ -71,6 +90,14 @@ class Transform {
 
   [[nodiscard]] std::uint64_t version() const noexcept { return version_; }
 
+  // ---- watchers (not owned; a watcher is removed before it or this transform goes)
+  void AddWatcher(TransformWatcher& watcher) noexcept;
+  void RemoveWatcher(TransformWatcher& watcher) noexcept;
+  // Tells every watcher that something it keeps a copy of may have changed.
+  void NotifyWatchers() const noexcept {
+    for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->OnWatchedChange();
+  }
+
  private:
   friend class GameObject;
   friend class World;
@@ -86,6 +113,7 @@ class Transform {
   mutable Mat4 world_{1.0f};
   mutable bool dirty_ = true;
   std::uint64_t version_ = 1;
+  TransformWatcher* watchers_ = nullptr;  // an intrusive list, most recently added first
 };
 
 }  // namespace crumble

@@ -79,6 +79,7 @@ void World::Destroy(GameObject& object) {
   ForSubtree(object, [](GameObject& o) {
     o.destroyQueued_ = true;
     for (auto& c : o.components_) c->destroyQueued_ = true;
+    o.transform_.NotifyWatchers();  // physics takes its colliders out before the next query
   });
   destroyQueue_.push_back(&object);
 }

@@ -9,14 +9,19 @@
 //
 // Behaviour:
 // - A move slides along what it hits, up to kMaxSlides sweeps, never turning back against its own
-//   horizontal direction. Sweeps are continuous: no motion is long enough to pass through anything.
+//   horizontal direction (unless gravity slides it down a steep face or off a rim). Sweeps are
+//   continuous: no motion is long enough to pass through anything.
 // - The capsule keeps a gap of `skinWidth` between itself and solid surfaces.
 // - A surface is walkable when its slope is at most `slopeLimit`. On walkable ground the fall stops and
 //   walking follows the surface (up and down slopes at full horizontal speed). A grounded mover walking into
 //   something too steep first tries a step: up by `stepOffset`, forward, then down again; the step is taken
 //   when it lands on the walkable top of a ledge whose top is less than `stepOffset` above the mover's feet.
+//   Up there the step slides along what it meets (another character at the mover's shoulder), so such a
+//   body takes away only the part of the step that runs into it.
 // - A mover resting on the rim of a walkable top stays there (gravity does not roll it off a tile edge);
-//   it leaves the rim by walking off it.
+//   it leaves the rim by walking off it, or onto the top by a step. Only a rim it could step onto holds
+//   it (the contact less than `stepOffset` above its feet): one caught higher up its side, as when it
+//   drops past a tile, it slides off.
 // - Below is set when the move touched something under the capsule's lower hemisphere centre, Above for
 //   something over the upper one, Sides for anything in between. Grounded means Below.
 // Not here: bodies, the grid, triggers (PhysicsWorld).
@@ -71,6 +76,9 @@ inline constexpr int kMaxSlides = 4;
 inline constexpr float kMinMove = 1e-5f;
 // Contact normals with more upward lean than this touch the lower hemisphere (Below).
 inline constexpr float kFloorY = 1e-3f;
+// A rim holds the mover only this far within the step offset, so that a step from there never fails
+// by a rounding of the contact height.
+inline constexpr float kRimMargin = 1e-3f;
 
 [[nodiscard]] inline bool HorizontalUnit(Vec3 n, Vec3& w) noexcept {
   const float len2 = n.x * n.x + n.z * n.z;
@@ -81,19 +89,33 @@ inline constexpr float kFloorY = 1e-3f;
 }
 
 // Up by the step offset (less under a ceiling), ahead by `ahead`, then down as far as it went up.
+// `wall` is the horizontal normal of the face stepped over (pointing back at the mover).
 template <class Sweeper>
-bool TryStep(Sweeper& sweep, const MoverSettings& s, float cosSlope, Vec3 pos, Vec3 ahead,
+bool TryStep(Sweeper& sweep, const MoverSettings& s, float cosSlope, Vec3 pos, Vec3 ahead, Vec3 wall,
              Vec3& landed) noexcept {
   MoverHit hit;
   float lift = s.stepOffset;
   if (sweep(pos, Vec3(0.0f, lift, 0.0f), hit)) lift *= hit.t;
   if (lift < kMinMove) return false;
   const Vec3 raised = pos + Vec3(0.0f, lift, 0.0f);
-  Vec3 forward = raised + ahead;
-  if (sweep(raised, ahead, hit)) {
-    if (hit.t * glm::length(ahead) < kMinMove) return false;  // blocked up there too: a wall, not a ledge
-    forward = raised + ahead * hit.t;
+  // Forward up there, sliding on along what it meets (another character at the mover's shoulder) for
+  // as long as the rest still leads over the face.
+  Vec3 forward = raised;
+  Vec3 rest = ahead;
+  for (int i = 0; i < 2; ++i) {
+    if (!sweep(forward, rest, hit)) {
+      forward += rest;
+      break;
+    }
+    forward += rest * hit.t;
+    rest *= 1.0f - hit.t;
+    Vec3 side;
+    if (!HorizontalUnit(hit.normal, side)) break;
+    const float into = glm::dot(rest, side);
+    if (into < 0.0f) rest -= side * into;
+    if (glm::dot(rest, wall) > -kMinMove) break;
   }
+  if (glm::length(forward - raised) < kMinMove) return false;  // blocked up there too: a wall, not a ledge
   const Vec3 down(0.0f, -lift, 0.0f);
   if (!sweep(forward, down, hit)) return false;  // nothing to stand on within the step
   if (hit.support.y < cosSlope || hit.normal.y <= kFloorY) return false;
@@ -122,6 +144,7 @@ template <class Sweeper>
   CollisionFlags flags = CollisionFlags::None;
   bool grounded = wasGrounded;
   bool stepTried = false;
+  bool slid = false;  // gravity has slid the mover down a face or off a rim
   for (int i = 0; i < kMaxSlides; ++i) {
     if (glm::dot(remaining, remaining) < kMinMove * kMinMove) break;
     MoverHit hit;
@@ -148,7 +171,7 @@ template <class Sweeper>
         glm::dot(h, w) < 0.0f) {
       stepTried = true;
       Vec3 landed;
-      if (TryStep(sweep, s, cosSlope, pos, h, landed)) {
+      if (TryStep(sweep, s, cosSlope, pos, h, w, landed)) {
         pos = landed;
         flags |= CollisionFlags::Below;
         break;
@@ -164,11 +187,18 @@ template <class Sweeper>
       if (into < 0.0f) h -= w * into;
       float v = remaining.y;
       if (v < 0.0f) {
-        if (hit.support.y >= cosSlope) {
+        // The height of the contact above the feet: a rim higher than a step would hold the mover where
+        // it can neither climb on (the step is refused) nor drop off.
+        const float rimAboveFeet = s.ShellRadius() * (1.0f - n.y);
+        if (hit.support.y >= cosSlope && rimAboveFeet < s.stepOffset - kRimMargin) {
           v = 0.0f;  // resting on the rim of a walkable top
         } else {
-          h += Vec3(n.x, 0.0f, n.z) * (-v * n.y);  // slide down the steep face
+          // Slide down the steep face, or off the rim. Gravity does this, not the walk: it may carry
+          // the mover back against its own direction.
+          if (h.x * wanted.x + h.z * wanted.z < 0.0f) h = Vec3(0.0f);
+          h += Vec3(n.x, 0.0f, n.z) * (-v * n.y);
           v -= v * n.y * n.y;
+          slid = true;
         }
       }
       remaining = Vec3(h.x, v, h.z);
@@ -177,7 +207,7 @@ template <class Sweeper>
       const float into = glm::dot(remaining, n);
       if (into < 0.0f) remaining -= n * into;
     }
-    if (remaining.x * wanted.x + remaining.z * wanted.z < 0.0f) {
+    if (!slid && remaining.x * wanted.x + remaining.z * wanted.z < 0.0f) {
       remaining.x = 0.0f;
       remaining.z = 0.0f;
     }

@@ -18,6 +18,10 @@ void Collider::OnDisable() {
   if (physics_) physics_->Unregister(*this);
 }
 
+void Collider::OnWatchedChange() noexcept {
+  if (physics_ && !queued_) physics_->Queue(*this);
+}
+
 void Collider::SetTrigger(bool isTrigger) {
   isTrigger_ = isTrigger;
   if (physics_) physics_->core().SetTrigger(id_, isTrigger);

@@ -11,13 +11,14 @@
 #include <cstdint>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace crumble {
 
 class Physics;
 
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
  public:
   [[nodiscard]] bool isTrigger() const noexcept { return isTrigger_; }
   void SetTrigger(bool isTrigger);
@@ -59,10 +60,13 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  // Its object moved, changed layer or is being destroyed: the next sync looks at this collider.
+  void OnWatchedChange() noexcept override;
 
   Physics* physics_ = nullptr;  // set while in the world
   ColliderId id_;
   std::size_t registryIndex_ = 0;
+  bool queued_ = false;  // on the physics' list of colliders to look at
   std::uint64_t syncedVersion_ = 0;
   int syncedLayer_ = -1;
   bool isTrigger_ = false;

@@ -1,5 +1,6 @@
 #include "platform/physics/Physics.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/engine/Assert.h"
@@ -40,10 +41,16 @@ void Physics::Register(Collider& c) {
   c.id_ = c.AddTo(core_);
   c.registryIndex_ = colliders_.size();
   colliders_.push_back(&c);
+  c.transform().AddWatcher(c);
 }
 
 void Physics::Unregister(Collider& c) {
   if (c.physics_ != this) return;
+  c.transform().RemoveWatcher(c);
+  if (c.queued_) {
+    std::erase(queued_, &c);
+    c.queued_ = false;
+  }
   core_.Remove(c.id_);  // its contacts end here, with no exit
   ReleaseOwner(c.gameObject());
   Collider* last = colliders_.back();
@@ -69,18 +76,28 @@ void Physics::Sync(Collider& c) {
   }
 }
 
+void Physics::Queue(Collider& c) {
+  c.queued_ = true;
+  queued_.push_back(&c);
+}
+
 void Physics::SyncTransforms() {
   syncedFrame_ = world_.time().frameCount();
-  // Walk backwards: a collider whose object is being destroyed leaves the list (swapped with the last).
-  for (std::size_t i = colliders_.size(); i-- > 0;) {
-    if (i >= colliders_.size()) continue;
-    Collider& c = *colliders_[i];
-    if (c.gameObject().destroyPending()) {
-      Unregister(c);  // destroyed objects leave at once, not at the end of the frame
+  // The changed ones, from the registry's end down: a collider whose object is being destroyed leaves
+  // the registry (swapped with the last, which was looked at already), and the order of these changes
+  // decides how the core files the colliders, so it is the same from run to run.
+  syncing_.swap(queued_);
+  std::sort(syncing_.begin(), syncing_.end(),
+            [](const Collider* a, const Collider* b) { return a->registryIndex_ > b->registryIndex_; });
+  for (Collider* c : syncing_) c->queued_ = false;
+  for (Collider* c : syncing_) {
+    if (c->gameObject().destroyPending()) {
+      Unregister(*c);  // destroyed objects leave at once, not at the end of the frame
       continue;
     }
-    Sync(c);
+    Sync(*c);
   }
+  syncing_.clear();
 }
 
 void Physics::SyncIfStale() {

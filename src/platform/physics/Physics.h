@@ -67,7 +67,9 @@ class Physics {
   // The physics step: sync moved colliders, update contacts, deliver trigger enter/exit. The frame runs
   // it after each fixed step's FixedUpdate; tests may call it directly.
   void Step();
-  // Brings every collider up to date with its object's transform and layer now.
+  // Brings every collider up to date with its object's transform and layer now. Only the colliders
+  // whose objects changed since are looked at (their transforms tell), in the order a walk down the
+  // registry from its end would meet them.
   void SyncTransforms();
 
   [[nodiscard]] PhysicsWorld& core() noexcept { return core_; }
@@ -81,6 +83,7 @@ class Physics {
   [[nodiscard]] std::uint32_t OwnerOf(const GameObject& object);
   void ReleaseOwner(const GameObject& object);
   void Sync(Collider& c);
+  void Queue(Collider& c);
   void SyncIfStale();
   void Deliver(const TriggerEvent& e);
   [[nodiscard]] Collider* Resolve(ColliderId id) const;
@@ -88,6 +91,8 @@ class Physics {
   World& world_;
   PhysicsWorld core_;
   std::vector<Collider*> colliders_;  // in the world, unordered
+  std::vector<Collider*> queued_;     // whose objects changed since the last sync, unordered
+  std::vector<Collider*> syncing_;    // the queue being worked through
   struct Owner {
     std::uint32_t id;
     int colliders;

@@ -18,14 +18,9 @@ namespace {
   return 1u << (static_cast<unsigned>(layer) & 31u);
 }
 
-// Insertion sort: the lists sorted here are short (a query's hits, a step's contacts) and mostly in order
-// already, and std::sort would be no faster.
+// For lists that are nearly in order already: each item moves only past those it belongs before.
 template <class T, class Less>
-void SmallSort(std::vector<T>& v, Less less) {
-  if (v.size() > 32) {
-    std::sort(v.begin(), v.end(), less);
-    return;
-  }
+void InsertionSort(std::vector<T>& v, Less less) {
   for (std::size_t i = 1; i < v.size(); ++i) {
     T x = v[i];
     std::size_t j = i;
@@ -35,6 +30,17 @@ void SmallSort(std::vector<T>& v, Less less) {
     }
     v[j] = x;
   }
+}
+
+// Insertion sort: the lists sorted here are short (a query's hits, a step's contacts) and mostly in order
+// already, and std::sort would be no faster.
+template <class T, class Less>
+void SmallSort(std::vector<T>& v, Less less) {
+  if (v.size() > 32) {
+    std::sort(v.begin(), v.end(), less);
+    return;
+  }
+  InsertionSort(v, less);
 }
 
 }  // namespace
@@ -81,6 +87,7 @@ std::uint32_t PhysicsWorld::NewSlot() {
     owners_.push_back(0);
     cold_.emplace_back();
     movingIndex_.push_back(-1);
+    touch_.emplace_back();
   }
   ++liveCount_;
   return slot;
@@ -398,7 +405,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
   if (cache.epoch != staticLayout_ || cache.layerMask != layerMask || cache.triggers != triggers ||
       !Contains(cache.box, box)) {
     // Nothing static came or changed since the list was made, so the static colliders that can meet
-    // a ball inside its box are on it (the ones gone since are skipped by their generation).
+    // a ball inside its box are on it (the ones gone since are dropped by their generation).
     cache.box = box.Expanded(kCacheMargin);
     cache.epoch = staticLayout_;
     cache.layerMask = layerMask;
@@ -409,27 +416,68 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     });
     SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
     cache.entries.clear();
-    for (const Ranked& r : ranked_) cache.entries.push_back({r.index, cold_[r.index].generation});
+    for (const Ranked& r : ranked_)
+      cache.entries.push_back(
+          {shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation, r.serial});
+    cache.aliveEpoch = staticEpoch_;
     ranked_.clear();
+  } else if (cache.aliveEpoch != staticEpoch_) {
+    // Static colliders only went since (anything else would have refilled the list): drop those
+    // whose slots have moved on to a newer generation.
+    std::erase_if(cache.entries, [this](const SphereQueryCache::Entry& e) {
+      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
+    });
+    cache.aliveEpoch = staticEpoch_;
   }
+  // The copies are those of colliders still there, as they are now: a change would have refilled it.
   for (const SphereQueryCache::Entry& e : cache.entries) {
-    const Broad& h = broad_[e.index];
-    if (cold_[e.index].generation != e.generation || !(h.flags & kAlive)) continue;
-    if (!h.bounds.Overlaps(box) || !OverlapsSphere(shapes_[e.index], centre, radius)) continue;
-    ranked_.push_back({cold_[e.index].serial, e.index});
+    if (!e.bounds.Overlaps(box) || !OverlapsSphere(e.shape, centre, radius)) continue;
+    ranked_.push_back({e.serial, e.index});
   }
-  // The moving ones are looked up every time, and put in their places among the static ones.
+  // The moving ones are looked up every time, and put in their places among the static ones (which
+  // are in order already, so the insertion sort does only that).
+  const std::size_t staticHits = ranked_.size();
   movingGrid_.Query(box, [&](std::uint32_t o) {
     if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius)) return;
     ranked_.push_back({cold_[o].serial, o});
   });
-  SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
+  if (ranked_.size() > staticHits)
+    InsertionSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
   for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
 }
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Contacts
 // ---------------------------------------------------------------------------------------------------
+
+const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint32_t slot) {
+  TouchCache& t = touch_[slot];
+  const Broad& dh = broad_[slot];
+  const std::uint32_t generation = cold_[slot].generation;
+  if (t.epoch != staticLayout_ || t.generation != generation || t.flags != dh.flags ||
+      !Contains(t.box, dh.bounds)) {
+    t.box = dh.bounds.Expanded(kCacheMargin);
+    t.epoch = staticLayout_;
+    t.aliveEpoch = staticEpoch_;
+    t.generation = generation;
+    t.flags = dh.flags;
+    t.list.clear();
+    const std::uint32_t owner = owners_[slot];
+    staticGrid_.Query(t.box, [&](std::uint32_t o) {
+      const Broad& oh = broad_[o];
+      if (o == slot || !((dh.flags | oh.flags) & kTrigger)) return;
+      if (owner != 0 && owner == owners_[o]) return;
+      if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
+    });
+  } else if (t.aliveEpoch != staticEpoch_) {
+    // Static colliders only went since: the ones whose slots moved on to a newer generation go too.
+    std::erase_if(t.list, [this](const Touchable& e) {
+      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
+    });
+    t.aliveEpoch = staticEpoch_;
+  }
+  return t.list;
+}
 
 void PhysicsWorld::Step() {
   events_.clear();
@@ -438,23 +486,30 @@ void PhysicsWorld::Step() {
     const Broad& dh = broad_[d];
     const std::uint32_t ds = cold_[d].serial;
     const std::uint32_t downer = owners_[d];
-    auto pair = [&](std::uint32_t o) {
-      if (o == d) return;
-      const Broad& oh = broad_[o];
-      if (!((dh.flags | oh.flags) & kTrigger)) return;
-      if (downer != 0 && downer == owners_[o]) return;
+    auto add = [&](std::uint32_t o, const Broad& oh) {
       const std::uint32_t os = cold_[o].serial;
-      if ((oh.flags & kMoving) && os < ds) return;  // the pair is found from the other side
-      if (!dh.bounds.Overlaps(oh.bounds)) return;
-      if (!Overlaps(shapes_[d], shapes_[o])) return;
       const bool dFirst = ds < os;
       const std::uint64_t key = dFirst ? (std::uint64_t{ds} << 32 | os) : (std::uint64_t{os} << 32 | ds);
       // The trigger of the pair; when both are triggers, the earlier-made one.
       const bool dTrigger = (dh.flags & kTrigger) && (dFirst || !(oh.flags & kTrigger));
       scratchContacts_.push_back(dTrigger ? Contact{key, IdOf(d), IdOf(o)} : Contact{key, IdOf(o), IdOf(d)});
     };
-    staticGrid_.Query(dh.bounds, pair);
-    movingGrid_.Query(dh.bounds, pair);
+    // The static ones from the cache: the list was sorted out by trigger and owner when it was made.
+    // Contacts are sorted below, so the order they are found in does not matter.
+    for (const Touchable& e : TouchablesOf(d)) {
+      if (!dh.bounds.Overlaps(e.bounds) || !Overlaps(shapes_[d], shapes_[e.index])) continue;
+      add(e.index, broad_[e.index]);
+    }
+    movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {
+      if (o == d) return;
+      const Broad& oh = broad_[o];
+      if (!((dh.flags | oh.flags) & kTrigger)) return;
+      if (downer != 0 && downer == owners_[o]) return;
+      if (cold_[o].serial < ds) return;  // the pair is found from the other side
+      if (!dh.bounds.Overlaps(oh.bounds)) return;
+      if (!Overlaps(shapes_[d], shapes_[o])) return;
+      add(o, oh);
+    });
   }
   SmallSort(scratchContacts_, [](const Contact& x, const Contact& y) { return x.key < y.key; });
 

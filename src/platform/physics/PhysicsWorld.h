@@ -15,7 +15,8 @@
 //   with the same non-zero owner never touch each other (a character and its own trigger volumes).
 // - Cost follows what is near: every query and move looks only at the grid cells around it. Colliders
 //   that never moved sit in one grid, moving ones in another; each mover keeps the static solids around
-//   it and looks again only when it walks out of that box or something static changed.
+//   it, and each moving collider the static ones it may touch, and looks again only when it walks out
+//   of that box or something static came or changed.
 // Not here: objects, transforms, components (the collider components), rigid-body dynamics.
 // Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
 #pragma once
@@ -72,12 +73,17 @@ enum class QueryTriggers : std::uint8_t { Include, Ignore };
 // this short list instead of the grid. It is looked again when the ball leaves the box around it or
 // a collider that never moved came, changed or started moving. Opaque to the caller.
 struct SphereQueryCache {
+  // Copies of what the tests read, so that a query reads this list and nothing else.
   struct Entry {
+    WorldShape shape;
+    Aabb bounds;
     std::uint32_t index;
     std::uint32_t generation;
+    std::uint32_t serial;
   };
   Aabb box;
-  std::uint64_t epoch = 0;  // 0: empty
+  std::uint64_t epoch = 0;       // 0: empty
+  std::uint64_t aliveEpoch = 0;  // every entry was still there when the static colliders were at this
   std::uint32_t layerMask = 0;
   QueryTriggers triggers = QueryTriggers::Include;
   std::vector<Entry> entries;  // ascending creation order
@@ -173,6 +179,21 @@ class PhysicsWorld {
     Aabb cacheBox;
     std::uint64_t cacheEpoch = 0;
   };
+  // The static colliders a moving one may touch (a trigger on either side, another owner), kept
+  // while it stays inside `box` and nothing static came or changed; like a mover's cache.
+  struct Touchable {
+    std::uint32_t index;
+    std::uint32_t generation;
+    Aabb bounds;
+  };
+  struct TouchCache {
+    std::vector<Touchable> list;
+    Aabb box;
+    std::uint64_t epoch = 0;       // staticLayout_ when filled; 0: empty
+    std::uint64_t aliveEpoch = 0;  // staticEpoch_ when every entry was last known to be there
+    std::uint32_t generation = 0;  // of the moving collider it was made for
+    std::uint32_t flags = 0;
+  };
   struct Contact {
     std::uint64_t key;  // lower serial << 32 | higher serial
     ColliderId trigger;
@@ -192,6 +213,8 @@ class PhysicsWorld {
     return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
   }
   void GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box);
+  // The cache of what moving collider `slot` may touch, refilled when it no longer holds.
+  const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
 
   // Colliders that never moved, and the rest: movers look around the first only now and then (their
@@ -209,6 +232,7 @@ class PhysicsWorld {
   std::vector<std::int32_t> freeMovers_;
   std::vector<std::uint32_t> moving_;      // slots of moving colliders (movers included), unordered
   std::vector<std::int32_t> movingIndex_;  // slot -> position in moving_, or -1
+  std::vector<TouchCache> touch_;          // slot -> its cache, used while the slot holds a moving collider
   std::uint32_t nextSerial_ = 1;
   std::uint64_t sweepCount_ = 0;
   std::size_t liveCount_ = 0;

@@ -447,23 +447,7 @@ SegmentContact VerticalSegmentContact(const WorldShape& s, Vec3 mid, float halfL
 // [SECTION] Overlap tests
 // ---------------------------------------------------------------------------------------------------
 
-bool OverlapsSphere(const WorldShape& s, Vec3 centre, float radius) noexcept {
-  if (s.kind == ShapeKind::HexPrism) {
-    // A prism's hexagon lies between its inner circle (the apothem) and its outer one (the
-    // circumradius), so the horizontal distance is known to within that ring without the closest
-    // point. Only balls whose surface passes within a hair of the ring go on to the exact test, which
-    // keeps every answer the exact test would give.
-    const Vec3 d = centre - s.center;
-    const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
-    const float rho = std::sqrt(d.x * d.x + d.z * d.z);
-    const float scale = 1.0f + radius + std::abs(d.x) + std::abs(d.y) + std::abs(d.z) + std::abs(s.center.x) +
-                        std::abs(s.center.y) + std::abs(s.center.z);
-    const float tol = 1e-4f * scale;
-    const float atLeast = std::max(0.0f, rho - s.half.x);
-    if (atLeast * atLeast + dy * dy > (radius + tol) * (radius + tol)) return false;
-    const float atMost = std::max(0.0f, rho - s.half.z);
-    if (radius > tol && atMost * atMost + dy * dy < (radius - tol) * (radius - tol)) return true;
-  }
+bool OverlapsSphereExactly(const WorldShape& s, Vec3 centre, float radius) noexcept {
   const Vec3 q = ClosestPointOnCore(s, centre);
   const Vec3 d = centre - q;
   const float r = radius + s.Radius();

@@ -12,6 +12,8 @@
 // (CharacterMover).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/engine/Math.h"
@@ -93,7 +95,10 @@ struct alignas(64) WorldShape {
 [[nodiscard]] Vec3 ClosestPointOnCore(const WorldShape& s, Vec3 p) noexcept;
 
 // True when the shape and the ball (centre, radius) share at least one point; touching counts.
-[[nodiscard]] bool OverlapsSphere(const WorldShape& s, Vec3 centre, float radius) noexcept;
+// Inline: the queries run it for every collider near the ball.
+[[nodiscard]] inline bool OverlapsSphere(const WorldShape& s, Vec3 centre, float radius) noexcept;
+// The same answer from the closest point of the core, for every shape.
+[[nodiscard]] bool OverlapsSphereExactly(const WorldShape& s, Vec3 centre, float radius) noexcept;
 
 // True when the two shapes share at least one point; touching counts.
 [[nodiscard]] bool Overlaps(const WorldShape& a, const WorldShape& b) noexcept;
@@ -124,5 +129,25 @@ struct ShapeSweepHit {
 // are convex, so that can never lead inside).
 [[nodiscard]] bool SweepUprightCapsule(const WorldShape& s, Vec3 from, float halfSegment, float radius,
                                        Vec3 delta, float tMax, ShapeSweepHit& out) noexcept;
+
+inline bool OverlapsSphere(const WorldShape& s, Vec3 centre, float radius) noexcept {
+  if (s.kind == ShapeKind::HexPrism) {
+    // A prism's hexagon lies between its inner circle (the apothem) and its outer one (the
+    // circumradius), so the horizontal distance is known to within that ring without the closest
+    // point. Only balls whose surface passes within a hair of the ring go on to the exact test, which
+    // keeps every answer the exact test would give.
+    const Vec3 d = centre - s.center;
+    const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
+    const float rho = std::sqrt(d.x * d.x + d.z * d.z);
+    const float scale = 1.0f + radius + std::abs(d.x) + std::abs(d.y) + std::abs(d.z) + std::abs(s.center.x) +
+                        std::abs(s.center.y) + std::abs(s.center.z);
+    const float tol = 1e-4f * scale;
+    const float atLeast = std::max(0.0f, rho - s.half.x);
+    if (atLeast * atLeast + dy * dy > (radius + tol) * (radius + tol)) return false;
+    const float atMost = std::max(0.0f, rho - s.half.z);
+    if (radius > tol && atMost * atMost + dy * dy < (radius - tol) * (radius - tol)) return true;
+  }
+  return OverlapsSphereExactly(s, centre, radius);
+}
 
 }  // namespace crumble

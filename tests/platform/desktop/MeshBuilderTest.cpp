@@ -103,6 +103,31 @@ TEST(HexPrismTest, TheFourVariantsLookDifferentButShareTheirOutline) {
       EXPECT_FALSE(same(variants[a], variants[b])) << "variants " << a << " and " << b;
 }
 
+// The renderer leaves a tile's last triangles out when the camera is above them: they must be exactly
+// the bottom face, in whatever frame the tile is modelled.
+TEST(HexPrismTest, TheUndersideIsTheBottomFaceAndComesLast) {
+  struct Frame {
+    const char* name;
+    MeshRef mesh;
+    Vec3 down;
+  };
+  const Frame frames[] = {
+      {"plain", MakeMesh("h", "hexPrism", {{"radius", 1}, {"height", 0.5f}, {"variant", 3}}), {0, -1, 0}},
+      {"imported",
+       MakeMesh("h", "hexPrism", {{"radius", 1}, {"thickness", 0.5f}, {"upAxis", 2}, {"cornerAxis", 1}}),
+       {0, 0, -1}},
+  };
+  for (const Frame& f : frames) {
+    const MeshData data = BuildMesh(*f.mesh);
+    ASSERT_GT(data.undersideTriangles, 0u) << f.name;
+    const std::size_t first = data.triangleCount() - data.undersideTriangles;
+    for (std::size_t t = 0; t < data.triangleCount(); ++t) {
+      const bool facesDown = glm::dot(data.vertices[t * 3].normal, f.down) > 0.999f;
+      EXPECT_EQ(facesDown, t >= first) << f.name << " triangle " << t;
+    }
+  }
+}
+
 TEST(MeshBuilderTest, ShapesWithNothingToBuildAreEmpty) {
   for (const char* shape : {"", "figure", "teapot"})
     EXPECT_TRUE(BuildMesh(*MakeMesh("x", shape)).empty()) << shape;

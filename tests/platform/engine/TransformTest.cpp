@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/World.h"
 
 namespace crumble {
@@ -65,6 +67,62 @@ TEST(TransformTest, DeactivatingAParentDeactivatesTheSubtree) {
   EXPECT_FALSE(b.activeInHierarchy());
   b.transform().SetParent(nullptr);
   EXPECT_TRUE(b.activeInHierarchy()) << "activity follows the new parent";
+}
+
+class CountingWatcher final : public TransformWatcher {
+ public:
+  void OnWatchedChange() noexcept override { ++heard; }
+  int heard = 0;
+};
+
+// A watcher on the middle object of grandparent > watched > child: physics relies on hearing every
+// change that can move the watched object's colliders, and on nothing else costing it a resync.
+TEST(TransformTest, AWatcherHearsWhatCanMoveOrRemoveItsObjectAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(World&, GameObject& grandparent, GameObject& watched, GameObject& child)> change;
+    int heard;
+  };
+  const Case cases[] = {
+      {"own position",
+       [](World&, GameObject&, GameObject& w, GameObject&) {
+         w.transform().SetPosition({1, 0, 0});
+       },
+       1},
+      {"own scale",
+       [](World&, GameObject&, GameObject& w, GameObject&) { w.transform().SetLocalScale(Vec3(2)); }, 1},
+      {"an ancestor's turn",
+       [](World&, GameObject& g, GameObject&, GameObject&) { g.transform().Rotate(kWorldUp, 30.0f); }, 1},
+      {"a new parent",
+       [](World&, GameObject&, GameObject& w, GameObject&) { w.transform().SetParent(nullptr); }, 1},
+      {"its layer", [](World&, GameObject&, GameObject& w, GameObject&) { w.SetLayer(8); }, 1},
+      {"an ancestor destroyed",
+       [](World& world, GameObject& g, GameObject&, GameObject&) { world.Destroy(g); }, 1},
+      {"a child moved",
+       [](World&, GameObject&, GameObject&, GameObject& c) {
+         c.transform().SetPosition({0, 1, 0});
+       },
+       0},
+      {"the ancestor's layer", [](World&, GameObject& g, GameObject&, GameObject&) { g.SetLayer(8); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    GameObject& grandparent = world.CreateObject("grandparent");
+    GameObject& watched = world.CreateObject("watched", &grandparent.transform());
+    GameObject& child = world.CreateObject("child", &watched.transform());
+    CountingWatcher first, second;
+    watched.transform().AddWatcher(first);
+    watched.transform().AddWatcher(second);
+    c.change(world, grandparent, watched, child);
+    EXPECT_EQ(first.heard, c.heard);
+    EXPECT_EQ(second.heard, c.heard);
+    watched.transform().RemoveWatcher(first);
+    watched.transform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(first.heard, c.heard) << "a removed watcher hears nothing more";
+    EXPECT_EQ(second.heard, c.heard + 1);
+    watched.transform().RemoveWatcher(second);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The character mover on tiles, walls, ledges and slopes: one body over a table of cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -195,6 +196,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const auto& info) { return info.param.name; });
 
+// A mover hopping up along a tile's side while running into it, whose hop ends with the centre of its
+// lower hemisphere `peak` above the top, then falls: it ends on the tile or below it, never hanging on
+// the rim, where a rim higher above its feet than the step offset would hold it and refuse the step.
+class MoverCaughtOnARim : public ::testing::TestWithParam<float> {};
+
+TEST_P(MoverCaughtOnARim, ClimbsOnOrDropsOff) {
+  constexpr float kTop = 0.2f;
+  const float half = kMover.HalfSegment();
+  const float peak = GetParam();
+  PhysicsWorld world;
+  Tile(world, Vec3(0));
+  const Vec3 start(kApothem + kMover.ShellRadius() + 0.01f, kTop - 0.3f + half, 0.1f);
+  const ColliderId m = world.AddMover(MoverDesc{kMover, start});
+  for (int i = 0; i < 10; ++i) (void)world.Move(m, Vec3(-kWalk, (0.3f + peak) / 10, 0));
+  ASSERT_NEAR(world.MoverPosition(m).y, kTop + peak + half, 1e-3f);
+  for (int i = 0; i < 40; ++i) (void)world.Move(m, Vec3(-kWalk, kFall, 0));
+  const Vec3 end = world.MoverPosition(m);
+  const bool onTop = world.IsGrounded(m) && std::abs(end.y - (kTop + kRest)) < 2 * kContactTolerance;
+  const bool below = end.y < -kTop - kRest;
+  EXPECT_TRUE(onTop || below) << "hangs at " << end.x << ", " << end.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Peaks, MoverCaughtOnARim, ::testing::Values(0.01f, 0.1f, 0.2f, 0.26f));
+
 TEST(MoverPair, TwoMoversWalkingIntoEachOtherNeverOverlap) {
   PhysicsWorld world;
   Floor(world);
@@ -207,6 +232,32 @@ TEST(MoverPair, TwoMoversWalkingIntoEachOtherNeverOverlap) {
   }
   // They pushed past each other sideways rather than stopping dead.
   EXPECT_GT(world.MoverPosition(a).x, -0.5f);
+}
+
+// Two movers held side by side on the rim of a ledge, each walking onto it and a little towards the
+// other: the neighbour at its shoulder must not refuse the step, or both hang there for good, beside
+// a tile whose touch volume they never enter.
+TEST(MoverPair, ShoulderToShoulderOnARimBothClimbOn) {
+  constexpr float kTop = 0.2f;
+  const float half = kMover.HalfSegment();
+  const float rho = kMover.ShellRadius();
+  PhysicsWorld world;
+  Box(world, Vec3(-5, -0.2f, -5), Vec3(0, kTop, 5));
+  // Dropped onto the rim, met where the shell is too steep to walk on (its normal 0.6 up from level)
+  // yet low enough to step from.
+  const float x = 0.8f * rho;
+  const float y = kTop + 0.6f * rho + half + 0.05f;
+  const ColliderId a = world.AddMover(MoverDesc{kMover, Vec3(x, y, 0)});
+  const ColliderId b = world.AddMover(MoverDesc{kMover, Vec3(x, y, rho + kMover.radius)});
+  for (int i = 0; i < 20; ++i) {
+    (void)world.Move(a, Vec3(-0.5f * kWalk, kFall, kWalk));
+    (void)world.Move(b, Vec3(-0.5f * kWalk, kFall, -kWalk));
+  }
+  for (const ColliderId m : {a, b}) {
+    const Vec3 end = world.MoverPosition(m);
+    EXPECT_TRUE(world.IsGrounded(m));
+    EXPECT_NEAR(end.y, kTop + kRest, 2 * kContactTolerance) << "hangs at " << end.x << ", " << end.y;
+  }
 }
 
 TEST(MoverPair, SameOwnerCollidersDoNotStopTheMover) {

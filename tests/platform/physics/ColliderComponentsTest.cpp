@@ -118,6 +118,38 @@ TEST_F(Components, CollidersFollowTheirObjectsTransformAndScale) {
   EXPECT_NEAR(sc.bounds().max.x, 1.0f, 1e-5f);          // radius 0.5 scaled by 2
 }
 
+// Physics resyncs only the colliders whose objects it heard change; each kind of change still reaches
+// the queries: a move two levels up, a move while the collider was out of the world, a layer, a destroy.
+TEST_F(Components, EveryChangeReachesTheQueriesThoughOnlyChangedCollidersAreResynced) {
+  GameObject& top = world.CreateObject("top");
+  GameObject& group = world.CreateObject("group", &top.transform());
+  GameObject& a = world.CreateObject("a", &group.transform());
+  auto& ac = a.AddComponent<SphereCollider>();
+  GameObject& b = world.CreateObject("b");
+  auto& bc = b.AddComponent<SphereCollider>();
+  world.Frame(kFrame);
+  const Vec3 there(10.0f, 0.0f, 0.0f);
+  auto at = [&](Vec3 p, std::uint32_t mask) {
+    std::vector<Collider*> hits;
+    Physics::OverlapSphere(world, p, 0.1f, mask, hits);
+    return hits;
+  };
+  top.transform().SetPosition(there);
+  bc.SetEnabled(false);
+  b.transform().SetPosition(there);
+  bc.SetEnabled(true);
+  world.Frame(kFrame);
+  EXPECT_EQ(at(there, kAllLayers), (std::vector<Collider*>{&ac, &bc}));
+  EXPECT_TRUE(at(Vec3(0.0f), kAllLayers).empty());
+  b.SetLayer(3);
+  world.Frame(kFrame);
+  EXPECT_EQ(at(there, LayerMask({3})), (std::vector<Collider*>{&bc}));
+  world.Destroy(group);
+  world.Frame(kFrame);
+  EXPECT_EQ(at(there, kAllLayers), (std::vector<Collider*>{&bc}));
+  EXPECT_EQ(Physics::Of(world).colliderCount(), 1u);
+}
+
 TEST_F(Components, SphereQueryFiltersByTheObjectsLayer) {
   GameObject& t1 = Tile("t1", Vec3(0.0f), 8);
   Tile("t2", Vec3(1.8f, 0.0f, 0.0f), 9);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -148,6 +151,91 @@ TEST(TriggerContact, EventsComeInPairSerialOrderExitsFirst) {
     EXPECT_EQ(world.events()[6 + i].trigger, zones[i]);
     EXPECT_EQ(world.events()[6 + i].other, b);
   }
+}
+
+// Walkers drifting through static triggers and solids while the world changes under them (colliders
+// removed, added, re-shaped, made triggers, slots reused): at every step the contacts the events leave
+// standing are exactly the overlapping pairs a look at every pair finds. Moving colliders keep lists of
+// what they may touch between steps, so a list kept too long shows up here.
+TEST(TriggerContact, ContactsAreTheOverlappingPairsWhileTheWorldChanges) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-6.0f, 6.0f), unit(-1.0f, 1.0f), size(0.3f, 1.0f);
+  PhysicsWorld world;
+  struct Body {
+    ColliderId id;
+    bool moving;
+  };
+  std::vector<Body> bodies;
+  auto addStatic = [&] {
+    ColliderDesc d;
+    d.shape = rng() % 2 ? ShapeDesc::Hex(size(rng), size(rng)) : ShapeDesc::Box(Vec3(size(rng)));
+    d.position = Vec3(pos(rng), unit(rng), pos(rng));
+    d.isTrigger = rng() % 2 == 0;
+    return Body{world.Add(d), false};
+  };
+  for (int i = 0; i < 150; ++i) bodies.push_back(addStatic());
+  std::vector<ColliderId> walkers;
+  for (int i = 0; i < 6; ++i) {
+    ColliderDesc d;
+    d.shape = ShapeDesc::Sphere(0.4f);
+    d.position = Vec3(pos(rng), 0.0f, pos(rng));
+    d.isTrigger = i % 3 == 0;
+    d.moving = true;
+    walkers.push_back(world.Add(d));
+    bodies.push_back({walkers.back(), true});
+  }
+  using Pair = std::pair<std::uint32_t, std::uint32_t>;  // serials, lower first
+  auto pairOf = [&](ColliderId a, ColliderId b) {
+    const std::uint32_t x = world.Serial(a), y = world.Serial(b);
+    return x < y ? Pair{x, y} : Pair{y, x};
+  };
+  std::set<Pair> standing;
+  std::size_t touched = 0;
+  for (int step = 0; step < 400; ++step) {
+    const std::size_t k = rng() % 150;  // one of the static ones changes now and then
+    switch (rng() % 8) {
+      case 0:
+        world.Remove(bodies[k].id);              // its contacts end with no exit
+        if (rng() % 2) bodies[k] = addStatic();  // in the freed slot, or the slot stays empty a while
+        break;
+      case 1:
+        if (world.IsValid(bodies[k].id)) world.SetTrigger(bodies[k].id, !world.IsTrigger(bodies[k].id));
+        break;
+      case 2:
+        if (world.IsValid(bodies[k].id)) world.SetShape(bodies[k].id, ShapeDesc::Box(Vec3(size(rng))));
+        break;
+      default:
+        break;
+    }
+    for (const ColliderId w : walkers) {
+      const Vec3 p = world.Bounds(w).Center() + Vec3(unit(rng), 0.0f, unit(rng)) * 0.4f;
+      world.SetPose(w, glm::clamp(p, Vec3(-6.0f), Vec3(6.0f)), Quat(1, 0, 0, 0));
+    }
+    world.Step();
+    // Contacts of a removed collider end silently: keep only pairs whose both ends are still there.
+    std::set<std::uint32_t> alive;
+    for (const Body& b : bodies)
+      if (world.IsValid(b.id)) alive.insert(world.Serial(b.id));
+    std::erase_if(standing, [&](const Pair& p) { return !alive.count(p.first) || !alive.count(p.second); });
+    for (const TriggerEvent& e : world.events()) {
+      if (e.kind == TriggerEventKind::Enter)
+        EXPECT_TRUE(standing.insert(pairOf(e.trigger, e.other)).second) << "entered twice, step " << step;
+      else
+        EXPECT_EQ(standing.erase(pairOf(e.trigger, e.other)), 1u) << "exit without enter, step " << step;
+    }
+    std::set<Pair> want;
+    for (const Body& a : bodies) {
+      if (!a.moving || !world.IsValid(a.id)) continue;
+      for (const Body& b : bodies) {
+        if (a.id == b.id || !world.IsValid(b.id)) continue;
+        if (!world.IsTrigger(a.id) && !world.IsTrigger(b.id)) continue;
+        if (Overlaps(world.Shape(a.id), world.Shape(b.id))) want.insert(pairOf(a.id, b.id));
+      }
+    }
+    ASSERT_EQ(standing, want) << "step " << step;
+    touched += want.size();
+  }
+  EXPECT_GT(touched, 400u) << "the walkers should be touching something most of the time";
 }
 
 }  // namespace

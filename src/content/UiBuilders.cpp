@@ -1,0 +1,60 @@
+#include "content/UiBuilders.h"
+
+#include <utility>
+
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiQuery.h"
+
+namespace crumble::content {
+
+GameObject& Box(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
+                Vec2 size) {
+  GameObject& o = CreateUiObject(w, name, &parent.transform());
+  auto* rect = o.GetComponent<RectTransform>();
+  rect->SetAnchor(anchor);
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return o;
+}
+
+GameObject& Layer(World& w, const std::string& name, GameObject& parent, float margin) {
+  GameObject& o = CreateUiObject(w, name, &parent.transform());
+  o.GetComponent<RectTransform>()->Stretch(margin);
+  return o;
+}
+
+Image& Fill(GameObject& o, Vec4 color, const std::string& sprite) {
+  Image& image = o.AddComponent<Image>();
+  image.color = color;
+  image.sprite = Sprite(sprite);
+  return image;
+}
+
+Text& Label(GameObject& o, std::string text, float size, Vec4 color, bool outline) {
+  Text& t = o.AddComponent<Text>();
+  t.text = std::move(text);
+  t.fontSize = size;
+  t.color = color;
+  t.bold = true;
+  if (outline) t.outlineColor = kOutline;
+  return t;
+}
+
+Button& MakeButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
+                   Vec2 size, Vec4 color, const std::string& caption, float captionSize,
+                   const std::string& captionName) {
+  GameObject& o = Box(w, name, parent, anchor, position, size);
+  Fill(o, color, "ui/button");
+  Button& b = o.AddComponent<Button>();
+  if (!caption.empty()) Label(Layer(w, captionName, o), caption, captionSize);
+  return b;
+}
+
+Button& IconButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
+                   Vec2 size, Vec4 color, const std::string& sprite) {
+  GameObject& o = Box(w, name, parent, anchor, position, size);
+  Fill(o, color, sprite).preserveAspect = true;
+  return o.AddComponent<Button>();
+}
+
+}  // namespace crumble::content

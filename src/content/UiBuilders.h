@@ -1,0 +1,50 @@
+// The small builders every screen of the game is laid out with: rectangles anchored on their parent,
+// images, outlined labels and buttons, in the game's palette. Positions and sizes are in canvas
+// units (the 1080×1920 reference screen); anchors are fractions of the parent from its bottom-left.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace crumble::content {
+
+inline constexpr Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Vec4 kInk{0.16f, 0.13f, 0.26f, 1.0f};
+inline constexpr Vec4 kOutline{0.16f, 0.13f, 0.26f, 1.0f};
+inline constexpr Vec4 kGreen{0.30f, 0.80f, 0.36f, 1.0f};
+inline constexpr Vec4 kOrange{1.0f, 0.62f, 0.16f, 1.0f};
+inline constexpr Vec4 kBlue{0.20f, 0.56f, 1.0f, 1.0f};
+inline constexpr Vec4 kPurple{0.56f, 0.36f, 0.96f, 1.0f};
+inline constexpr Vec4 kRed{1.0f, 0.27f, 0.33f, 1.0f};
+inline constexpr Vec4 kGrey{0.62f, 0.65f, 0.72f, 1.0f};
+inline constexpr Vec4 kShade{0.08f, 0.06f, 0.16f, 0.55f};
+inline constexpr Vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
+inline constexpr Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
+
+[[nodiscard]] inline SpriteRef Sprite(const std::string& name) {
+  return SpriteRef{name};
+}
+
+// A fixed-size rectangle placed at `anchor` of its parent.
+GameObject& Box(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size);
+// A rectangle covering its parent, `margin` in from every edge.
+GameObject& Layer(World& w, const std::string& name, GameObject& parent, float margin = 0.0f);
+// The object's image: a sprite tinted by `color` (an empty sprite name draws a plain rectangle).
+Image& Fill(GameObject& o, Vec4 color, const std::string& sprite = "ui/rounded");
+// The object's bold label, outlined in the game's ink unless `outline` is false.
+Text& Label(GameObject& o, std::string text, float size, Vec4 color = kWhite, bool outline = true);
+// A raised button in `color` with, when given, a centred caption child named `captionName`.
+Button& MakeButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
+                   Vec2 size, Vec4 color, const std::string& caption, float captionSize = 64.0f,
+                   const std::string& captionName = "label");
+// A button that is only its sprite, kept square inside its rectangle.
+Button& IconButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
+                   Vec2 size, Vec4 color, const std::string& sprite);
+
+}  // namespace crumble::content
