@@ -10,7 +10,7 @@
 
 namespace crumble {
 
-class Hex : public Component {
+class Hex final : public Component {
  public:
   static constexpr float kDipDepth = -0.002f;
   static constexpr float kDipSeconds = 0.2f;

@@ -22,17 +22,20 @@ Vec3 NormalizedOrZero(Vec3 v) {
   return len2 > 0.0f ? v / std::sqrt(len2) : Vec3(0.0f);
 }
 
-// AngleDegrees(a, b) < limit, decided as AngleDegrees decides it. The cosine settles every angle
-// but those within a hair of the limit, and only those pay for the arc cosine.
+// AngleDegrees(forward, b) < limit, decided as AngleDegrees decides it. The cosine settles every
+// angle but those within a hair of the limit, and only those pay for the arc cosine.
 class AngleBelow {
  public:
-  explicit AngleBelow(float limitDegrees) noexcept
-      : limit_(limitDegrees), cosLimit_(std::cos(limitDegrees * kDegToRad)) {}
+  AngleBelow(Vec3 forward, float limitDegrees) noexcept
+      : forward_(forward),
+        forwardLength_(glm::length(forward)),
+        limit_(limitDegrees),
+        cosLimit_(std::cos(limitDegrees * kDegToRad)) {}
 
-  [[nodiscard]] bool operator()(Vec3 a, Vec3 b) const noexcept {
-    const float denom = glm::length(a) * glm::length(b);
+  [[nodiscard]] bool operator()(Vec3 b) const noexcept {
+    const float denom = forwardLength_ * glm::length(b);
     if (denom < 1e-15f) return 0.0f < limit_;
-    const float c = glm::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f);
+    const float c = glm::clamp(glm::dot(forward_, b) / denom, -1.0f, 1.0f);
     if (c > cosLimit_ + kMargin) return limit_ > 0.0f;
     if (c < cosLimit_ - kMargin) return limit_ >= 180.0f;
     return glm::degrees(std::acos(c)) < limit_;
@@ -40,9 +43,17 @@ class AngleBelow {
 
  private:
   static constexpr float kMargin = 1e-4f;  // far above the rounding of acos and of the cosine
+  Vec3 forward_;
+  float forwardLength_;
   float limit_;
   float cosLimit_;
 };
+
+// How many draws RandomPointInBounds takes from the generator for these bounds.
+std::uint64_t DrawsFor(const Aabb& b) noexcept {
+  return static_cast<std::uint64_t>(b.max.x > b.min.x) + static_cast<std::uint64_t>(b.max.y > b.min.y) +
+         static_cast<std::uint64_t>(b.max.z > b.min.z);
+}
 }  // namespace
 
 // ============================================================================ set-up
@@ -88,51 +99,69 @@ void AI::HexCenter() {
 }
 
 void AI::FindTiles() {
-  safeTiles.clear();
   const Vec3 centre = ground ? ground->transform().position() : transform().position();
   QueryHexes(centre);
   const Vec3 position = transform().position();
-  const Vec3 forward = transform().forward();
-  // Each tile found re-picks the nearest of those found so far and draws a new aim. Nothing moves
-  // during the search, so the nearest so far is carried along instead of rescanning the list: the
-  // same choice, one distance per tile instead of a pass over all of them.
+  const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
+  // Each tile found re-picks the nearest of those found so far and draws a new aim into it. Nothing
+  // moves during the search, so the nearest so far is carried along instead of rescanning the list:
+  // the same choice, one distance per tile instead of a pass over all of them. Only the last aim is
+  // kept; the earlier ones are not worked out, but the generator moves on by their draws all the same.
   float nearest = std::numeric_limits<float>::infinity();
-  const GameObject* aimTile = nullptr;  // whose bounds `aim` holds
+  GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
+  const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
   Aabb aim;
   bool aimable = false;
   bool aimed = false;
-  Vec3 point(0.0f);
-  const AngleBelow inCone(searchAngle * 0.5f);
+  Aabb lastAim;                    // the bounds of the last aim
+  std::uint64_t skippedDraws = 0;  // the draws of the aims before it
+  // The tiles found are mostly those of the last frame, in the same order: the list is kept where it
+  // still agrees, and only rewritten from the first difference on.
+  std::size_t listed = 0;
+  bool agrees = true;
   const GameObject* judged = nullptr;  // a tile's colliders come one after the other: judge it once
   bool qualifies = false;
   float d = 0.0f;
   for (GameObject* tile : found_) {
     if (tile != judged) {
       judged = tile;
-      const Vec3 tilePosition = tile->transform().position();
-      const Vec3 toTile = NormalizedOrZero(tilePosition - position);
-      const Hex* hex = inCone(forward, toTile) ? tile->GetComponent<Hex>() : nullptr;
+      const Vec3 toTile = tile->transform().position() - position;
+      const float length2 = glm::dot(toTile, toTile);
+      d = std::sqrt(length2);  // the distance, as glm::distance works it out
+      const Vec3 direction = length2 > 0.0f ? toTile / d : Vec3(0.0f);
+      const Hex* hex = inCone(direction) ? tile->GetComponent<Hex>() : nullptr;
       qualifies = hex && !hex->isDissapearing;
-      if (qualifies) d = glm::distance(tilePosition, position);
     }
     if (!qualifies) continue;
-    safeTiles.push_back(tile->handle());
+    if (agrees && listed < safeTiles.size() && safeTiles[listed].get() == tile) {
+      ++listed;
+    } else {
+      if (agrees) {
+        safeTiles.resize(listed);
+        agrees = false;
+      }
+      safeTiles.push_back(tile->handle());
+    }
     if (d <= nearest) {  // on equal distances the later one wins
       nearest = d;
-      closestTile = safeTiles.back();
+      closest = tile;
     }
-    GameObject* target = closestTile.get();
-    if (target != aimTile) {
-      aimTile = target;
-      aimable = target && AimBounds(*target, aim);
+    if (closest != aimTile) {
+      aimTile = closest;
+      aimable = closest && AimBounds(*closest, aim);
     }
     if (aimable) {
-      point = RandomPointInBounds(random(), aim);
+      if (aimed) skippedDraws += DrawsFor(lastAim);
+      lastAim = aim;
       aimed = true;
     }
   }
-  // Only the last aim is kept: the earlier points are still drawn, so the generator moves on the same.
-  if (aimed) directionToMove = NormalizedOrZero(point - position);
+  if (agrees) safeTiles.resize(listed);
+  if (closest != closestTile.get()) closestTile = closest->handle();
+  if (aimed) {
+    random().Discard(skippedDraws);
+    directionToMove = NormalizedOrZero(RandomPointInBounds(random(), lastAim) - position);
+  }
 }
 
 void AI::FindClosestTile() {

@@ -57,6 +57,8 @@ class Component : public Tracked {
   ~Component() override = default;
 
   [[nodiscard]] GameObject& gameObject() const noexcept { return *owner_; }
+  // The class it was added as (ComponentTypeKey in GameObject.h); null if made another way.
+  [[nodiscard]] const void* typeKey() const noexcept { return type_; }
   [[nodiscard]] Transform& transform() const noexcept;
   [[nodiscard]] World& world() const noexcept;
   [[nodiscard]] const Time& time() const noexcept;
@@ -103,6 +105,7 @@ class Component : public Tracked {
   friend class GameObject;
 
   GameObject* owner_ = nullptr;
+  const void* type_ = nullptr;  // the class it was added as (ComponentTypeKey), for quick lookups
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet

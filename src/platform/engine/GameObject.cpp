@@ -28,10 +28,11 @@ void GameObject::OnParentChanged() {
   world_.OnActiveChanged(*this);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint8_t tickMask) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, std::uint8_t tickMask, const void* type) {
   CRUMBLE_ASSERT(!destroyQueued_, "components cannot be added to an object that is being destroyed");
   c->owner_ = this;
   c->tickMask_ = tickMask;
+  c->type_ = type;
   Component& ref = *c;
   components_.push_back(std::move(c));
   world_.OnComponentAttached(ref);

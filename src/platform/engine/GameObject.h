@@ -70,7 +70,7 @@ class GameObject : public Tracked {
   friend class World;
   friend class Transform;
   void OnParentChanged();
-  void AttachComponent(std::unique_ptr<Component> c, std::uint8_t tickMask);
+  void AttachComponent(std::unique_ptr<Component> c, std::uint8_t tickMask, const void* type);
 
   World& world_;
   Transform transform_;
@@ -83,6 +83,47 @@ class GameObject : public Tracked {
   bool persistent_ = false;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+// One address per component class: what a component was added as, so that a lookup by its exact
+// class needs no dynamic_cast. A lookup of a final class settles every component with it.
+template <class T>
+inline constexpr char kComponentTypeKey = 0;
+template <class T>
+[[nodiscard]] constexpr const void* ComponentTypeKey() noexcept {
+  return &kComponentTypeKey<std::remove_cv_t<T>>;
+}
+
+// Whether components of a class (by its key) are T's, learnt from dynamic_cast the first time each
+// class is met: a class's answer never changes. Main thread only, like the rest of the engine.
+template <class T>
+struct ComponentTypeMemo {
+  static constexpr unsigned kSize = 16;
+  static inline const void* keys[kSize] = {};
+  static inline bool isT[kSize] = {};
+  static inline unsigned count = 0;
+};
+
+// The component as a T, or null: the exact class is compared first, then what is known of its class.
+template <class T>
+[[nodiscard]] T* ComponentAs(Component* c) noexcept {
+  const void* key = c->typeKey();
+  if (key == ComponentTypeKey<T>()) return static_cast<T*>(c);
+  if (key == nullptr) return dynamic_cast<T*>(c);
+  if constexpr (std::is_final_v<T>) {
+    return nullptr;
+  } else {
+    using Memo = ComponentTypeMemo<std::remove_cv_t<T>>;
+    for (unsigned i = 0; i < Memo::count; ++i)
+      if (Memo::keys[i] == key) return Memo::isT[i] ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (Memo::count < Memo::kSize) {
+      Memo::keys[Memo::count] = key;
+      Memo::isT[Memo::count] = t != nullptr;
+      ++Memo::count;
+    }
+    return t;
+  }
+}
 
 // Which ticks a class overrides, found at compile time: a class that does not override Update
 // has &T::Update of type void (Component::*)().
@@ -102,21 +143,21 @@ T& GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent takes Component classes");
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *owned;
-  AttachComponent(std::move(owned), TickMaskOf<T>());
+  AttachComponent(std::move(owned), TickMaskOf<T>(), ComponentTypeKey<T>());
   return ref;
 }
 
 template <class T>
 T* GameObject::GetComponent() const noexcept {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+    if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyQueued_) return t;
   return nullptr;
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+    if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyQueued_) out.push_back(t);
 }
 
 template <class T>

@@ -18,12 +18,35 @@ class Random {
   // Uniform integer in [a, b); returns a when b <= a.
   [[nodiscard]] int Range(int a, int b) noexcept;
   // Uniform float in [a, b], both ends included; returns a when b <= a.
-  [[nodiscard]] float Range(float a, float b) noexcept;
+  [[nodiscard]] float Range(float a, float b) noexcept {
+    if (!(b > a)) return a;
+    const float v = a + (b - a) * Value();
+    return v > b ? b : (v < a ? a : v);
+  }
   // Uniform float in [0, 1].
-  [[nodiscard]] float Value() noexcept;
-  [[nodiscard]] std::uint32_t NextU32() noexcept;
+  [[nodiscard]] float Value() noexcept {
+    // 24 bits of the draw mapped onto [0, 1] with both ends reachable.
+    return static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+  }
+  // Moves on by `draws` draws, as that many NextU32 calls would, without making their values.
+  void Discard(std::uint64_t draws) noexcept {
+    for (; draws > 0; --draws) (void)NextU32();
+  }
+  [[nodiscard]] std::uint32_t NextU32() noexcept {
+    const std::uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 11);
+    return result;
+  }
 
  private:
+  static constexpr std::uint32_t Rotl(std::uint32_t x, int k) noexcept { return (x << k) | (x >> (32 - k)); }
+
   std::uint32_t s_[4];
 };
 

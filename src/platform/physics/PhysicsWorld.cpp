@@ -48,6 +48,9 @@ void SmallSort(std::vector<T>& v, Less less) {
 namespace {
 // How far past its present needs a mover's static cache reaches: about five walking steps.
 constexpr float kCacheMargin = 0.5f;
+// A ball query's list reaches a little further: its entries keep their answers, so a longer list
+// costs little and is made again less often.
+constexpr float kSphereCacheMargin = 0.75f;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
@@ -68,11 +71,6 @@ PhysicsWorld::PhysicsWorld(float cellSize)
 std::uint32_t PhysicsWorld::Slot(ColliderId id) const {
   assert(IsValid(id) && "PhysicsWorld: the collider id is stale or none; check IsValid first");
   return id.index;
-}
-
-bool PhysicsWorld::IsValid(ColliderId id) const noexcept {
-  return id.index < broad_.size() && cold_[id.index].generation == id.generation &&
-         (broad_[id.index].flags & kAlive);
 }
 
 std::uint32_t PhysicsWorld::NewSlot() {
@@ -121,6 +119,16 @@ void PhysicsWorld::MarkMoving(std::uint32_t slot) {
   h.flags |= kMoving;
   movingIndex_[slot] = static_cast<std::int32_t>(moving_.size());
   moving_.push_back(slot);
+  movingLayersStale_ = true;
+}
+
+std::uint32_t PhysicsWorld::MovingLayers() noexcept {
+  if (movingLayersStale_) {
+    movingLayers_ = 0;
+    for (std::uint32_t slot : moving_) movingLayers_ |= broad_[slot].layerBit;
+    movingLayersStale_ = false;
+  }
+  return movingLayers_;
 }
 
 ColliderId PhysicsWorld::Add(const ColliderDesc& desc) {
@@ -178,6 +186,7 @@ void PhysicsWorld::Remove(ColliderId id) {
     movingIndex_[last] = at;
     moving_.pop_back();
     movingIndex_[slot] = -1;
+    movingLayersStale_ = true;
   }
   if (c.mover >= 0) {
     freeMovers_.push_back(c.mover);
@@ -218,6 +227,8 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   if (!(h.flags & kMoving)) {
     ++staticEpoch_;
     ++staticLayout_;
+  } else {
+    movingLayersStale_ = true;
   }
 }
 
@@ -235,9 +246,6 @@ Aabb PhysicsWorld::Bounds(ColliderId id) const {
 }
 const WorldShape& PhysicsWorld::Shape(ColliderId id) const {
   return shapes_[Slot(id)];
-}
-std::uint64_t PhysicsWorld::User(ColliderId id) const {
-  return cold_[Slot(id)].user;
 }
 bool PhysicsWorld::IsTrigger(ColliderId id) const {
   return (broad_[Slot(id)].flags & kTrigger) != 0;
@@ -386,7 +394,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     ranked_.push_back({cold_[o].serial, o});
   };
   staticGrid_.Query(box, test);
-  movingGrid_.Query(box, test);
+  if (MovingLayers() & layerMask) movingGrid_.Query(box, test);
   SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
   for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
 }
@@ -403,44 +411,78 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     return (h.layerBit & layerMask) && (withTriggers || !(h.flags & kTrigger));
   };
   if (cache.epoch != staticLayout_ || cache.layerMask != layerMask || cache.triggers != triggers ||
-      !Contains(cache.box, box)) {
+      cache.radius != radius || !Contains(cache.box, box)) {
     // Nothing static came or changed since the list was made, so the static colliders that can meet
     // a ball inside its box are on it (the ones gone since are dropped by their generation).
-    cache.box = box.Expanded(kCacheMargin);
+    cache.box = box.Expanded(kSphereCacheMargin);
     cache.epoch = staticLayout_;
     cache.layerMask = layerMask;
     cache.triggers = triggers;
+    cache.radius = radius;
+    cache.travelled = 0.0;
     ranked_.clear();
     staticGrid_.Query(cache.box, [&](std::uint32_t o) {
       if (wanted(o) && broad_[o].bounds.Overlaps(cache.box)) ranked_.push_back({cold_[o].serial, o});
     });
     SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
     cache.entries.clear();
-    for (const Ranked& r : ranked_)
-      cache.entries.push_back(
-          {shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation, r.serial});
+    cache.keys.clear();
+    for (const Ranked& r : ranked_) {
+      cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation});
+      cache.keys.push_back({r.serial, r.index});
+    }
+    cache.until.assign(ranked_.size(), -1.0);  // not answered yet
+    cache.hits.assign(ranked_.size(), 0);
     cache.aliveEpoch = staticEpoch_;
     ranked_.clear();
-  } else if (cache.aliveEpoch != staticEpoch_) {
-    // Static colliders only went since (anything else would have refilled the list): drop those
-    // whose slots have moved on to a newer generation.
-    std::erase_if(cache.entries, [this](const SphereQueryCache::Entry& e) {
-      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
-    });
-    cache.aliveEpoch = staticEpoch_;
+  } else {
+    if (cache.aliveEpoch != staticEpoch_) {
+      // Static colliders only went since (anything else would have refilled the list): drop those
+      // whose slots have moved on to a newer generation.
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < cache.entries.size(); ++i) {
+        const SphereQueryCache::Entry& e = cache.entries[i];
+        if (cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive)) continue;
+        if (kept != i) {
+          cache.entries[kept] = e;
+          cache.keys[kept] = cache.keys[i];
+          cache.until[kept] = cache.until[i];
+          cache.hits[kept] = cache.hits[i];
+        }
+        ++kept;
+      }
+      cache.entries.resize(kept);
+      cache.keys.resize(kept);
+      cache.until.resize(kept);
+      cache.hits.resize(kept);
+      cache.aliveEpoch = staticEpoch_;
+    }
+    cache.travelled += static_cast<double>(glm::length(centre - cache.lastCentre));
   }
+  cache.lastCentre = centre;
   // The copies are those of colliders still there, as they are now: a change would have refilled it.
-  for (const SphereQueryCache::Entry& e : cache.entries) {
-    if (!e.bounds.Overlaps(box) || !OverlapsSphere(e.shape, centre, radius)) continue;
-    ranked_.push_back({e.serial, e.index});
+  // Only the answers that may have changed since they were given are worked out again.
+  const std::size_t n = cache.keys.size();
+  const double travelled = cache.travelled;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (travelled <= cache.until[i]) continue;
+    const SphereQueryCache::Entry& e = cache.entries[i];
+    const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
+    // A ball that meets the shape meets its bounds; the bounds are asked only where the answer is close.
+    cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
+    cache.until[i] = travelled + static_cast<double>(answer.margin);
   }
+  for (std::size_t i = 0; i < n; ++i)
+    if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index});
   // The moving ones are looked up every time, and put in their places among the static ones (which
   // are in order already, so the insertion sort does only that).
   const std::size_t staticHits = ranked_.size();
-  movingGrid_.Query(box, [&](std::uint32_t o) {
-    if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius)) return;
-    ranked_.push_back({cold_[o].serial, o});
-  });
+  if (MovingLayers() & layerMask)
+    movingGrid_.Query(box, [&](std::uint32_t o) {
+      if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius))
+        return;
+      ranked_.push_back({cold_[o].serial, o});
+    });
   if (ranked_.size() > staticHits)
     InsertionSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
   for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));

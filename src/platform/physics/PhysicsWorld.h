@@ -70,8 +70,13 @@ enum class QueryTriggers : std::uint8_t { Include, Ignore };
 
 // Kept by a caller that asks about a ball around a slowly moving point every frame (a bot looking
 // around its feet): the colliders that never moved near the last ball, so that the next query reads
-// this short list instead of the grid. It is looked again when the ball leaves the box around it or
-// a collider that never moved came, changed or started moving. Opaque to the caller.
+// this short list instead of the grid. It is looked again when the ball leaves the box around it, its
+// radius changes, or a collider that never moved came, changed or started moving. Opaque to the caller.
+//
+// Each entry also keeps its last answer and how far the ball may travel before that answer can
+// change: a collider well inside or well outside the ball stays so until the ball has moved by the
+// gap between its surface and the collider. The distance travelled is summed from query to query
+// (never less than the distance between the two balls), so a kept answer is never stale.
 struct SphereQueryCache {
   // Copies of what the tests read, so that a query reads this list and nothing else.
   struct Entry {
@@ -79,14 +84,25 @@ struct SphereQueryCache {
     Aabb bounds;
     std::uint32_t index;
     std::uint32_t generation;
+  };
+  struct Key {
     std::uint32_t serial;
+    std::uint32_t index;
   };
   Aabb box;
   std::uint64_t epoch = 0;       // 0: empty
   std::uint64_t aliveEpoch = 0;  // every entry was still there when the static colliders were at this
   std::uint32_t layerMask = 0;
   QueryTriggers triggers = QueryTriggers::Include;
-  std::vector<Entry> entries;  // ascending creation order
+  float radius = 0.0f;
+  Vec3 lastCentre{0.0f};
+  double travelled = 0.0;
+  // One of each per entry, in ascending creation order. What every query reads is kept apart and
+  // small, so that the walk over them stays in cache.
+  std::vector<Entry> entries;
+  std::vector<Key> keys;
+  std::vector<double> until;       // its answer holds while `travelled` is at most this
+  std::vector<std::uint8_t> hits;  // its answer: 1 when it meets the ball
 };
 
 class PhysicsWorld {
@@ -101,7 +117,10 @@ class PhysicsWorld {
   [[nodiscard]] ColliderId AddMover(const MoverDesc& desc);
   // Leaves the world at once; its contacts end with no exit event. Removing an invalid id does nothing.
   void Remove(ColliderId id);
-  [[nodiscard]] bool IsValid(ColliderId id) const noexcept;
+  [[nodiscard]] bool IsValid(ColliderId id) const noexcept {
+    return id.index < broad_.size() && cold_[id.index].generation == id.generation &&
+           (broad_[id.index].flags & kAlive);
+  }
 
   // Places a collider; a collider placed after it was added counts as moving from then on. For a mover
   // this is a teleport (its capsule centre goes to `position`, the rotation is ignored).
@@ -112,7 +131,7 @@ class PhysicsWorld {
 
   [[nodiscard]] Aabb Bounds(ColliderId id) const;  // world axis-aligned bounds of the shape
   [[nodiscard]] const WorldShape& Shape(ColliderId id) const;
-  [[nodiscard]] std::uint64_t User(ColliderId id) const;
+  [[nodiscard]] std::uint64_t User(ColliderId id) const { return cold_[Slot(id)].user; }
   [[nodiscard]] int Layer(ColliderId id) const;
   [[nodiscard]] bool IsTrigger(ColliderId id) const;
   [[nodiscard]] std::uint32_t Serial(ColliderId id) const;
@@ -209,6 +228,8 @@ class PhysicsWorld {
   std::uint32_t NewSlot();
   void Place(std::uint32_t slot);  // rebuilds the world shape and bounds from the pose and refiles
   void MarkMoving(std::uint32_t slot);
+  // The layers that some moving collider is on: a query on none of them need not look at the moving.
+  [[nodiscard]] std::uint32_t MovingLayers() noexcept;
   [[nodiscard]] SpatialGrid& GridOf(std::uint32_t slot) noexcept {
     return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
   }
@@ -230,7 +251,9 @@ class PhysicsWorld {
   std::vector<std::uint32_t> free_;
   std::vector<MoverState> movers_;
   std::vector<std::int32_t> freeMovers_;
-  std::vector<std::uint32_t> moving_;      // slots of moving colliders (movers included), unordered
+  std::vector<std::uint32_t> moving_;  // slots of moving colliders (movers included), unordered
+  std::uint32_t movingLayers_ = 0;     // the layers of those, as a mask; stale while the flag is up
+  bool movingLayersStale_ = false;
   std::vector<std::int32_t> movingIndex_;  // slot -> position in moving_, or -1
   std::vector<TouchCache> touch_;          // slot -> its cache, used while the slot holds a moving collider
   std::uint32_t nextSerial_ = 1;

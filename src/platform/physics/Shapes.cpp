@@ -454,6 +454,18 @@ bool OverlapsSphereExactly(const WorldShape& s, Vec3 centre, float radius) noexc
   return glm::dot(d, d) <= r * r;
 }
 
+SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexcept {
+  // The distance from a point to a convex core, less the core's radius, changes by no more than the
+  // point moves.
+  const Vec3 q = ClosestPointOnCore(s, centre);
+  const float gap = glm::length(centre - q) - s.Radius();
+  const Vec3 a = glm::abs(centre) + glm::abs(s.center) + glm::abs(s.half);
+  const float tol = 1e-4f * (1.0f + radius + a.x + a.y + a.z);
+  const float margin = std::abs(gap - radius) - tol;
+  // Clear of the boundary the gap itself gives the answer; close to it the exact test does.
+  return {margin > 0.0f ? gap < radius : OverlapsSphereExactly(s, centre, radius), margin};
+}
+
 namespace {
 
 bool RoundOverlapsPolytope(const WorldShape& round, const WorldShape& poly) noexcept {

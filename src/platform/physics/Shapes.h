@@ -100,6 +100,15 @@ struct alignas(64) WorldShape {
 // The same answer from the closest point of the core, for every shape.
 [[nodiscard]] bool OverlapsSphereExactly(const WorldShape& s, Vec3 centre, float radius) noexcept;
 
+// OverlapsSphere's answer, and how far the ball's centre may move before that answer can change: the
+// gap between the ball's surface and the shape, less a tolerance far above the tests' rounding
+// (negative when the surface passes too close to the shape to tell).
+struct SphereAnswer {
+  bool meets = false;
+  float margin = 0.0f;
+};
+[[nodiscard]] SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexcept;
+
 // True when the two shapes share at least one point; touching counts.
 [[nodiscard]] bool Overlaps(const WorldShape& a, const WorldShape& b) noexcept;
 
