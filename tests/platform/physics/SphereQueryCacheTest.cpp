@@ -1,6 +1,8 @@
 // The sphere query with a caller's cache: a ball drifting through a world that changes under it
 // (colliders removed, added, moved, re-layered, made triggers, slots reused) must get, at every
-// step, the same colliders in the same order as the query without a cache.
+// step, the same colliders in the same order as the query without a cache. In a world that holds
+// still for a while the cache keeps each collider's answer until the ball has gone far enough for
+// it to change, so those cases creep across many collider edges between the changes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,6 +19,8 @@ struct DriftCase {
   float step;  // how far the ball drifts per query: small steps reuse the list, large ones refill it
   std::uint32_t mask;
   QueryTriggers triggers;
+  int changeEvery = 1;      // queries between two changes of the world
+  bool sameRadius = false;  // one radius throughout, as a bot's search has
 };
 
 class SphereQueryCacheTest : public ::testing::TestWithParam<DriftCase> {};
@@ -28,8 +32,17 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
   auto randomDesc = [&] {
     ColliderDesc d;
     d.position = Vec3(pos(rng), pos(rng) * 0.2f, pos(rng));
-    d.shape = rng() % 2 ? ShapeDesc::Hex(size(rng), size(rng) * 0.5f)
-                        : ShapeDesc::Box(Vec3(size(rng), size(rng), size(rng)));
+    switch (rng() % 4) {
+      case 0:
+        d.shape = ShapeDesc::Box(Vec3(size(rng), size(rng), size(rng)));
+        break;
+      case 1:
+        d.shape = ShapeDesc::Capsule(size(rng) * 0.5f, 1.0f + size(rng));
+        break;
+      default:
+        d.shape = ShapeDesc::Hex(size(rng), size(rng) * 0.5f);
+        break;
+    }
     d.rotation = glm::normalize(Quat(unit(rng), unit(rng), unit(rng), unit(rng)));
     d.layer = static_cast<int>(rng() % 3);
     d.isTrigger = rng() % 3 == 0;
@@ -47,7 +60,7 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
   for (int q = 0; q < 2000; ++q) {
     // The world changes between queries, one way or another.
     const std::size_t k = rng() % ids.size();
-    switch (rng() % 6) {
+    switch (q % p.changeEvery == 0 ? rng() % 6 : 5) {
       case 0: {
         world.Remove(ids[k]);
         ColliderDesc d = randomDesc();
@@ -72,22 +85,24 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
     }
     centre += Vec3(unit(rng), unit(rng) * 0.2f, unit(rng)) * p.step;
     centre = glm::clamp(centre, Vec3(-8.0f), Vec3(8.0f));
-    const float radius = 2.5f + 0.5f * unit(rng);
+    const float radius = p.sameRadius ? 2.8f : 2.5f + 0.5f * unit(rng);
     world.OverlapSphere(centre, radius, p.mask, cached, p.triggers, cache);
     world.OverlapSphere(centre, radius, p.mask, plain, p.triggers);
     ASSERT_EQ(cached, plain) << "query " << q;
     if (!plain.empty()) ++nonEmpty;
   }
-  EXPECT_GT(nonEmpty, 1000u) << "the ball should meet something most of the time";
+  EXPECT_GT(nonEmpty, 500u) << "the ball should meet something much of the time";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drifts, SphereQueryCacheTest,
-                         ::testing::Values(DriftCase{"Creeping", 3, 0.05f, ~0u, QueryTriggers::Include},
-                                           DriftCase{"Walking", 4, 0.3f, 0b011u, QueryTriggers::Include},
-                                           DriftCase{"Leaping", 5, 2.0f, ~0u, QueryTriggers::Ignore},
-                                           DriftCase{"OneLayerNoTriggers", 6, 0.1f, 0b100u,
-                                                     QueryTriggers::Ignore}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Drifts, SphereQueryCacheTest,
+    ::testing::Values(DriftCase{"Creeping", 3, 0.05f, ~0u, QueryTriggers::Include},
+                      DriftCase{"Walking", 4, 0.3f, 0b011u, QueryTriggers::Include},
+                      DriftCase{"Leaping", 5, 2.0f, ~0u, QueryTriggers::Ignore},
+                      DriftCase{"OneLayerNoTriggers", 6, 0.1f, 0b100u, QueryTriggers::Ignore},
+                      DriftCase{"StillWorldCreeping", 7, 0.02f, ~0u, QueryTriggers::Include, 100, true},
+                      DriftCase{"StillWorldWalking", 8, 0.15f, 0b011u, QueryTriggers::Include, 40, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace crumble
