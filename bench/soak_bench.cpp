@@ -10,8 +10,8 @@
 // autoplay: one `crumble --headless --autoplay --rounds M+1` on a fresh save directory; its VmRSS is
 //   read from /proc the moment it prints the line of round N and of round M (it is then between
 //   rounds, at the same point each time).
-// simulate: `crumble simulate` prints nothing until its end, so two runs, of N and of M rounds, are
-//   compared by their peak resident size (the kernel's ru_maxrss).
+// simulate: `crumble simulate --jobs 1` (every round in one game) prints nothing until its end, so
+//   two runs, of N and of M rounds, are compared by their peak resident size (the kernel's ru_maxrss).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -126,8 +126,9 @@ bool MeasureAutoplay(double& firstMb, double& lastMb) {
 bool MeasureSimulate(double& firstMb, double& lastMb) {
   for (const auto& [count, into] :
        {std::pair{gOptions.first, &firstMb}, std::pair{gOptions.rounds, &lastMb}}) {
+    // One worker: the rounds all play in one game, whose memory is what is watched.
     const Child child = Start({"simulate", "--rank", std::to_string(gOptions.rank), "--rounds",
-                               std::to_string(count), "--seed", "1"});
+                               std::to_string(count), "--seed", "1", "--jobs", "1"});
     if (child.pid < 0) return false;
     char buffer[512];
     while (::read(child.out, buffer, sizeof buffer) > 0) {

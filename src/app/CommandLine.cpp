@@ -86,6 +86,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::NonNegativeNumber);
   simulate->add_option("--rounds", rounds, "Number of rounds")->required()->check(CLI::PositiveNumber);
   simulate->add_option("--seed", o.seed, "Seed of the random generator");
+  simulate
+      ->add_option("--jobs", o.simulateJobs,
+                   "Worker processes sharing the rounds (the result depends on their number)")
+      ->check(CLI::Range(1, 64));
   CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
   notifications->add_option("--save-dir", saveDir, "The save directory to read");
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "app/Simulation.h"
+
 namespace crumble::app {
 
 enum class Command : std::uint8_t { Play, Simulate, Notifications };
@@ -32,10 +34,11 @@ struct Options {
   int width = 540;
   int height = 960;
   std::optional<std::int64_t> benchmarkFrames;
-  std::string now;  // UTC yyyy-mm-ddThh:mm:ssZ, checked
+  std::string now;    // UTC yyyy-mm-ddThh:mm:ssZ, checked
   std::string arena;  // given with --arena, it wins for the whole run; empty: the menu's stored choice
   std::string script;
   int simulateRank = 0;
+  int simulateJobs = kDefaultSimulationJobs;  // worker processes of `simulate`
 };
 
 struct ParseResult {

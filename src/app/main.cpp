@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/Script.h"
+#include "app/Simulation.h"
 #include "content/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
@@ -47,9 +48,29 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 
-  const bool simulate = options.command == app::Command::Simulate;
-  bool headless = options.headless || simulate;
-  bool autoplay = options.autoplay || simulate;
+  if (options.command == app::Command::Simulate) {
+    app::SimulationOptions sim;
+    sim.setup.dataDir = options.dataDir;
+    sim.setup.arena = options.arena;
+    sim.setup.nowUtc = options.now;
+    if (options.adFill) sim.setup.adFill = app::FormatNumber(*options.adFill);
+    if (options.adLatency) sim.setup.adLatency = app::FormatNumber(*options.adLatency);
+    sim.rank = options.simulateRank;
+    sim.rounds = options.rounds.value_or(1);
+    sim.seed = options.seed;
+    sim.jobs = options.simulateJobs;
+    sim.interrupted = &gInterrupted;
+    const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
+    if (!r.error.empty()) {
+      std::cerr << "crumble: " << r.error << "\n";
+      return r.exitCode;
+    }
+    std::printf("wins=%d losses=%d mean_seconds=%.2f\n", r.wins, r.losses, r.meanSeconds());
+    return r.exitCode;
+  }
+
+  bool headless = options.headless;
+  bool autoplay = options.autoplay;
   std::optional<int> rounds = options.rounds;
   // A window when there is a display; else the game says so and plays three rounds headless.
   bool desktop = false;
@@ -91,7 +112,7 @@ int main(int argc, char** argv) {
   content::SetupOptions setup;
   setup.desktop = desktop;
   setup.dataDir = options.dataDir;
-  setup.saveDir = simulate ? std::filesystem::path() : options.saveDir;  // the simulator keeps nothing
+  setup.saveDir = options.saveDir;
   setup.seed = options.seed;
   setup.arena = options.arena;
   setup.nowUtc = options.now;
@@ -108,21 +129,17 @@ int main(int argc, char** argv) {
   if (auto* network = world.Service<SimulatedAdNetwork>(); network && (!desktop || autoplay))
     network->SetAutoPlay(AdAutoPlay::WatchToEnd);
 
-  // Nothing in the program reads the play log, nor the simulator's analytics lines kept in memory:
-  // over thousands of rounds in one process they would only grow.
+  // Nothing in the program reads the play log or the ad network's record of requests: over
+  // thousands of rounds in one process they would only grow.
   if (AudioMixer* mixer = AudioMixer::Find(world)) mixer->recording = false;
-  if (simulate)
-    if (auto* sink = world.Service<JsonlSink>()) sink->StopKeepingLines();
+  if (auto* network = world.Service<SimulatedAdNetwork>()) network->StopRecordingRequests();
 
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
 
   // The autopilot plays as a person would, through the menu, the joystick and the end panel, and
   // prints one line per finished round.
-  int wins = 0, losses = 0;
-  double playSeconds = 0;
   if (autoplay) {
-    if (simulate) world.Service<PrefsStore>()->SetInt("Rank", options.simulateRank);
     auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
     world.DontDestroyOnLoad(pilot.gameObject());
     pilot.hexMask = 1u << content::kHexLayer;
@@ -130,13 +147,7 @@ int main(int argc, char** argv) {
     // In a window somebody is watching: the end panel stays up long enough to be read.
     if (desktop && !options.benchmarkFrames) pilot.continueDelay = 2.5f;
     pilot.onRoundFinished = [&](const content::RoundResult& r) {
-      (r.win ? wins : losses)++;
-      playSeconds += r.seconds;
-      if (simulate) {
-        world.Service<PrefsStore>()->SetInt("Rank", options.simulateRank);  // the band stays put
-      } else {
-        std::cout << content::RoundLine(r) << std::endl;
-      }
+      std::cout << content::RoundLine(r) << std::endl;
       if (rounds && r.round >= *rounds) world.Quit();
     };
   }
@@ -161,10 +172,5 @@ int main(int argc, char** argv) {
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
-  const int code = runner.Run(limits);
-  if (simulate) {
-    const int played = wins + losses;
-    std::printf("wins=%d losses=%d mean_seconds=%.2f\n", wins, losses, played ? playSeconds / played : 0.0);
-  }
-  return code;
+  return runner.Run(limits);
 }

@@ -465,15 +465,15 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
   const std::size_t n = cache.keys.size();
   const double travelled = cache.travelled;
   for (std::size_t i = 0; i < n; ++i) {
-    if (travelled <= cache.until[i]) continue;
-    const SphereQueryCache::Entry& e = cache.entries[i];
-    const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
-    // A ball that meets the shape meets its bounds; the bounds are asked only where the answer is close.
-    cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
-    cache.until[i] = travelled + static_cast<double>(answer.margin);
-  }
-  for (std::size_t i = 0; i < n; ++i)
+    if (travelled > cache.until[i]) {
+      const SphereQueryCache::Entry& e = cache.entries[i];
+      const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
+      // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
+      cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
+      cache.until[i] = travelled + static_cast<double>(answer.margin);
+    }
     if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index});
+  }
   // The moving ones are looked up every time, and put in their places among the static ones (which
   // are in order already, so the insertion sort does only that).
   const std::size_t staticHits = ranked_.size();

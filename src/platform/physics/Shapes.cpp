@@ -455,12 +455,25 @@ bool OverlapsSphereExactly(const WorldShape& s, Vec3 centre, float radius) noexc
 }
 
 SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexcept {
-  // The distance from a point to a convex core, less the core's radius, changes by no more than the
-  // point moves.
-  const Vec3 q = ClosestPointOnCore(s, centre);
-  const float gap = glm::length(centre - q) - s.Radius();
+  // Distances from a point to a convex shape change by no more than the point moves, so each answer
+  // below holds while the ball's centre stays within the margin it comes with.
   const Vec3 a = glm::abs(centre) + glm::abs(s.center) + glm::abs(s.half);
   const float tol = 1e-4f * (1.0f + radius + a.x + a.y + a.z);
+  if (s.kind == ShapeKind::HexPrism) {
+    // A prism (always upright) lies between the cylinders through its side middles (the apothem)
+    // and through its corners (the circumradius). The distances to those two settle most answers
+    // with a square root, and the margins they give are short of the prism's by the ring at most.
+    const Vec3 d = centre - s.center;
+    const float rho = std::sqrt(d.x * d.x + d.z * d.z);
+    const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
+    const float outX = std::max(0.0f, rho - s.half.x), inX = std::max(0.0f, rho - s.half.z);
+    const float toOuter = std::sqrt(outX * outX + dy * dy);  // at most the gap
+    const float toInner = std::sqrt(inX * inX + dy * dy);    // at least the gap
+    if (toInner < radius - tol) return {true, radius - tol - toInner};
+    if (toOuter > radius + tol) return {false, toOuter - radius - tol};
+  }
+  const Vec3 q = ClosestPointOnCore(s, centre);
+  const float gap = glm::length(centre - q) - s.Radius();
   const float margin = std::abs(gap - radius) - tol;
   // Clear of the boundary the gap itself gives the answer; close to it the exact test does.
   return {margin > 0.0f ? gap < radius : OverlapsSphereExactly(s, centre, radius), margin};

@@ -45,7 +45,7 @@ void SimulatedAdNetwork::Queue(double delaySeconds, std::function<void()> delive
 // ============================================================================ [starting]
 
 void SimulatedAdNetwork::InitializeSdk() {
-  requests_.push_back({RequestKind::Initialize, AdFormat::Interstitial, Now()});
+  Record(RequestKind::Initialize, AdFormat::Interstitial);
   if (initAsked_) return;  // the initialised notification comes once
   initAsked_ = true;
   if (key_.empty()) {
@@ -66,7 +66,7 @@ void SimulatedAdNetwork::InitializeSdk() {
 // ============================================================================ [loading]
 
 void SimulatedAdNetwork::Load(AdFormat format, const std::string& unit) {
-  requests_.push_back({RequestKind::Load, format, Now()});
+  Record(RequestKind::Load, format);
   AdError failure = AdError::NoFill;
   bool filled = false;
   if (!initialized_) {
@@ -102,7 +102,7 @@ bool SimulatedAdNetwork::IsReady(AdFormat format, const std::string& unit) const
 // ============================================================================ [showing]
 
 void SimulatedAdNetwork::Show(AdFormat format, const std::string& unit) {
-  requests_.push_back({RequestKind::Show, format, Now()});
+  Record(RequestKind::Show, format);
   if (screen_ || !IsReady(format, unit)) {
     const AdError why = screen_ ? AdError::AlreadyShowing : AdError::NotLoaded;
     Queue(0, [this, format, unit, why] { NotificationsOf(format).displayFailed.Raise(unit, why); });

@@ -100,6 +100,12 @@ class SimulatedAdNetwork final : public AdMediationSdk {
     double realtime;  // when it was asked
   };
   [[nodiscard]] const std::vector<Request>& requests() const noexcept { return requests_; }
+  // For a program that never reads the record back: keeps none from now on, and lets go of what it
+  // kept, so that memory stays flat however many ads a long session asks for.
+  void StopRecordingRequests() noexcept {
+    recording_ = false;
+    requests_ = {};
+  }
   // Notifications queued and not yet delivered.
   [[nodiscard]] std::size_t pendingNotifications() const noexcept { return queue_.size(); }
 
@@ -143,6 +149,10 @@ class SimulatedAdNetwork final : public AdMediationSdk {
   std::vector<Pending> queue_;
   std::uint64_t nextOrder_ = 0;
   std::vector<Request> requests_;
+  bool recording_ = true;
+  void Record(RequestKind kind, AdFormat format) {
+    if (recording_) requests_.push_back({kind, format, Now()});
+  }
 };
 
 }  // namespace crumble

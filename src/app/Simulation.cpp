@@ -1,0 +1,194 @@
+#include "app/Simulation.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "content/Autopilot.h"
+#include "content/GameScene.h"
+#include "content/GameSetup.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/engine/World.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/services/LocalAnalyticsServices.h"
+#include "platform/services/SimulatedAdNetwork.h"
+
+namespace crumble::app {
+namespace {
+
+// Sets up the game for a simulation (no save directory: the simulator keeps nothing).
+content::SetupResult SetUp(World& world, const SimulationOptions& options) {
+  content::SetupOptions setup = options.setup;
+  setup.seed = options.seed;
+  setup.saveDir.clear();
+  setup.desktop = false;
+  const content::SetupResult ready = content::SetUpGame(world, setup);
+  if (ready.exitCode != 0) return ready;
+  // Nobody closes an ad by hand, and nothing reads the ad requests, the analytics lines or the play
+  // log back: over thousands of rounds they would only grow.
+  if (auto* network = world.Service<SimulatedAdNetwork>()) {
+    network->SetAutoPlay(AdAutoPlay::WatchToEnd);
+    network->StopRecordingRequests();
+  }
+  if (auto* sink = world.Service<JsonlSink>()) sink->StopKeepingLines();
+  if (AudioMixer* mixer = AudioMixer::Find(world)) mixer->recording = false;
+  return ready;
+}
+
+// The set-up game plays `rounds` rounds.
+SimulationResult PlayRounds(World& world, const SimulationOptions& options, int rounds) {
+  SimulationResult result;
+  auto* prefs = world.Service<PrefsStore>();
+  prefs->SetInt("Rank", options.rank);
+  auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
+  world.DontDestroyOnLoad(pilot.gameObject());
+  pilot.hexMask = 1u << content::kHexLayer;
+  pilot.onRoundFinished = [&](const content::RoundResult& r) {
+    (r.win ? result.wins : result.losses)++;
+    result.playSeconds += r.seconds;
+    prefs->SetInt("Rank", options.rank);  // the band stays put
+    if (r.round >= rounds) world.Quit();
+  };
+  HeadlessRunner runner(world);
+  RunLimits limits;
+  limits.interrupted = options.interrupted;
+  result.exitCode = runner.Run(limits);
+  return result;
+}
+
+// What a worker sends back through its pipe.
+struct WorkerReport {
+  int exitCode;
+  int wins;
+  int losses;
+  double playSeconds;
+  char error[256];
+};
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, std::size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+struct Worker {
+  pid_t pid = -1;
+  int report = -1;           // the read end of its pipe
+  std::FILE* log = nullptr;  // its standard error, read back after the run
+};
+
+}  // namespace
+
+std::uint64_t WorkerSeed(std::uint64_t seed, int worker) noexcept {
+  if (worker == 0) return seed;
+  // SplitMix64 over the seed and the worker's number: neighbouring workers get unrelated streams.
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(worker);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& log) {
+  SimulationResult total;
+  // The game is set up once, before the workers part: they share what it made (the checked data,
+  // the synthesised sounds) until they change it.
+  World world(options.seed);
+  if (const content::SetupResult ready = SetUp(world, options); ready.exitCode != 0) {
+    total.exitCode = ready.exitCode;
+    total.error = ready.error;
+    return total;
+  }
+  const int jobs = std::clamp(options.jobs, 1, std::max(1, options.rounds));
+  if (jobs == 1) return PlayRounds(world, options, options.rounds);
+
+  std::fflush(nullptr);  // nothing buffered is written twice
+  std::vector<Worker> workers;
+  for (int k = 0; k < jobs; ++k) {
+    const int share = options.rounds / jobs + (k < options.rounds % jobs ? 1 : 0);
+    int fds[2];
+    std::FILE* workerLog = std::tmpfile();
+    if (!workerLog || ::pipe(fds) != 0) {
+      if (workerLog) std::fclose(workerLog);
+      total.exitCode = 1;
+      total.error = std::string("cannot start a simulation worker: ") + std::strerror(errno);
+      break;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      ::dup2(::fileno(workerLog), STDERR_FILENO);
+      if (k > 0) world.random().Seed(WorkerSeed(options.seed, k));
+      const SimulationResult r = PlayRounds(world, options, share);
+      WorkerReport report{r.exitCode, r.wins, r.losses, r.playSeconds, {}};
+      std::snprintf(report.error, sizeof report.error, "%s", r.error.c_str());
+      std::fflush(nullptr);
+      _exit(WriteAll(fds[1], &report, sizeof report) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      std::fclose(workerLog);
+      total.exitCode = 1;
+      total.error = std::string("cannot start a simulation worker: ") + std::strerror(errno);
+      break;
+    }
+    workers.push_back({pid, fds[0], workerLog});
+  }
+
+  for (Worker& w : workers) {
+    WorkerReport report{};
+    const bool reported = ReadAll(w.report, &report, sizeof report);
+    ::close(w.report);
+    int status = 0;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::rewind(w.log);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, w.log)) > 0;)
+      log.write(buffer, static_cast<std::streamsize>(n));
+    std::fclose(w.log);
+    if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      if (total.exitCode == 0) {
+        total.exitCode = 1;
+        total.error = "a simulation worker stopped before reporting";
+      }
+      continue;
+    }
+    if (report.exitCode != 0 && total.exitCode == 0) {
+      total.exitCode = report.exitCode;
+      total.error = report.error;
+    }
+    total.wins += report.wins;
+    total.losses += report.losses;
+    total.playSeconds += report.playSeconds;
+  }
+  log.flush();
+  return total;
+}
+
+}  // namespace crumble::app

@@ -1,0 +1,106 @@
+// The balance simulator: rounds shared out among worker processes. A seed and a job count give the
+// same result every run; every round is played and counted once, whatever the split; one job plays
+// exactly as one game in this process would; broken data is reported once, before any worker starts.
+#include "app/Simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/HeadlessRunner.h"
+#include "content/Autopilot.h"
+#include "content/GameScene.h"
+#include "content/GameSetup.h"
+#include "platform/engine/World.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/services/SimulatedAdNetwork.h"
+
+namespace crumble::app {
+namespace {
+
+SimulationOptions Options(int rounds, int jobs, std::uint64_t seed = 5) {
+  SimulationOptions o;
+  o.setup.dataDir = std::filesystem::path(CRUMBLE_SOURCE_DIR) / "data";
+  o.rank = 14;
+  o.rounds = rounds;
+  o.seed = seed;
+  o.jobs = jobs;
+  return o;
+}
+
+struct SplitCase {
+  const char* name;
+  int rounds;
+  int jobs;
+};
+
+class SimulationSplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SimulationSplitTest, EveryRoundIsPlayedOnceAndTheResultRepeats) {
+  const SplitCase& c = GetParam();
+  std::ostringstream log1, log2;
+  const SimulationResult a = RunSimulation(Options(c.rounds, c.jobs), log1);
+  const SimulationResult b = RunSimulation(Options(c.rounds, c.jobs), log2);
+  ASSERT_EQ(a.exitCode, 0) << a.error;
+  EXPECT_EQ(a.wins + a.losses, c.rounds);
+  EXPECT_GT(a.meanSeconds(), 5.0) << "rounds are played, not skipped";
+  EXPECT_EQ(a.wins, b.wins);
+  EXPECT_EQ(a.losses, b.losses);
+  EXPECT_DOUBLE_EQ(a.playSeconds, b.playSeconds);
+  EXPECT_EQ(log1.str(), log2.str()) << "the workers' logs come out in the same order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, SimulationSplitTest,
+                         ::testing::Values(SplitCase{"OneJob", 3, 1}, SplitCase{"Uneven", 5, 3},
+                                           SplitCase{"MoreJobsThanRounds", 2, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimulationTest, OneJobPlaysAsOneGameInThisProcess) {
+  // The same rounds played by hand: one world with the run's seed, the autopilot, the rank held.
+  World world(5);
+  content::SetupOptions setup;
+  setup.dataDir = std::filesystem::path(CRUMBLE_SOURCE_DIR) / "data";
+  setup.seed = 5;
+  ASSERT_EQ(content::SetUpGame(world, setup).exitCode, 0);
+  world.Service<SimulatedAdNetwork>()->SetAutoPlay(AdAutoPlay::WatchToEnd);
+  world.Service<PrefsStore>()->SetInt("Rank", 14);
+  auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
+  world.DontDestroyOnLoad(pilot.gameObject());
+  pilot.hexMask = 1u << content::kHexLayer;
+  int wins = 0;
+  double seconds = 0;
+  pilot.onRoundFinished = [&](const content::RoundResult& r) {
+    wins += r.win ? 1 : 0;
+    seconds += r.seconds;
+    world.Service<PrefsStore>()->SetInt("Rank", 14);
+    if (r.round >= 3) world.Quit();
+  };
+  HeadlessRunner runner(world);
+  ASSERT_EQ(runner.Run(RunLimits{}), 0);
+
+  std::ostringstream log;
+  const SimulationResult r = RunSimulation(Options(3, 1), log);
+  EXPECT_EQ(r.wins, wins);
+  EXPECT_DOUBLE_EQ(r.playSeconds, seconds);
+}
+
+TEST(SimulationTest, BrokenDataIsReportedOnceWithoutPlaying) {
+  SimulationOptions o = Options(4, 4);
+  o.setup.dataDir = std::filesystem::path(CRUMBLE_SOURCE_DIR) / "no-such-data";
+  std::ostringstream log;
+  const SimulationResult r = RunSimulation(o, log);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.error.find("no-such-data"), std::string::npos) << r.error;
+  EXPECT_EQ(r.wins + r.losses, 0);
+  EXPECT_EQ(log.str(), "") << "no worker started";
+}
+
+TEST(SimulationTest, WorkersGetDistinctSeedsAndTheFirstKeepsTheRunsOwn) {
+  EXPECT_EQ(WorkerSeed(42, 0), 42u);
+  EXPECT_NE(WorkerSeed(42, 1), WorkerSeed(42, 2));
+  EXPECT_NE(WorkerSeed(42, 1), WorkerSeed(43, 1));
+}
+
+}  // namespace
+}  // namespace crumble::app
