@@ -1,6 +1,7 @@
 // The balance simulator: rounds shared out among worker processes. A seed and a job count give the
 // same result every run; every round is played and counted once, whatever the split; one job plays
 // exactly as one game in this process would; broken data is reported once, before any worker starts.
+// The rounds are played on the path arena, whose rounds are short.
 #include "app/Simulation.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 SimulationOptions Options(int rounds, int jobs, std::uint64_t seed = 5) {
   SimulationOptions o;
   o.setup.dataDir = std::filesystem::path(CRUMBLE_SOURCE_DIR) / "data";
+  o.setup.arena = "path";
   o.rank = 14;
   o.rounds = rounds;
   o.seed = seed;
@@ -44,7 +46,7 @@ TEST_P(SimulationSplitTest, EveryRoundIsPlayedOnceAndTheResultRepeats) {
   const SimulationResult b = RunSimulation(Options(c.rounds, c.jobs), log2);
   ASSERT_EQ(a.exitCode, 0) << a.error;
   EXPECT_EQ(a.wins + a.losses, c.rounds);
-  EXPECT_GT(a.meanSeconds(), 5.0) << "rounds are played, not skipped";
+  EXPECT_GT(a.meanSeconds(), 2.0) << "rounds are played, not skipped";
   EXPECT_EQ(a.wins, b.wins);
   EXPECT_EQ(a.losses, b.losses);
   EXPECT_DOUBLE_EQ(a.playSeconds, b.playSeconds);
@@ -61,6 +63,7 @@ TEST(SimulationTest, OneJobPlaysAsOneGameInThisProcess) {
   World world(5);
   content::SetupOptions setup;
   setup.dataDir = std::filesystem::path(CRUMBLE_SOURCE_DIR) / "data";
+  setup.arena = "path";
   setup.seed = 5;
   ASSERT_EQ(content::SetUpGame(world, setup).exitCode, 0);
   world.Service<SimulatedAdNetwork>()->SetAutoPlay(AdAutoPlay::WatchToEnd);
