@@ -36,14 +36,20 @@ class AudioClip {
   [[nodiscard]] double lengthSeconds() const noexcept {
     return static_cast<double>(frames()) / kAudioSampleRate;
   }
-  [[nodiscard]] std::span<const float> samples() const noexcept { return samples_; }
+  // Kept as 16-bit PCM, half the memory of floats and as much as a listener can tell apart.
+  [[nodiscard]] std::span<const std::int16_t> samples() const noexcept { return samples_; }
+  // One sample in [-1, 1).
+  [[nodiscard]] float sample(std::size_t i) const noexcept {
+    return static_cast<float>(samples_[i]) * kScale;
+  }
+  static constexpr float kScale = 1.0f / 32768.0f;  // from a stored sample to [-1, 1)
 
  private:
-  AudioClip(std::string name, int channels, std::vector<float> samples);
+  AudioClip(std::string name, int channels, std::vector<std::int16_t> samples);
 
   std::string name_;
   int channels_;
-  std::vector<float> samples_;
+  std::vector<std::int16_t> samples_;
 };
 
 }  // namespace crumble

@@ -116,7 +116,8 @@ void AudioMixer::Mix(float* out, std::size_t frames) noexcept {
       continue;
     }
     const float gain = muted || source->mute ? 0.0f : listenerVolume * source->volume * v.volumeScale;
-    const float* samples = v.clip->samples().data();
+    const float scale = gain * AudioClip::kScale;  // straight from the stored 16-bit samples
+    const std::int16_t* samples = v.clip->samples().data();
     const bool stereo = v.clip->channels() == 2;
     const bool loops = !v.oneShot && source->loop;
     for (std::size_t f = 0; f < frames;) {
@@ -131,13 +132,14 @@ void AudioMixer::Mix(float* out, std::size_t frames) noexcept {
       const std::size_t run = std::min(frames - f, length - v.position);
       float* o = out + 2 * f;
       if (stereo) {
-        const float* s = samples + 2 * v.position;
-        for (std::size_t i = 0; i < 2 * run; ++i) o[i] += s[i] * gain;
+        const std::int16_t* s = samples + 2 * v.position;
+        for (std::size_t i = 0; i < 2 * run; ++i) o[i] += static_cast<float>(s[i]) * scale;
       } else {
-        const float* s = samples + v.position;
+        const std::int16_t* s = samples + v.position;
         for (std::size_t i = 0; i < run; ++i) {
-          o[2 * i] += s[i] * gain;
-          o[2 * i + 1] += s[i] * gain;
+          const float x = static_cast<float>(s[i]) * scale;
+          o[2 * i] += x;
+          o[2 * i + 1] += x;
         }
       }
       v.position += run;

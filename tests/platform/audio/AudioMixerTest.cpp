@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <numeric>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ std::shared_ptr<AudioClip> Constant(const char* name, float value, std::size_t f
 // Sample i is i / 1000: where a voice stands shows in the output.
 std::shared_ptr<AudioClip> Ramp(const char* name, std::size_t frames) {
   std::vector<float> s(frames);
-  for (std::size_t i = 0; i < frames; ++i) s[i] = static_cast<float>(i) / 1000.0f;
+  for (std::size_t i = 0; i < frames; ++i) s[i] = static_cast<float>(i) / 1024.0f;  // 16-bit steps
   return AudioClip::FromFloat(name, 1, std::move(s));
 }
 
@@ -79,7 +81,7 @@ TEST_F(DeviceMixTest, PlayRestartsTheClipFromItsBeginning) {
   source.clip = Ramp("music", 1000);
   source.Play();
   const std::vector<float> first = Left(10);
-  EXPECT_EQ(first.back(), 0.009f);
+  EXPECT_EQ(first.back(), 9.0f / 1024.0f);
   source.Play();
   EXPECT_EQ(Left(10), first) << "from the start again, not a second voice on top";
   EXPECT_EQ(mixer.voiceCount(), 1u);
@@ -87,13 +89,14 @@ TEST_F(DeviceMixTest, PlayRestartsTheClipFromItsBeginning) {
 }
 
 TEST_F(DeviceMixTest, LoopWrapsWithinAMixAndAClipWithoutLoopEnds) {
-  source.clip = AudioClip::FromFloat("beat", 1, {0.1f, 0.2f, 0.3f, 0.4f});
+  source.clip = AudioClip::FromFloat("beat", 1, {0.125f, 0.25f, 0.375f, 0.5f});
   source.loop = true;
   source.Play();
-  EXPECT_EQ(Left(10), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f, 0.1f, 0.2f}));
+  EXPECT_EQ(Left(10),
+            (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.125f, 0.25f, 0.375f, 0.5f, 0.125f, 0.25f}));
   EXPECT_TRUE(source.isPlaying());
   source.loop = false;  // read as the clip wraps: this pass is the last
-  EXPECT_EQ(Left(4), (std::vector<float>{0.3f, 0.4f, 0.0f, 0.0f}));
+  EXPECT_EQ(Left(4), (std::vector<float>{0.375f, 0.5f, 0.0f, 0.0f}));
   EXPECT_FALSE(source.isPlaying());
 }
 
@@ -121,22 +124,32 @@ TEST_F(DeviceMixTest, GainsMultiplyAndTheSumIsClamped) {
     source.PlayOneShot(Constant("x", c.sample, 8), c.scale);
     if (twice) source.PlayOneShot(Constant("x", c.sample, 8), c.scale);
     const std::vector<float> left = Left(8);
-    EXPECT_NEAR(left[0], c.expected, 1e-6f) << c.name;
+    EXPECT_NEAR(left[0], c.expected, 1e-4f) << c.name;  // the clip's 16-bit step and rounding
     EXPECT_EQ(mixer.voiceCount(), 0u) << c.name;
   }
 }
 
 TEST_F(DeviceMixTest, StereoClipKeepsItsChannels) {
-  source.PlayOneShot(AudioClip::FromFloat("pan", 2, {0.5f, -0.25f, 0.1f, 0.2f}));
+  source.PlayOneShot(AudioClip::FromFloat("pan", 2, {0.5f, -0.25f, 0.125f, 0.75f}));
   std::vector<float> out(6);
   mixer.Mix(out.data(), 3);
-  EXPECT_EQ(out, (std::vector<float>{0.5f, -0.25f, 0.1f, 0.2f, 0.0f, 0.0f}));
+  EXPECT_EQ(out, (std::vector<float>{0.5f, -0.25f, 0.125f, 0.75f, 0.0f, 0.0f}));
+}
+
+TEST_F(DeviceMixTest, FloatClipsAreRoundedToTheNearest16BitStepAndHeldAtTheEnds) {
+  const auto clip = AudioClip::FromFloat("steps", 1, {0.1f, 1.0f, 3.0f, -1.0f, -3.0f, std::nanf("")});
+  EXPECT_EQ(clip->samples()[0], 3277) << "0.1 is 3276.8 steps";
+  EXPECT_EQ(clip->samples()[1], 32767);
+  EXPECT_EQ(clip->samples()[2], 32767);
+  EXPECT_EQ(clip->samples()[3], -32768);
+  EXPECT_EQ(clip->samples()[4], -32768);
+  EXPECT_EQ(clip->samples()[5], -32768) << "not a number is held at an end, never undefined";
 }
 
 TEST_F(DeviceMixTest, Int16ClipsAreScaledToUnitRange) {
   const std::int16_t pcm[] = {16384, -32768, 0};
   const auto clip = AudioClip::FromInt16("pcm", 1, pcm);
-  EXPECT_EQ(std::vector<float>(clip->samples().begin(), clip->samples().end()),
+  EXPECT_EQ((std::vector<float>{clip->sample(0), clip->sample(1), clip->sample(2)}),
             (std::vector<float>{0.5f, -1.0f, 0.0f}));
   EXPECT_EQ(clip->frames(), 3u);
 }

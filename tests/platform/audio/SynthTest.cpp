@@ -82,7 +82,7 @@ TEST(SynthTest, MixingPlacesToneAndBufferAtTheirStartAndClipsAreCut) {
   EXPECT_EQ(clip->name(), "crumble");
   EXPECT_EQ(clip->channels(), 1);
   EXPECT_EQ(clip->frames(), 44110u);
-  EXPECT_EQ(clip->samples()[44100], 1.0f);
+  EXPECT_NEAR(clip->sample(44100), 1.0f, AudioClip::kScale) << "kept to the nearest 16-bit step";
   Normalize(buffer, 0.5f);
   EXPECT_FLOAT_EQ(buffer[44105], 0.5f);
 }
