@@ -176,7 +176,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
       world.Frame(delta, [&] {
         scene.Draw(world, width, height);
         imgui.NewFrame(width, height, static_cast<float>(delta));
-        ui.Draw(world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); });
+        ui.Draw(world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
         ad.Draw(world, screen);
         imgui.Render();
       });

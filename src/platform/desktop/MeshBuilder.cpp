@@ -1,11 +1,15 @@
 // Index
 // [SECTION] Writer
 // [SECTION] Shapes
+// [SECTION] Shared corners
 // [SECTION] Dispatch
 #include "platform/desktop/MeshBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace crumble::desktop {
@@ -169,6 +173,11 @@ void Cylinder(MeshWriter& w, float radius, float height, int segments = 12) {
   Lathe(w, {{0, -h}, {radius, -h}, {radius, h}, {0, h}}, segments);
 }
 
+// A flat disc facing +y at y = 0: a cylinder's top alone.
+void Disc(MeshWriter& w, float radius, int segments = 12) {
+  Lathe(w, {{radius, 0.0f}, {0.0f, 0.0f}}, segments);
+}
+
 void Arrow(MeshWriter& w, float radius, float height) {
   // Tip at the bottom, a wide collar, then a narrow shaft up to a flat top.
   const float h = height * 0.5f;
@@ -217,6 +226,70 @@ void Plane(MeshWriter& w, float sizeX, float sizeZ) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// [SECTION] Shared corners
+// ---------------------------------------------------------------------------------------------
+
+SharedMesh ShareCorners(const std::vector<MeshVertex>& triangles) {
+  SharedMesh out;
+  out.indices.reserve(triangles.size());
+  // Corners meet where the shapes compute the same floats (HexCorner, the lathe's angles), so exact
+  // positions find them; adding 0 makes -0 and 0 one key.
+  using Key = std::array<std::uint32_t, 3>;
+  const auto key = [](Vec3 p) {
+    return Key{std::bit_cast<std::uint32_t>(p.x + 0.0f), std::bit_cast<std::uint32_t>(p.y + 0.0f),
+               std::bit_cast<std::uint32_t>(p.z + 0.0f)};
+  };
+  std::map<Key, std::vector<std::uint32_t>> at;  // the vertices at each position
+  std::vector<bool> owned;                       // the vertex's normal, tint and part are some face's
+  const auto add = [&](const MeshVertex& v, std::vector<std::uint32_t>& here, bool own) {
+    const auto index = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.push_back(v);
+    owned.push_back(own);
+    here.push_back(index);
+    return index;
+  };
+  const auto sameFace = [](const MeshVertex& a, const MeshVertex& b) {
+    return a.normal == b.normal && a.tint == b.tint && a.part == b.part;
+  };
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const MeshVertex& face = triangles[t];  // a triangle's corners all carry its face's attributes
+    std::vector<std::uint32_t>* here[3];
+    for (int k = 0; k < 3; ++k) here[k] = &at[key(triangles[t + k].position)];
+    // The vertex this triangle takes its attributes from: one of its face's at a corner, else an
+    // unowned one it can take over, else a new one.
+    int lead = -1;
+    std::uint32_t leadIndex = 0;
+    for (int k = 0; k < 3 && lead < 0; ++k)
+      for (const std::uint32_t v : *here[k])
+        if (owned[v] && sameFace(out.vertices[v], face)) {
+          lead = k;
+          leadIndex = v;
+          break;
+        }
+    for (int k = 0; k < 3 && lead < 0; ++k)
+      for (const std::uint32_t v : *here[k])
+        if (!owned[v]) {
+          lead = k;
+          leadIndex = v;
+          out.vertices[v] = triangles[t + k];
+          owned[v] = true;
+          break;
+        }
+    if (lead < 0) {
+      lead = 0;
+      leadIndex = add(triangles[t], *here[0], true);
+    }
+    std::uint32_t corner[3];
+    for (int k = 0; k < 3; ++k)
+      corner[k] = k == lead ? leadIndex
+                            : (here[k]->empty() ? add(triangles[t + k], *here[k], false) : here[k]->front());
+    // Turned so the lead comes last: the same winding.
+    out.indices.insert(out.indices.end(), {corner[(lead + 1) % 3], corner[(lead + 2) % 3], corner[lead]});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // [SECTION] Dispatch
 // ---------------------------------------------------------------------------------------------
 
@@ -256,6 +329,8 @@ MeshData BuildMesh(const Mesh& mesh) {
     Capsule(w, r, 2.0f * r, Segments(mesh, 12), Rings(mesh, 4));
   } else if (s == "cylinder") {
     Cylinder(w, mesh.Param("radius", 0.5f), mesh.Param("height", 1.0f));
+  } else if (s == "disc") {
+    Disc(w, mesh.Param("radius", 0.5f), Segments(mesh, 12));
   } else if (s == "plane") {
     Plane(w, mesh.Param("width", mesh.Param("sizeX", 10.0f)),
           mesh.Param("depth", mesh.Param("sizeZ", 10.0f)));

@@ -13,6 +13,7 @@
 //               per cap (fewer for small or many things)
 //   "sphere"    radius 0.5; segments 12, rings 4 per half
 //   "cylinder"  radius 0.5, height 1, along y, centred
+//   "disc"      radius 0.5, segments 12: flat, facing +y at y = 0 (a cylinder's top alone)
 //   "plane"     sizeX 10, sizeZ 10 (or "width", "depth"), facing +y at y = 0 (with "waves" 1 the
 //               renderer draws it as water instead)
 //   "arrow"     radius 0.3, height 0.5 (or "size" across): a cone pointing down (-y) with a short
@@ -53,6 +54,17 @@ struct MeshData {
 };
 
 [[nodiscard]] MeshData BuildMesh(const Mesh& mesh);
+
+// A mesh's triangles over shared corners, for drawing with flat attributes taken from each
+// triangle's last vertex (OpenGL's default provoking vertex): the third index of every triangle is a
+// vertex with that triangle's own normal, tint and part; its first two are any vertices at its
+// other corners' positions. Triangles keep their order and winding. Flat-shaded faces that meet at a
+// corner share it, so a hexagonal tile is shaded at about a third of its per-face corners.
+struct SharedMesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle
+};
+[[nodiscard]] SharedMesh ShareCorners(const std::vector<MeshVertex>& triangles);
 
 // Adds triangles to a mesh; each keeps its normal on the side of `outward` (which need not be unit).
 class MeshWriter {

@@ -24,6 +24,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/World.h"
+#include "platform/ui/WorldLabel.h"
 
 namespace crumble::desktop {
 
@@ -38,9 +39,10 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // are counter-clockwise from outside in world terms reach the screen clockwise.
 constexpr GLenum kFrontFace = GL_CW;
 
-// Every face is flat, so its light is the same at each of its corners: the lighting and the fog are
-// worked out per vertex and the fragments only pass the colour on (a software rasteriser spends most
-// of a frame shading fragments).
+// Every face is flat, so its light is the same at each of its corners: the lighting is worked out per
+// vertex and each triangle keeps its last corner's ("flat"), which lets faces that meet share their
+// corners (ShareCorners) and a tile be shaded at a third of the corners. The fog follows the distance
+// and stays smooth across a face; the fragments only mix it in.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -54,7 +56,8 @@ uniform vec3 uSunDir;
 uniform vec3 uEye;
 uniform vec3 uHorizon;
 uniform vec2 uFog;
-out vec4 vColor;
+flat out vec4 vColor;
+out float vFog;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(iModel) * aNormal);
@@ -62,16 +65,18 @@ void main() {
   float sun = max(dot(n, uSunDir), 0.0);
   vec3 ambient = mix(vec3(0.45, 0.42, 0.48), vec3(0.66, 0.72, 0.82), n.y * 0.5 + 0.5);
   vec3 c = base.rgb * aTint * (ambient + vec3(1.0, 0.95, 0.85) * sun * 0.62);
-  c = mix(c, uHorizon, smoothstep(uFog.x, uFog.y, distance(w.xyz, uEye)));
   vColor = vec4(c, base.a);
+  vFog = smoothstep(uFog.x, uFog.y, distance(w.xyz, uEye));
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* kLitFragment = R"(#version 330 core
-in vec4 vColor;
+flat in vec4 vColor;
+in float vFog;
+uniform vec3 uHorizon;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() { fragColor = vec4(mix(vColor.rgb, uHorizon, vFog), vColor.a); }
 )";
 
 const char* kSkyVertex = R"(#version 330 core
@@ -172,11 +177,14 @@ SceneRenderer::SceneRenderer() {
   skyProgram_ = MakeProgram("sky", kSkyVertex, kSkyFragment);
   waterProgram_ = MakeProgram("water", kWaterVertex, kWaterFragment);
   emptyVao_ = MakeVertexArray();
+  glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // the corner a flat face takes its light from
   instanceBuffer_ = MakeBuffer();
 
   // Water: a square grid of triangles centred on the camera, finer near the middle; indexed, so each
-  // corner's waves are worked out once.
-  constexpr int kCells = 64;
+  // corner's waves are worked out once. Its indices go block by block (kWaterBlock cells a side), so
+  // the blocks in view are runs of the index buffer and the rest, half of it behind the camera, is
+  // never shaded.
+  constexpr int kCells = kWaterCells;
   std::vector<Vec2> grid;
   auto coord = [](int i) {
     const float t = static_cast<float>(i) / kCells * 2.0f - 1.0f;  // -1..1
@@ -186,10 +194,15 @@ SceneRenderer::SceneRenderer() {
     for (int x = 0; x <= kCells; ++x) grid.emplace_back(coord(x), coord(z));
   std::vector<std::uint16_t> cells;
   const auto corner = [](int x, int z) { return static_cast<std::uint16_t>(z * (kCells + 1) + x); };
-  for (int z = 0; z < kCells; ++z)
-    for (int x = 0; x < kCells; ++x)
-      cells.insert(cells.end(), {corner(x, z), corner(x + 1, z), corner(x + 1, z + 1), corner(x, z),
-                                 corner(x + 1, z + 1), corner(x, z + 1)});
+  for (int bz = 0; bz < kCells; bz += kWaterBlock)
+    for (int bx = 0; bx < kCells; bx += kWaterBlock) {
+      waterBlocks_.push_back(
+          {Vec2(coord(bx), coord(bz)), Vec2(coord(bx + kWaterBlock), coord(bz + kWaterBlock))});
+      for (int z = bz; z < bz + kWaterBlock; ++z)
+        for (int x = bx; x < bx + kWaterBlock; ++x)
+          cells.insert(cells.end(), {corner(x, z), corner(x + 1, z), corner(x + 1, z + 1), corner(x, z),
+                                     corner(x + 1, z + 1), corner(x, z + 1)});
+    }
   water_.vao = MakeVertexArray();
   water_.vbo = MakeBuffer();
   water_.ibo = MakeBuffer();
@@ -218,45 +231,12 @@ SceneRenderer::SceneRenderer() {
     }
   particleCube_ = MakeMesh("particleCube", "box", {{"size", 1.0f}});
   particleBall_ = MakeMesh("particleBall", "sphere", {{"radius", 0.5f}, {"segments", 6.0f}, {"rings", 2.0f}});
-  shadowDisc_ = MakeMesh("shadow", "cylinder", {{"radius", 1.0f}, {"height", 0.01f}});
+  // Flat: only its top ever showed, and a see-through disc's every triangle is blended.
+  shadowDisc_ = MakeMesh("shadow", "disc", {{"radius", 1.0f}});
   particleFlake_ = MakeMesh("particleFlake", "box", {{"sizeX", 1.0f}, {"sizeY", 0.12f}, {"sizeZ", 0.6f}});
 }
 
 SceneRenderer::~SceneRenderer() = default;
-
-namespace {
-
-// The mesh's triangles as distinct corners and three indices a triangle: flat shading gives each face
-// its own corners, but the triangles of one face share theirs.
-struct IndexedMesh {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;
-};
-
-IndexedMesh Index(const std::vector<MeshVertex>& triangles) {
-  IndexedMesh out;
-  out.indices.reserve(triangles.size());
-  const auto same = [](const MeshVertex& a, const MeshVertex& b) {
-    return a.position == b.position && a.normal == b.normal && a.tint == b.tint && a.part == b.part;
-  };
-  // Shared corners are near each other in the list (a face's triangles come together), so a short
-  // look back finds them without a hash of floats.
-  constexpr std::size_t kLookBack = 48;
-  for (const MeshVertex& v : triangles) {
-    const std::size_t n = out.vertices.size();
-    std::size_t found = n;
-    for (std::size_t i = n; i > 0 && n - i < kLookBack; --i)
-      if (same(out.vertices[i - 1], v)) {
-        found = i - 1;
-        break;
-      }
-    if (found == n) out.vertices.push_back(v);
-    out.indices.push_back(static_cast<std::uint32_t>(found));
-  }
-  return out;
-}
-
-}  // namespace
 
 SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   std::string key = Signature(mesh);
@@ -267,7 +247,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   gpu->indexCount = static_cast<int>(data.vertices.size());
   gpu->indexCountFromAbove = gpu->indexCount - static_cast<int>(3 * data.undersideTriangles);
   if (data.undersideTriangles > 0) {
-    const MeshVertex& last = data.vertices.back();  // Index keeps the order of the triangles
+    const MeshVertex& last = data.vertices.back();  // ShareCorners keeps the order of the triangles
     gpu->undersidePoint = last.position;
     gpu->undersideNormal = last.normal;
   }
@@ -276,7 +256,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   gpu->center = (data.boundsMin + data.boundsMax) * 0.5f;
   gpu->radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
   if (gpu->indexCount > 0) {
-    const IndexedMesh indexed = Index(data.vertices);
+    const SharedMesh indexed = ShareCorners(data.vertices);
     gpu->vao = MakeVertexArray();
     gpu->vbo = MakeBuffer();
     gpu->ibo = MakeBuffer();
@@ -323,7 +303,9 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
 const SceneRenderer::MeshMemo* SceneRenderer::MemoFor(const MeshRef& mesh) {
   if (!mesh) return nullptr;
   auto it = memo_.find(mesh.get());
-  if (it != memo_.end() && !it->second.mesh.expired() && it->second.mesh.lock() == mesh) return &it->second;
+  // The same mesh, not a new one at a freed one's address: the same owner (no reference counting).
+  if (it != memo_.end() && !it->second.mesh.owner_before(mesh) && !mesh.owner_before(it->second.mesh))
+    return &it->second;
   MeshUse use = MeshUse::Plain;
   if (mesh->shape == "figure" || mesh->shape == "stickFigure")
     use = MeshUse::Figure;
@@ -342,7 +324,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
 
 SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
   // One dynamic_cast per component type the world has, not four per component per frame.
-  auto [it, fresh] = componentUses_.try_emplace(std::type_index(typeid(component)), ComponentUse::None);
+  auto [it, fresh] = componentUses_.try_emplace(&typeid(component), ComponentUse::None);
   if (fresh) {
     if (dynamic_cast<const SkinnedMeshRenderer*>(&component))
       it->second = ComponentUse::Skinned;
@@ -352,6 +334,8 @@ SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
       it->second = ComponentUse::Particles;
     else if (dynamic_cast<const Camera*>(&component))
       it->second = ComponentUse::Camera;
+    else if (dynamic_cast<const WorldLabel*>(&component))
+      it->second = ComponentUse::Label;
   }
   return it->second;
 }
@@ -360,12 +344,20 @@ SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
 // [SECTION] Collecting the scene
 // ---------------------------------------------------------------------------------------------
 
+std::size_t SceneRenderer::BatchOf(GpuMesh* mesh, bool transparent) {
+  const int k = transparent ? 1 : 0;
+  if (mesh->batchFrame[k] != drawCount_) {
+    mesh->batchFrame[k] = drawCount_;
+    mesh->batch[k] = batches_.size();
+    batches_.push_back({mesh, transparent, {}});
+  }
+  return mesh->batch[k];
+}
+
 void SceneRenderer::Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1) {
   if (!mesh || mesh->indexCount == 0) return;
   const bool transparent = c0.w < 0.999f || c1.w < 0.999f;
-  auto [it, fresh] = batchIndex_[transparent ? 1 : 0].try_emplace(mesh, batches_.size());
-  if (fresh) batches_.push_back({mesh, transparent, {}});
-  batches_[it->second].instances.push_back({model, c0, c1});
+  batches_[BatchOf(mesh, transparent)].instances.push_back({model, c0, c1});
 }
 
 void SceneRenderer::AddFigure(const GameObject& object, const Mesh& mesh,
@@ -399,7 +391,10 @@ void SceneRenderer::AddFigure(const GameObject& object, const Mesh& mesh,
   const Mat4& world = object.transform().localToWorld();
   figureFeet_.push_back(Vec3(world[3]));
   // A soft round shadow at the feet while they are on the ground.
-  AddShadow(world * glm::scale(glm::translate(Mat4(1.0f), Vec3(0, 0.015f, 0)), Vec3(look.height * 0.28f)),
+  // A disc of radius 1 scaled to the feet, where a 0.01-thick cylinder 0.015 up had its top.
+  const float shadowScale = look.height * 0.28f;
+  AddShadow(world * glm::scale(glm::translate(Mat4(1.0f), Vec3(0, 0.015f + 0.005f * shadowScale, 0)),
+                               Vec3(shadowScale)),
             (1.0f - memo.animation.airWeight()) * 0.3f);
   for (const FigurePartPose& p : partScratch_) {
     MeshRef part;
@@ -567,9 +562,7 @@ void SceneRenderer::ClearSightOfSubject() {
       return true;
     });
     if (fadedScratch_.empty()) continue;
-    auto [it, fresh] = batchIndex_[1].try_emplace(mesh, batches_.size());
-    if (fresh) batches_.push_back({mesh, true, {}});
-    std::vector<Instance>& see = batches_[it->second].instances;
+    std::vector<Instance>& see = batches_[BatchOf(mesh, true)].instances;
     see.insert(see.end(), fadedScratch_.begin(), fadedScratch_.end());
   }
   std::erase_if(occluders_, [&](const Occluder& o) { return opacity(*o.mesh, o.model) < 0.995f; });
@@ -582,10 +575,10 @@ void SceneRenderer::ClearSightOfSubject() {
 void SceneRenderer::Draw(const World& world, int width, int height) {
   stats_ = {};
   batches_.clear();
-  batchIndex_[0].clear();
-  batchIndex_[1].clear();
+  ++drawCount_;
   occluders_.clear();
-  occluderInverse_.clear();
+  labels_.clear();
+  occluderSight_.clear();
   figureFeet_.clear();
   drawnWaterLevel_ = -1e30f;
   camera_ = nullptr;
@@ -649,6 +642,11 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
         case ComponentUse::Camera:
           if (!camera_) camera_ = static_cast<const Camera*>(component);
           break;
+        case ComponentUse::Label:
+          // Once per object, and the one GetComponent finds, as the UI would look it up.
+          if (labels_.empty() || &labels_.back()->gameObject() != &object)
+            if (const WorldLabel* label = object.GetComponent<WorldLabel>()) labels_.push_back(label);
+          break;
         case ComponentUse::None:
           break;
       }
@@ -699,13 +697,33 @@ bool SceneRenderer::Hidden(Vec3 point) const {
   if (!camera_) return false;
   // Under the water seen from above it (or above it seen from below).
   if ((eye_.y > drawnWaterLevel_) != (point.y > drawnWaterLevel_)) return true;
-  if (occluderInverse_.size() != occluders_.size()) {
-    occluderInverse_.clear();
-    for (const Occluder& o : occluders_) occluderInverse_.push_back(glm::inverse(o.model));
+  if (occluderSight_.size() != occluders_.size()) {
+    occluderSight_.clear();
+    for (const Occluder& o : occluders_) {
+      const Mat4& m = o.model;
+      const float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])),
+                                              glm::dot(Vec3(m[1]), Vec3(m[1])),
+                                              glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+      occluderSight_.push_back(
+          {Vec3(m * Vec4(o.mesh->center, 1.0f)), o.mesh->radius * scale, false, Mat4(1.0f)});
+    }
   }
+  // The segment from the eye to just short of the point.
+  const Vec3 reach = (point - eye_) * 0.97f;
+  const float reach2 = glm::dot(reach, reach);
   for (std::size_t i = 0; i < occluders_.size(); ++i) {
-    // The segment from the eye to just short of the point, against the box in mesh space.
-    const Mat4& inv = occluderInverse_[i];
+    // Most solids are nowhere near the line: their bounding sphere (which holds the box) says so.
+    OccluderSight& sight = occluderSight_[i];
+    const Vec3 toCenter = sight.center - eye_;
+    const float along = reach2 > 0.0f ? std::clamp(glm::dot(toCenter, reach) / reach2, 0.0f, 1.0f) : 0.0f;
+    const Vec3 off = toCenter - reach * along;
+    if (glm::dot(off, off) > sight.radius * sight.radius) continue;
+    if (!sight.inverted) {
+      sight.inverse = glm::inverse(occluders_[i].model);
+      sight.inverted = true;
+    }
+    // The segment against the box in mesh space.
+    const Mat4& inv = sight.inverse;
     const Vec3 a = Vec3(inv * Vec4(eye_, 1.0f)), b = Vec3(inv * Vec4(point, 1.0f));
     const Vec3 d = (b - a) * 0.97f;
     const Vec3 lo = occluders_[i].mesh->boundsMin, hi = occluders_[i].mesh->boundsMax;
@@ -840,8 +858,41 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
   const Vec4 color = sceneWater_ ? waterColor_ : style.waterColor;
   glUniform4fv(U(waterProgram_, "uColor"), 1, glm::value_ptr(color));
   glUniform2f(U(waterProgram_, "uFog"), style.fogStart, style.fogEnd);
+  // The blocks that reach into the view, as runs of the index buffer: a block's box spans the
+  // waves' whole height (their amplitudes add up to under 0.8).
+  const Mat4 t = glm::transpose(viewProj);
+  Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  constexpr float kWaveReach = 0.8f;
+  constexpr GLsizei kBlockIndices = 6 * kWaterBlock * kWaterBlock;
+  waterCounts_.clear();
+  waterOffsets_.clear();
+  for (std::size_t b = 0; b < waterBlocks_.size(); ++b) {
+    const Vec3 lo(center.x + waterBlocks_[b].min.x, level - kWaveReach, center.z + waterBlocks_[b].min.y);
+    const Vec3 hi(center.x + waterBlocks_[b].max.x, level + kWaveReach, center.z + waterBlocks_[b].max.y);
+    bool inside = true;
+    for (const Vec4& p : planes) {
+      const Vec3 far(p.x > 0 ? hi.x : lo.x, p.y > 0 ? hi.y : lo.y, p.z > 0 ? hi.z : lo.z);
+      if (glm::dot(Vec3(p), far) + p.w < 0.0f) {
+        inside = false;
+        break;
+      }
+    }
+    if (!inside) continue;
+    const std::size_t first = b * kBlockIndices * sizeof(std::uint16_t);
+    if (!waterCounts_.empty() &&
+        reinterpret_cast<std::size_t>(waterOffsets_.back()) +
+                static_cast<std::size_t>(waterCounts_.back()) * sizeof(std::uint16_t) ==
+            first)
+      waterCounts_.back() += kBlockIndices;
+    else {
+      waterCounts_.push_back(kBlockIndices);
+      waterOffsets_.push_back(reinterpret_cast<const void*>(first));
+    }
+  }
+  if (waterCounts_.empty()) return;
   glBindVertexArray(water_.vao.id());
-  glDrawElements(GL_TRIANGLES, water_.indexCount, GL_UNSIGNED_SHORT, nullptr);
+  glMultiDrawElements(GL_TRIANGLES, waterCounts_.data(), GL_UNSIGNED_SHORT, waterOffsets_.data(),
+                      static_cast<GLsizei>(waterCounts_.size()));
   glBindVertexArray(0);
   ++stats_.drawCalls;
 }

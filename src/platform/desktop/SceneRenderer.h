@@ -5,13 +5,14 @@
 //
 // Drawing is instanced: objects sharing a mesh go out in one draw call whatever their materials (the
 // colours travel with each instance), so the whole floor costs one call per tile variant. Meshes are
-// built once per distinct shape and parameters (MeshBuilder.h) and drawn indexed, so a corner shared
-// by the triangles of one face is shaded once. Instances whose bounding sphere lies outside the view
+// built once per distinct shape and parameters (MeshBuilder.h) and drawn indexed over shared corners
+// (ShareCorners: each triangle takes its flat light from its last corner), so a corner where faces
+// meet is shaded once. Instances whose bounding sphere lies outside the view
 // are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it. Colours with alpha below 1 are drawn
 // blended after the opaque world. Lighting: one sun and a sky/ground ambient, flat-shaded; distance
 // fades into the horizon colour. The water is the scene's own "plane" mesh with "waves" (its height
-// and colour; it reaches the horizon whatever its size), else SceneStyle's; a camera below its
-// surface sees deep water instead of the sky.
+// and colour; it reaches the horizon whatever its size), else SceneStyle's; only the blocks of its
+// grid in view are drawn; a camera below its surface sees deep water instead of the sky.
 // The main camera is the first enabled Camera on an active object; with none, only a clear colour.
 // The camera's subject (the character nearest the middle of its view, when one stands on its centre
 // line, as a following camera keeps its target) is never lost behind what lies above it: things
@@ -24,7 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,7 @@ class GameObject;
 class Camera;
 class ParticleSystem;
 class Component;
+class WorldLabel;
 }  // namespace crumble
 
 namespace crumble::desktop {
@@ -73,6 +75,10 @@ class SceneRenderer {
   [[nodiscard]] const SceneStats& stats() const noexcept { return stats_; }
   // The camera the last Draw used, or null.
   [[nodiscard]] const Camera* camera() const noexcept { return camera_; }
+  // The world labels the last Draw came across, in creation order: each active object's first
+  // WorldLabel (as GetComponent finds it; enabled or not) when the object has an enabled one. Valid
+  // until the world changes (drawing the UI right after, in the same frame).
+  [[nodiscard]] const std::vector<const WorldLabel*>& labels() const noexcept { return labels_; }
   // Whether something solid drawn by the last Draw (a mesh's bounding box, or the water surface)
   // lies between the camera and `point`, so a label there is hidden, as world text would be.
   [[nodiscard]] bool Hidden(Vec3 point) const;
@@ -89,11 +95,22 @@ class SceneRenderer {
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // mesh space
     Vec3 center{0.0f};                      // of the bounding sphere, mesh space
     float radius = 0.0f;
+    // This frame's batch of the mesh (opaque, see-through), valid while batchFrame is the frame's.
+    std::size_t batch[2] = {0, 0};
+    std::uint64_t batchFrame[2] = {0, 0};
   };
   // A solid drawn this frame that can hide a world label behind it.
   struct Occluder {
     const GpuMesh* mesh;
     Mat4 model;
+  };
+  // What Hidden knows of an occluder: its bounding sphere in the world and, once a sight line
+  // reaches that sphere, the way back into mesh space.
+  struct OccluderSight {
+    Vec3 center;
+    float radius;
+    bool inverted;
+    Mat4 inverse;
   };
   struct Instance {
     Mat4 model;
@@ -114,7 +131,7 @@ class SceneRenderer {
     MeshUse use;
   };
   // Which of the drawn component types a component is, by its dynamic type.
-  enum class ComponentUse : std::uint8_t { None, Skinned, Mesh, Particles, Camera };
+  enum class ComponentUse : std::uint8_t { None, Skinned, Mesh, Particles, Camera, Label };
   struct FigureMemo {
     FigureAnimation animation;
     std::int64_t lastFrame = 0;
@@ -124,6 +141,7 @@ class SceneRenderer {
   GpuMesh* MeshFor(const MeshRef& mesh);
   ComponentUse UseOf(const Component& component);
   GpuMesh* MeshForSignature(const Mesh& mesh);
+  std::size_t BatchOf(GpuMesh* mesh, bool transparent);  // this frame's batch, made when new
   void Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1);
   void AddFigure(const GameObject& object, const Mesh& mesh, const std::vector<MaterialRef>& slots,
                  std::int64_t frame, float dt);
@@ -140,15 +158,23 @@ class SceneRenderer {
   GlVertexArray emptyVao_;
   GlBuffer instanceBuffer_;
   std::size_t instanceCapacity_ = 0;
+  static constexpr int kWaterCells = 64, kWaterBlock = 8;  // the grid's cells a side, a block's
+  struct WaterBlock {
+    Vec2 min, max;  // x and z about the grid's centre
+  };
   GpuMesh water_;
+  std::vector<WaterBlock> waterBlocks_;  // in the order of their indices
+  std::vector<GLsizei> waterCounts_;     // this frame's runs of blocks in view
+  std::vector<const void*> waterOffsets_;
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // by shape signature
   std::unordered_map<const Mesh*, MeshMemo> memo_;
-  std::unordered_map<std::type_index, ComponentUse> componentUses_;
+  std::unordered_map<const std::type_info*, ComponentUse> componentUses_;  // a type_info is unique
   std::unordered_map<const void*, FigureMemo> figures_;      // by the character's Animator (or object)
-  std::unordered_map<GpuMesh*, std::size_t> batchIndex_[2];  // opaque, transparent
+  std::uint64_t drawCount_ = 0;  // Draw calls so far: the frame stamp of GpuMesh::batchFrame
   std::vector<Batch> batches_;
   std::vector<Occluder> occluders_;
-  mutable std::vector<Mat4> occluderInverse_;  // worked out on the first Hidden of a frame
+  std::vector<const WorldLabel*> labels_;
+  mutable std::vector<OccluderSight> occluderSight_;  // worked out on the first Hidden of a frame
   Vec3 eye_{0.0f};
   float drawnWaterLevel_ = -1e30f;
   std::vector<FigurePartPose> partScratch_;

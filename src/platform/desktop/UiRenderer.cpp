@@ -95,17 +95,37 @@ void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec
 // [SECTION] World labels
 // ---------------------------------------------------------------------------------------------
 
-void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 screenSize, ImDrawList& list,
-                                 const std::function<bool(Vec3)>& hidden) {
-  struct Placed {
-    const WorldLabel* label;
-    Vec3 screen;
-  };
-  std::vector<Placed> placed;
+bool UiRenderer::IsLabel(const Component& component) {
+  auto [it, fresh] = labelTypes_.try_emplace(&typeid(component), false);
+  if (fresh) it->second = dynamic_cast<const WorldLabel*>(&component) != nullptr;
+  return it->second;
+}
+
+void UiRenderer::FindLabels(const World& world) {
+  foundLabels_.clear();
   for (const auto& object : world.objects()) {
     if (!object->activeInHierarchy()) continue;
-    const WorldLabel* label = object->GetComponent<WorldLabel>();
-    if (!label || !label->enabled() || label->text.empty()) continue;
+    // Thousands of objects and few labels: the components' classes say which objects carry one
+    // before the lookup that asks each component.
+    for (const auto& c : object->components())
+      if (IsLabel(*c)) {
+        if (const WorldLabel* label = object->GetComponent<WorldLabel>()) foundLabels_.push_back(label);
+        break;
+      }
+  }
+}
+
+void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 screenSize, ImDrawList& list,
+                                 const std::function<bool(Vec3)>& hidden,
+                                 const std::vector<const WorldLabel*>* labels) {
+  if (!labels) {
+    FindLabels(world);
+    labels = &foundLabels_;
+  }
+  std::vector<PlacedLabel>& placed = placed_;
+  placed.clear();
+  for (const WorldLabel* label : *labels) {
+    if (!label->enabled() || label->text.empty()) continue;
     const Vec3 at = label->transform().position();
     const Vec3 s = camera.WorldToScreenPoint(at, screenSize);
     if (s.z <= camera.nearClipPlane) continue;
@@ -114,9 +134,9 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
   }
   // Far ones first, so near labels cover them.
   std::sort(placed.begin(), placed.end(),
-            [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
+            [](const PlacedLabel& a, const PlacedLabel& b) { return a.screen.z > b.screen.z; });
   const float pixelsPerUnitAtOne = screenSize.y / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
-  for (const Placed& p : placed) {
+  for (const PlacedLabel& p : placed) {
     if (p.label->color.w <= 0.0f) continue;  // a clear text hides its outline too, as the names switch does
     const float size = std::clamp(p.label->fontSize * pixelsPerUnitAtOne / p.screen.z, 4.0f, 110.0f);
     const char* b = p.label->text.data();
@@ -134,9 +154,9 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
 // ---------------------------------------------------------------------------------------------
 
 void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
-                      const std::function<bool(Vec3)>& hidden) {
+                      const std::function<bool(Vec3)>& hidden, const std::vector<const WorldLabel*>* labels) {
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
-  if (camera) DrawWorldLabels(world, *camera, screenSize, list, hidden);
+  if (camera) DrawWorldLabels(world, *camera, screenSize, list, hidden, labels);
 
   InputField* toEdit = nullptr;
   ImVec2 editMin, editMax;

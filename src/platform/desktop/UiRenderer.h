@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/desktop/PortraitRenderer.h"
@@ -25,8 +27,10 @@
 
 namespace crumble {
 class Camera;
+class Component;
 class InputField;
 class World;
+class WorldLabel;
 }  // namespace crumble
 
 namespace crumble::desktop {
@@ -38,20 +42,33 @@ class UiRenderer {
       : labelFont_(font), font_(font.face), fontPixels_(fontPixels) {}
 
   // `camera` may be null (no world labels); `hidden`, when given, tells which label positions are
-  // behind something solid (SceneRenderer::Hidden).
+  // behind something solid (SceneRenderer::Hidden); `labels`, when given, are the world's labels as
+  // SceneRenderer::labels() lists them, which spares a walk over every object.
   void Draw(World& world, const Camera* camera, Vec2 screenSize,
-            const std::function<bool(Vec3)>& hidden = {});
+            const std::function<bool(Vec3)>& hidden = {},
+            const std::vector<const WorldLabel*>* labels = nullptr);
   // Hands a finished edit to its field (InputField::EndEdit runs its listeners). Call outside the
   // frame's drawing, where game code may run.
   void ApplyFinishedEdits();
 
  private:
   void DrawWorldLabels(const World& world, const Camera& camera, Vec2 screenSize, ImDrawList& list,
-                       const std::function<bool(Vec3)>& hidden);
+                       const std::function<bool(Vec3)>& hidden, const std::vector<const WorldLabel*>* labels);
+  // Whether the component is a WorldLabel, by its class (one dynamic_cast per class).
+  bool IsLabel(const Component& component);
+  // Each active object's first WorldLabel, when it has one (as GetComponent finds it).
+  void FindLabels(const World& world);
   void EditField(InputField& field, ImVec2 min, ImVec2 max, float fontPixels);
   void Commit();
 
   LabelFont labelFont_;
+  std::unordered_map<const std::type_info*, bool> labelTypes_;  // a type_info is unique
+  std::vector<const WorldLabel*> foundLabels_;
+  struct PlacedLabel {
+    const WorldLabel* label;
+    Vec3 screen;  // pixels, and the distance in front of the camera
+  };
+  std::vector<PlacedLabel> placed_;
   PortraitRenderer portraits_;  // the pictures of sprites with a portrait, made as they are first drawn
   ImFont* font_;
   float fontPixels_;

@@ -43,6 +43,33 @@ TEST_P(ShapeTest, FacesPointOutwardsWithMatchingWinding) {
   }
 }
 
+// Drawn over shared corners, every triangle keeps its corners, its winding and, on the corner its
+// flat attributes come from (the last), its own normal, tint and part: a face lit from another face's
+// corner would show the wrong shade.
+TEST_P(ShapeTest, SharedCornersKeepEachTriangleItsOwnFace) {
+  const MeshData data = BuildMesh(*GetParam().mesh);
+  const SharedMesh shared = ShareCorners(data.vertices);
+  ASSERT_EQ(shared.indices.size(), data.vertices.size());
+  for (std::size_t i = 0; i < data.vertices.size(); i += 3) {
+    const MeshVertex* own = &data.vertices[i];
+    const MeshVertex* drawn[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      ASSERT_LT(shared.indices[i + k], shared.vertices.size());
+      drawn[k] = &shared.vertices[shared.indices[i + k]];
+    }
+    // The same corners in the same turning order, started anywhere.
+    bool sameCorners = false;
+    for (std::size_t r = 0; r < 3; ++r)
+      sameCorners = sameCorners || (drawn[0]->position == own[r].position &&
+                                    drawn[1]->position == own[(r + 1) % 3].position &&
+                                    drawn[2]->position == own[(r + 2) % 3].position);
+    EXPECT_TRUE(sameCorners) << "triangle " << i / 3;
+    EXPECT_EQ(drawn[2]->normal, own->normal) << "triangle " << i / 3;
+    EXPECT_EQ(drawn[2]->tint, own->tint) << "triangle " << i / 3;
+    EXPECT_EQ(drawn[2]->part, own->part) << "triangle " << i / 3;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeTest,
     ::testing::Values(
@@ -79,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   MakeMesh("a", "arrow", {{"radius", 0.3f}, {"height", 0.5f}}),
                   {-0.3f, -0.25f, -0.3f},
                   {0.3f, 0.25f, 0.3f}},
+        ShapeCase{"disc", MakeMesh("d", "disc", {{"radius", 1}}), {-1, 0, -1}, {1, 0, 1}},
         ShapeCase{"plane", MakeMesh("p", "plane", {{"sizeX", 4}, {"sizeZ", 6}}), {-2, 0, -3}, {2, 0, 3}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
@@ -125,6 +153,18 @@ TEST(HexPrismTest, TheUndersideIsTheBottomFaceAndComesLast) {
       const bool facesDown = glm::dot(data.vertices[t * 3].normal, f.down) > 0.999f;
       EXPECT_EQ(facesDown, t >= first) << f.name << " triangle " << t;
     }
+  }
+}
+
+// The floor is most of what is drawn: a tile's faces meet at its corners, and sharing them must find
+// them (a missed corner, say -0 against 0, only costs a vertex, but a tile's worth is felt).
+TEST(HexPrismTest, TilesShareMostOfTheirCorners) {
+  for (int v = 0; v < 4; ++v) {
+    const MeshData data = BuildMesh(*MakeMesh(
+        "h", "hexPrism",
+        {{"radius", 1}, {"thickness", 0.5f}, {"upAxis", 2}, {"cornerAxis", 1}, {"variant", float(v)}}));
+    // Per face, the corners come to more than one a triangle; shared, to fewer.
+    EXPECT_LT(ShareCorners(data.vertices).vertices.size(), data.triangleCount()) << "variant " << v;
   }
 }
 
