@@ -18,7 +18,7 @@ namespace crumble {
 class AudioClip;
 class AudioMixer;
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   std::shared_ptr<const AudioClip> clip;
   float volume = 1.0f;

@@ -14,7 +14,7 @@
 
 namespace crumble {
 
-class Animator : public Component {
+class Animator final : public Component {
  public:
   void SetBool(std::string_view name, bool value);
   // False for a parameter never set.

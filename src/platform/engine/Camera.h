@@ -13,7 +13,7 @@
 
 namespace crumble {
 
-class Camera : public Component {
+class Camera final : public Component {
  public:
   float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;

@@ -16,7 +16,7 @@
 
 namespace crumble {
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
  public:
   std::string kind;
   float duration = 1.0f;

@@ -45,7 +45,7 @@ using MaterialRef = std::shared_ptr<const Material>;
 [[nodiscard]] MaterialRef MakeMaterial(std::string name, Vec4 color);
 
 // The mesh an object draws with its MeshRenderer.
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
  public:
   MeshRef mesh;
 };
@@ -62,10 +62,10 @@ class Renderer : public Component {
 };
 
 // Draws the MeshFilter's mesh on the same object.
-class MeshRenderer : public Renderer {};
+class MeshRenderer final : public Renderer {};
 
 // A deforming body (characters): carries its own mesh.
-class SkinnedMeshRenderer : public Renderer {
+class SkinnedMeshRenderer final : public Renderer {
  public:
   MeshRef sharedMesh;
 };

@@ -12,7 +12,7 @@
 
 namespace crumble {
 
-class Button : public Component {
+class Button final : public Component {
  public:
   UiSignal<> onClick;
   bool interactable = true;

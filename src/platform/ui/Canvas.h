@@ -23,7 +23,7 @@ enum class CanvasScaleMode : std::uint8_t {
   Fit,
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   Vec2 referenceResolution{1080.0f, 1920.0f};  // 9:16 portrait
   CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;

@@ -20,7 +20,7 @@ namespace crumble {
 
 enum class JoystickAxes : std::uint8_t { Both, HorizontalOnly, VerticalOnly };
 
-class FloatingJoystick : public Component {
+class FloatingJoystick final : public Component {
  public:
   float radius = 130.0f;
   float deadZone = 0.0f;  // a pointer offset below this fraction of the radius reads as 0, 0

@@ -48,7 +48,7 @@ enum class FillMethod : std::uint8_t {
   Radial360,   // a pie from the top, clockwise unless fillClockwise is false
 };
 
-class Image : public Component {
+class Image final : public Component {
  public:
   SpriteRef sprite;
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};

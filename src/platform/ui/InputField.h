@@ -17,7 +17,7 @@
 
 namespace crumble {
 
-class InputField : public Component {
+class InputField final : public Component {
  public:
   std::string placeholder;  // shown, greyed, while the text is empty
   int characterLimit = 0;

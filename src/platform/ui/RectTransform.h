@@ -46,7 +46,7 @@ struct UiPlacement {
   Vec2 scale{1.0f};
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};

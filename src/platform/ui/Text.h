@@ -26,7 +26,7 @@ enum class TextAlignment : std::uint8_t {
   LowerRight,
 };
 
-class Text : public Component {
+class Text final : public Component {
  public:
   std::string text;
   float fontSize = 48.0f;

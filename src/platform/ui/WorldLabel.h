@@ -13,7 +13,7 @@
 
 namespace crumble {
 
-class WorldLabel : public Component {
+class WorldLabel final : public Component {
  public:
   std::string text;
   Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
