@@ -16,9 +16,10 @@ function(crumble_module target folder)
   endif()
 endfunction()
 
-# crumble_test(<name> <folder> [DEPS libs...]): every *.cpp of the folder in one GoogleTest program.
+# crumble_test(<name> <folder> [DEPS libs...] [ENV VAR=value...]): every *.cpp of the folder in one
+# GoogleTest program; each case runs as its own CTest test, in the environment given.
 function(crumble_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -29,5 +30,9 @@ function(crumble_test name folder)
   target_compile_definitions(${name} PRIVATE
     CRUMBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CRUMBLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_ENV)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENV}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
