@@ -72,10 +72,12 @@ struct WorkerReport {
   char error[256];
 };
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
+// Moves all `size` bytes at `p` through `step` (a read or a write of the pipe), going on after an
+// interruption or a short transfer; false when the pipe ends or fails first.
+template <class Byte, class Step>
+bool Whole(Byte* p, std::size_t size, Step step) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
+    const ssize_t n = step(p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -84,16 +86,13 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  return Whole(static_cast<const char*>(data), size,
+               [fd](const char* p, std::size_t n) { return ::write(fd, p, n); });
+}
+
 bool ReadAll(int fd, void* data, std::size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return Whole(static_cast<char*>(data), size, [fd](char* p, std::size_t n) { return ::read(fd, p, n); });
 }
 
 struct Worker {

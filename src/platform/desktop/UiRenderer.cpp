@@ -95,23 +95,11 @@ void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec
 // [SECTION] World labels
 // ---------------------------------------------------------------------------------------------
 
-bool UiRenderer::IsLabel(const Component& component) {
-  auto [it, fresh] = labelTypes_.try_emplace(&typeid(component), false);
-  if (fresh) it->second = dynamic_cast<const WorldLabel*>(&component) != nullptr;
-  return it->second;
-}
-
 void UiRenderer::FindLabels(const World& world) {
   foundLabels_.clear();
   for (const auto& object : world.objects()) {
     if (!object->activeInHierarchy()) continue;
-    // Thousands of objects and few labels: the components' classes say which objects carry one
-    // before the lookup that asks each component.
-    for (const auto& c : object->components())
-      if (IsLabel(*c)) {
-        if (const WorldLabel* label = object->GetComponent<WorldLabel>()) foundLabels_.push_back(label);
-        break;
-      }
+    if (const WorldLabel* label = object->GetComponent<WorldLabel>()) foundLabels_.push_back(label);
   }
 }
 

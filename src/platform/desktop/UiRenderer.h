@@ -16,8 +16,6 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/desktop/PortraitRenderer.h"
@@ -27,7 +25,6 @@
 
 namespace crumble {
 class Camera;
-class Component;
 class InputField;
 class World;
 class WorldLabel;
@@ -44,8 +41,7 @@ class UiRenderer {
   // `camera` may be null (no world labels); `hidden`, when given, tells which label positions are
   // behind something solid (SceneRenderer::Hidden); `labels`, when given, are the world's labels as
   // SceneRenderer::labels() lists them, which spares a walk over every object.
-  void Draw(World& world, const Camera* camera, Vec2 screenSize,
-            const std::function<bool(Vec3)>& hidden = {},
+  void Draw(World& world, const Camera* camera, Vec2 screenSize, const std::function<bool(Vec3)>& hidden = {},
             const std::vector<const WorldLabel*>* labels = nullptr);
   // Hands a finished edit to its field (InputField::EndEdit runs its listeners). Call outside the
   // frame's drawing, where game code may run.
@@ -54,15 +50,12 @@ class UiRenderer {
  private:
   void DrawWorldLabels(const World& world, const Camera& camera, Vec2 screenSize, ImDrawList& list,
                        const std::function<bool(Vec3)>& hidden, const std::vector<const WorldLabel*>* labels);
-  // Whether the component is a WorldLabel, by its class (one dynamic_cast per class).
-  bool IsLabel(const Component& component);
   // Each active object's first WorldLabel, when it has one (as GetComponent finds it).
   void FindLabels(const World& world);
   void EditField(InputField& field, ImVec2 min, ImVec2 max, float fontPixels);
   void Commit();
 
   LabelFont labelFont_;
-  std::unordered_map<const std::type_info*, bool> labelTypes_;  // a type_info is unique
   std::vector<const WorldLabel*> foundLabels_;
   struct PlacedLabel {
     const WorldLabel* label;
