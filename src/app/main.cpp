@@ -48,13 +48,19 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 
+  // What the game is set up with, played or simulated.
+  content::SetupOptions setup;
+  setup.dataDir = options.dataDir;
+  setup.saveDir = options.saveDir;
+  setup.seed = options.seed;
+  setup.arena = options.arena;
+  setup.nowUtc = options.now;
+  if (options.adFill) setup.adFill = app::FormatNumber(*options.adFill);
+  if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
+
   if (options.command == app::Command::Simulate) {
     app::SimulationOptions sim;
-    sim.setup.dataDir = options.dataDir;
-    sim.setup.arena = options.arena;
-    sim.setup.nowUtc = options.now;
-    if (options.adFill) sim.setup.adFill = app::FormatNumber(*options.adFill);
-    if (options.adLatency) sim.setup.adLatency = app::FormatNumber(*options.adLatency);
+    sim.setup = setup;  // the simulator sets its own seeds and keeps no store
     sim.rank = options.simulateRank;
     sim.rounds = options.rounds.value_or(1);
     sim.seed = options.seed;
@@ -109,15 +115,7 @@ int main(int argc, char** argv) {
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
 #endif
-  content::SetupOptions setup;
   setup.desktop = desktop;
-  setup.dataDir = options.dataDir;
-  setup.saveDir = options.saveDir;
-  setup.seed = options.seed;
-  setup.arena = options.arena;
-  setup.nowUtc = options.now;
-  if (options.adFill) setup.adFill = app::FormatNumber(*options.adFill);
-  if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) {
     std::cerr << "crumble: " << ready.error << "\n";
