@@ -51,8 +51,8 @@ class AngleBelow {
 
 // How many draws RandomPointInBounds takes from the generator for these bounds.
 std::uint64_t DrawsFor(const Aabb& b) noexcept {
-  return static_cast<std::uint64_t>(b.max.x > b.min.x) + static_cast<std::uint64_t>(b.max.y > b.min.y) +
-         static_cast<std::uint64_t>(b.max.z > b.min.z);
+  return Random::DrawsOfRange(b.min.x, b.max.x) + Random::DrawsOfRange(b.min.y, b.max.y) +
+         Random::DrawsOfRange(b.min.z, b.max.z);
 }
 }  // namespace
 

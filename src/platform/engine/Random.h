@@ -19,7 +19,7 @@ class Random {
   [[nodiscard]] int Range(int a, int b) noexcept;
   // Uniform float in [a, b], both ends included; returns a when b <= a.
   [[nodiscard]] float Range(float a, float b) noexcept {
-    if (!(b > a)) return a;
+    if (DrawsOfRange(a, b) == 0) return a;
     const float v = a + (b - a) * Value();
     return v > b ? b : (v < a ? a : v);
   }
@@ -27,6 +27,10 @@ class Random {
   [[nodiscard]] float Value() noexcept {
     // 24 bits of the draw mapped onto [0, 1] with both ends reachable.
     return static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+  }
+  // How many draws Range(a, b) takes from the generator: none when it gives a without drawing.
+  [[nodiscard]] static constexpr std::uint64_t DrawsOfRange(float a, float b) noexcept {
+    return b > a ? 1 : 0;
   }
   // Moves on by `draws` draws, as that many NextU32 calls would, without making their values.
   void Discard(std::uint64_t draws) noexcept {

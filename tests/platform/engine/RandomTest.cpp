@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "platform/engine/Random.h"
@@ -29,6 +30,19 @@ TEST(RandomTest, FloatRangeStaysInsideBothEnds) {
     ASSERT_LE(v, 0.75f);
   }
   EXPECT_EQ(r.Range(2.0f, 2.0f), 2.0f);
+}
+
+TEST(RandomTest, AFloatRangeTakesTheDrawsItSaysAndDiscardSkipsThem) {
+  const float nan = std::nanf("");
+  const struct {
+    float a, b;
+  } cases[] = {{0.0f, 1.0f}, {-2.0f, -1.0f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {nan, 1.0f}, {0.0f, nan}};
+  for (const auto& c : cases) {
+    Random ranged(3), skipped(3);
+    (void)ranged.Range(c.a, c.b);
+    skipped.Discard(Random::DrawsOfRange(c.a, c.b));
+    EXPECT_EQ(ranged.NextU32(), skipped.NextU32()) << c.a << ".." << c.b;
+  }
 }
 
 TEST(RandomTest, ASeedReproducesTheSequence) {
