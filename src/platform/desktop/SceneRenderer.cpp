@@ -33,8 +33,6 @@ namespace crumble::desktop {
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 // The world frame is left-handed and the camera's view matrix mirrors it (Camera.h), so faces that
 // are counter-clockwise from outside in world terms reach the screen clockwise.
 constexpr GLenum kFrontFace = GL_CW;
