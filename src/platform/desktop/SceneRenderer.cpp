@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_inverse.hpp>
