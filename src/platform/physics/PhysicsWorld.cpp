@@ -132,6 +132,12 @@ std::uint32_t PhysicsWorld::MovingLayers() noexcept {
 }
 
 ColliderId PhysicsWorld::Add(const ColliderDesc& desc) {
+  const ColliderId id = AddCollider(desc);
+  if (listener_) listener_->Added(id, desc);
+  return id;
+}
+
+ColliderId PhysicsWorld::AddCollider(const ColliderDesc& desc) {
   const std::uint32_t slot = NewSlot();
   Broad& h = broad_[slot];
   Cold& c = cold_[slot];
@@ -157,7 +163,7 @@ ColliderId PhysicsWorld::AddMover(const MoverDesc& desc) {
   cd.moving = true;
   cd.owner = desc.owner;
   cd.user = desc.user;
-  const ColliderId id = Add(cd);
+  const ColliderId id = AddCollider(cd);
   std::int32_t m;
   if (!freeMovers_.empty()) {
     m = freeMovers_.back();
@@ -169,6 +175,7 @@ ColliderId PhysicsWorld::AddMover(const MoverDesc& desc) {
   movers_[m] = MoverState{desc.settings, CollisionFlags::None, id.index};
   cold_[id.index].mover = m;
   broad_[id.index].flags |= kMover;
+  if (listener_) listener_->AddedMover(id, desc);
   return id;
 }
 
@@ -201,6 +208,7 @@ void PhysicsWorld::Remove(ColliderId id) {
   ++c.generation;
   free_.push_back(slot);
   --liveCount_;
+  if (listener_) listener_->Removed(id);
 }
 
 void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation) {
@@ -212,6 +220,7 @@ void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation) {
   c.rotation = rotation;
   MarkMoving(slot);
   Place(slot);
+  if (listener_) listener_->Posed(id, position, rotation);
 }
 
 void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
@@ -219,6 +228,7 @@ void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
   assert(cold_[slot].mover < 0 && "PhysicsWorld::SetShape: a mover's shape comes from SetMoverSettings");
   cold_[slot].desc = shape;
   Place(slot);
+  if (listener_) listener_->Reshaped(id, shape);
 }
 
 void PhysicsWorld::SetLayer(ColliderId id, int layer) {
@@ -230,6 +240,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   } else {
     movingLayersStale_ = true;
   }
+  if (listener_) listener_->Relayered(id, layer);
 }
 
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
@@ -239,6 +250,7 @@ void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
     ++staticEpoch_;
     ++staticLayout_;
   }
+  if (listener_) listener_->Retriggered(id, isTrigger);
 }
 
 Aabb PhysicsWorld::Bounds(ColliderId id) const {
@@ -342,6 +354,7 @@ CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {
     c.position = r.position;
     Place(slot);
   }
+  if (listener_) listener_->Moved(mover, delta);
   return r.flags;
 }
 
@@ -369,9 +382,12 @@ void PhysicsWorld::SetMoverSettings(ColliderId mover, const MoverSettings& setti
   const std::uint32_t slot = Slot(mover);
   Cold& c = cold_[slot];
   assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
-  movers_[c.mover].settings = settings;
+  MoverState& m = movers_[c.mover];
+  if (m.settings == settings) return;  // a turn of the character pushes the same capsule again
+  m.settings = settings;
   c.desc = ShapeDesc::Capsule(settings.radius, settings.height);
   Place(slot);
+  if (listener_) listener_->Resettled(mover, settings);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -382,6 +398,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  std::vector<ColliderId>& out, QueryTriggers triggers) {
   out.clear();
   ranked_.clear();
+  if (listener_) listener_->Queried(centre, radius, layerMask, triggers, nullptr);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
   // Inlined into the grid's walk: it runs for every collider near the ball, many times a frame.
@@ -404,6 +421,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  SphereQueryCache& cache) {
   out.clear();
   ranked_.clear();
+  if (listener_) listener_->Queried(centre, radius, layerMask, triggers, &cache);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
   auto wanted = [&](std::uint32_t o) {
@@ -582,6 +600,7 @@ void PhysicsWorld::Step() {
     }
   }
   contacts_.swap(scratchContacts_);
+  if (listener_) listener_->Stepped();
 }
 
 }  // namespace crumble
