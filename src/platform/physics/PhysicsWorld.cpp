@@ -408,12 +408,12 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     if (!withTriggers && (h.flags & kTrigger)) return;
     if (!h.bounds.Overlaps(box)) return;
     if (!OverlapsSphere(shapes_[o], centre, radius)) return;
-    ranked_.push_back({cold_[o].serial, o});
+    ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
   };
   staticGrid_.Query(box, test);
   if (MovingLayers() & layerMask) movingGrid_.Query(box, test);
   SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
-  for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
+  for (const Ranked& r : ranked_) out.push_back(ColliderId{r.index, r.generation});
 }
 
 void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
@@ -440,14 +440,15 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     cache.travelled = 0.0;
     ranked_.clear();
     staticGrid_.Query(cache.box, [&](std::uint32_t o) {
-      if (wanted(o) && broad_[o].bounds.Overlaps(cache.box)) ranked_.push_back({cold_[o].serial, o});
+      if (wanted(o) && broad_[o].bounds.Overlaps(cache.box))
+        ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
     });
     SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
     cache.entries.clear();
     cache.keys.clear();
     for (const Ranked& r : ranked_) {
       cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation});
-      cache.keys.push_back({r.serial, r.index});
+      cache.keys.push_back({r.serial, r.index, r.generation});
     }
     cache.until.assign(ranked_.size(), -1.0);  // not answered yet
     cache.hits.assign(ranked_.size(), 0);
@@ -490,7 +491,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
       cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
       cache.until[i] = travelled + static_cast<double>(answer.margin);
     }
-    if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index});
+    if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index, cache.keys[i].generation});
   }
   // The moving ones are looked up every time, and put in their places among the static ones (which
   // are in order already, so the insertion sort does only that).
@@ -499,11 +500,11 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     movingGrid_.Query(box, [&](std::uint32_t o) {
       if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius))
         return;
-      ranked_.push_back({cold_[o].serial, o});
+      ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
     });
   if (ranked_.size() > staticHits)
     InsertionSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
-  for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
+  for (const Ranked& r : ranked_) out.push_back(ColliderId{r.index, r.generation});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -88,6 +88,7 @@ struct SphereQueryCache {
   struct Key {
     std::uint32_t serial;
     std::uint32_t index;
+    std::uint32_t generation;
   };
   Aabb box;
   std::uint64_t epoch = 0;       // 0: empty
@@ -244,9 +245,11 @@ class PhysicsWorld {
     ColliderId trigger;
     ColliderId other;
   };
+  // A hit with what its id needs, so that the answer is written without looking the collider up again.
   struct Ranked {
     std::uint32_t serial;
     std::uint32_t index;
+    std::uint32_t generation;
   };
 
   [[nodiscard]] std::uint32_t Slot(ColliderId id) const;  // asserts validity
