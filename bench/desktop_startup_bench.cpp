@@ -1,10 +1,13 @@
 // Desktop start-up and memory of the real program: the time from launching crumble in a window to
 // its first menu frame on screen, and its resident memory while it draws an autoplayed round.
-// Goals: at most 500 ms to the first frame under Xvfb, at most 100 MB resident during a round.
+// Goals: at most 200 ms to the first frame under Xvfb (the median of ten launches), at most 1.1 times
+// the resident memory of a do-nothing window (bench_minimal_gl) during a round.
 //
 //   xvfb-run -a build/<dir>/bench/bench_desktop_startup [--launches N] [--round-frames F]
-// Prints `startup_ms=<median of N launches>` and `rss_mb=<peak resident MiB>` on their own lines
-// after the benchmark table. Needs a display; without one both benchmarks report an error.
+// Prints `startup_ms=<median of N launches>`, `rss_mb=<peak resident MiB>` and
+// `rss_ratio_vs_minimal_gl=<that over the peak of bench_minimal_gl>` on their own lines after the
+// benchmark table. Needs a display; without one the benchmarks report an error. Goal for the ratio:
+// at most 1.1 (the software GL driver alone takes most of a window program's memory).
 //
 // The clock runs from posix_spawn to the moment the desktop runner's one start-up line ("first
 // frame after <ms> ms", asked for with CRUMBLE_REPORT_STARTUP=1, written after the first swap)
@@ -36,10 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int gLaunches = 7;
+int gLaunches = 10;
 int gRoundFrames = 1200;  // 20 s of an autoplayed round at 1/60 s a frame
 double gStartupMs = -1;
 double gRssMb = -1;
+double gMinimalRssMb = -1;
+constexpr int kMinimalFrames = 300;
 
 constexpr const char* kFirstFrameLine = "desktop: first frame after ";
 
@@ -68,11 +73,11 @@ struct Child {
   int err = -1;
 };
 
-Child Start(std::vector<std::string> args) {
+Child Start(std::vector<std::string> args, const char* program = CRUMBLE_BINARY_DIR "/crumble") {
   Child child;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return child;
-  args.insert(args.begin(), CRUMBLE_BINARY_DIR "/crumble");
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -168,6 +173,43 @@ void BM_DesktopLaunchToFirstFrame(benchmark::State& state) {
   state.counters["first_launch_ms"] = firstMs;
 }
 
+// Reads the child's peak resident memory every 5 ms until it closes its output.
+void WatchResident(const Child& child, double& peakHwm, double& peakRss) {
+  for (;;) {
+    pollfd p{child.err, POLLIN, 0};
+    if (::poll(&p, 1, 5) > 0) {
+      char buffer[512];
+      if (::read(child.err, buffer, sizeof buffer) <= 0) break;  // it has closed its output: exiting
+    }
+    double hwm = 0, rss = 0;
+    if (!Resident(child.pid, hwm, rss)) break;
+    peakHwm = std::max(peakHwm, hwm);
+    peakRss = std::max(peakRss, rss);
+  }
+}
+
+void BM_MinimalGlResident(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  for (auto _ : state) {
+    Child child = Start({std::to_string(kMinimalFrames)}, CRUMBLE_BENCH_DIR "/bench_minimal_gl");
+    if (child.pid < 0) {
+      state.SkipWithError("bench_minimal_gl did not start");
+      return;
+    }
+    double peakHwm = 0, peakRss = 0;
+    WatchResident(child, peakHwm, peakRss);
+    if (Wait(child) != 0) {
+      state.SkipWithError("bench_minimal_gl found no window or GL context");
+      return;
+    }
+    gMinimalRssMb = peakHwm;
+    state.counters["vm_hwm_mb"] = peakHwm;
+  }
+}
+
 void BM_DesktopResidentDuringRound(benchmark::State& state) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display: run under xvfb-run -a");
@@ -182,17 +224,7 @@ void BM_DesktopResidentDuringRound(benchmark::State& state) {
       return;
     }
     double peakHwm = 0, peakRss = 0;
-    for (;;) {
-      pollfd p{child.err, POLLIN, 0};
-      if (::poll(&p, 1, 5) > 0) {
-        char buffer[512];
-        if (::read(child.err, buffer, sizeof buffer) <= 0) break;  // it has closed its output: exiting
-      }
-      double hwm = 0, rss = 0;
-      if (!Resident(child.pid, hwm, rss)) break;
-      peakHwm = std::max(peakHwm, hwm);
-      peakRss = std::max(peakRss, rss);
-    }
+    WatchResident(child, peakHwm, peakRss);
     if (Wait(child) != 0) {
       state.SkipWithError("the autoplayed round did not run to its end");
       return;
@@ -224,11 +256,13 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_DesktopResidentDuringRound", BM_DesktopResidentDuringRound)
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("BM_MinimalGlResident", BM_MinimalGlResident)->Iterations(1)->Unit(benchmark::kSecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // Only what was measured (a --benchmark_filter may leave one out).
   if (gStartupMs >= 0) std::printf("startup_ms=%.0f\n", gStartupMs);
   if (gRssMb >= 0) std::printf("rss_mb=%.1f\n", gRssMb);
+  if (gRssMb >= 0 && gMinimalRssMb > 0) std::printf("rss_ratio_vs_minimal_gl=%.3f\n", gRssMb / gMinimalRssMb);
   return 0;
 }

@@ -1,5 +1,7 @@
-# Our physics against Bullet's collision world, the same scenarios in one program. Bullet is used here only.
-crumble_bench(bench_physics ${CMAKE_CURRENT_SOURCE_DIR}/physics_bench.cpp DEPS crumble_physics)
+# Our physics against Bullet's collision world, on the physics of real rounds recorded in process, in one
+# program. Bullet is used here only.
+crumble_bench(bench_physics ${CMAKE_CURRENT_SOURCE_DIR}/physics_bench.cpp DEPS crumble_app)
+target_compile_definitions(bench_physics PRIVATE CRUMBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 pkg_check_modules(BULLET REQUIRED bullet)
 find_library(BULLET_COLLISION_LIB BulletCollision REQUIRED)
 find_library(BULLET_LINEARMATH_LIB LinearMath REQUIRED)

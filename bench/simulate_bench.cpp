@@ -9,7 +9,8 @@
 // speedup is the summed game seconds of play (from the start of play to each round's end, as the
 // command's mean_seconds counts them) over the wall seconds of the whole run, set-up included.
 // After the benchmark's table the figures of all runs together are printed alone on their lines:
-// `speedup=` (the default workers) and `speedup_one_process=`.
+// `speedup=` (the default workers) and `speedup_one_process=`, the latter again as
+// `simulate_x_per_core=` (one process plays on one core: how far the game itself has to go).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const auto* t = crumble::app::gTotals;
   if (t[0].wallSeconds > 0) std::printf("speedup=%.0f\n", t[0].playSeconds / t[0].wallSeconds);
-  if (t[1].wallSeconds > 0) std::printf("speedup_one_process=%.0f\n", t[1].playSeconds / t[1].wallSeconds);
+  if (t[1].wallSeconds > 0) {
+    std::printf("speedup_one_process=%.0f\n", t[1].playSeconds / t[1].wallSeconds);
+    std::printf("simulate_x_per_core=%.0f\n", t[1].playSeconds / t[1].wallSeconds);
+  }
   return 0;
 }

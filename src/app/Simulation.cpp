@@ -16,6 +16,7 @@
 #include "content/GameSetup.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/LocalAnalyticsServices.h"
 #include "platform/services/SimulatedAdNetwork.h"
@@ -29,6 +30,8 @@ content::SetupResult SetUp(World& world, const SimulationOptions& options) {
   setup.seed = options.seed;
   setup.saveDir.clear();
   setup.desktop = false;
+  // Before anything is made, so that the listener hears of every collider.
+  if (options.physicsListener) Physics::Of(world).core().SetListener(options.physicsListener);
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) return ready;
   // Nobody closes an ad by hand, and nothing reads the ad requests, the analytics lines or the play

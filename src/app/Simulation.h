@@ -16,6 +16,7 @@
 #include <string>
 
 #include "content/GameSetup.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace crumble::app {
 
@@ -26,6 +27,9 @@ struct SimulationOptions {
   std::uint64_t seed = 1;
   int jobs = 1;  // worker processes; 1 plays in this process
   const volatile std::sig_atomic_t* interrupted = nullptr;
+  // Told of everything the rounds ask of the physics (one job only): how the physics benchmark
+  // records real rounds.
+  PhysicsListener* physicsListener = nullptr;
 };
 
 struct SimulationResult {

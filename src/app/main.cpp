@@ -14,6 +14,7 @@
 #include "content/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
+#include "content/SoundBank.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/LocalAnalyticsServices.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  content::SoundBank::Prepare();  // the sounds are made while the rest is set up
 
   // What the game is set up with, played or simulated.
   content::SetupOptions setup;

@@ -1,6 +1,8 @@
 #include "content/SoundBank.h"
 
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <vector>
 
 #include "platform/audio/Synth.h"
@@ -327,24 +329,43 @@ std::shared_ptr<AudioClip> Music() {
 }  // namespace
 
 SoundBank SoundBank::Make() {
+  // Each clip is made by its own thread: they share nothing, so the bank comes out the same sample
+  // for sample, in the time of the longest clip (the music) instead of all of them.
+  using Clip = std::shared_ptr<AudioClip>;
+  auto in = [](Clip (*make)()) { return std::async(std::launch::async, make); };
+  auto crumble = in(Crumble), jump = in(Jump), shout = in(Shout), waterDrop = in(WaterDrop), died = in(Died),
+       win = in(Win), countdown = in(Countdown), spawn = in(Spawn), click = in(Click),
+       platformDissapear = in(PlatformDissapear);
   SoundBank s;
-  s.crumble = Crumble();
-  s.jump = Jump();
-  s.shout = Shout();
-  s.waterDrop = WaterDrop();
-  s.died = Died();
-  s.win = Win();
-  s.countdown = Countdown();
-  s.spawn = Spawn();
-  s.click = Click();
-  s.platformDissapear = PlatformDissapear();
-  s.music = Music();
+  s.music = Music();  // the longest, on this thread
+  s.crumble = crumble.get();
+  s.jump = jump.get();
+  s.shout = shout.get();
+  s.waterDrop = waterDrop.get();
+  s.died = died.get();
+  s.win = win.get();
+  s.countdown = countdown.get();
+  s.spawn = spawn.get();
+  s.click = click.get();
+  s.platformDissapear = platformDissapear.get();
   return s;
 }
 
-const SoundBank& SoundBank::Shared() {
-  static const SoundBank bank = Make();
+namespace {
+std::shared_future<SoundBank>& Pending() {
+  static std::shared_future<SoundBank> bank;
   return bank;
+}
+std::once_flag gStarted;
+}  // namespace
+
+void SoundBank::Prepare() {
+  std::call_once(gStarted, [] { Pending() = std::async(std::launch::async, &SoundBank::Make).share(); });
+}
+
+const SoundBank& SoundBank::Shared() {
+  Prepare();
+  return Pending().get();
 }
 
 }  // namespace crumble::content

@@ -25,6 +25,10 @@ struct SoundBank {
   std::shared_ptr<AudioClip> music;              // loops seamlessly
 
   [[nodiscard]] static SoundBank Make();
+  // Starts making the shared bank on a thread of its own (once; later calls do nothing), so that a
+  // program can go on setting up while it is made.
+  static void Prepare();
+  // The shared bank, waiting for it if it is still being made.
   [[nodiscard]] static const SoundBank& Shared();
 };
 

@@ -52,9 +52,11 @@ void TrackKey(SteerKeys& keys, SDL_Scancode code, bool down) {
 
 bool DesktopRunner::DisplayAvailable() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool any = SDL_GetNumVideoDisplays() > 0;
+  // Video stays started for the window that follows (its own start then costs nothing, and its
+  // end still shuts everything down): starting it twice doubled the display connection's cost.
+  if (SDL_GetNumVideoDisplays() > 0) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return any;
+  return false;
 }
 
 int DesktopRunner::Run(World& world, const DesktopOptions& options) {

@@ -53,8 +53,9 @@ struct DesktopOptions {
 
 class DesktopRunner {
  public:
-  // Whether a window can be shown here (SDL's video starts and sees a display). Ask before setting
-  // the game up, to choose between the desktop and headless (and which audio drive to install).
+  // Whether a window can be shown here (SDL's video starts and sees a display; it is left started
+  // for the window). Ask before setting the game up, to choose between the desktop and headless (and
+  // which audio drive to install).
   [[nodiscard]] static bool DisplayAvailable();
 
   // Runs until the window closes, the world quits, the time limit or the benchmark ends.

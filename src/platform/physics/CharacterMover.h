@@ -56,6 +56,8 @@ struct MoverSettings {
 
   [[nodiscard]] float HalfSegment() const noexcept { return std::fmax(0.0f, height * 0.5f - radius); }
   [[nodiscard]] float ShellRadius() const noexcept { return radius + skinWidth; }
+
+  friend bool operator==(const MoverSettings&, const MoverSettings&) noexcept = default;
 };
 
 // What a sweep touched. Moving by delta × t is safe (it leaves a gap of at most the contact tolerance).

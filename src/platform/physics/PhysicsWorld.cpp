@@ -132,6 +132,12 @@ std::uint32_t PhysicsWorld::MovingLayers() noexcept {
 }
 
 ColliderId PhysicsWorld::Add(const ColliderDesc& desc) {
+  const ColliderId id = AddCollider(desc);
+  if (listener_) listener_->Added(id, desc);
+  return id;
+}
+
+ColliderId PhysicsWorld::AddCollider(const ColliderDesc& desc) {
   const std::uint32_t slot = NewSlot();
   Broad& h = broad_[slot];
   Cold& c = cold_[slot];
@@ -157,7 +163,7 @@ ColliderId PhysicsWorld::AddMover(const MoverDesc& desc) {
   cd.moving = true;
   cd.owner = desc.owner;
   cd.user = desc.user;
-  const ColliderId id = Add(cd);
+  const ColliderId id = AddCollider(cd);
   std::int32_t m;
   if (!freeMovers_.empty()) {
     m = freeMovers_.back();
@@ -169,6 +175,7 @@ ColliderId PhysicsWorld::AddMover(const MoverDesc& desc) {
   movers_[m] = MoverState{desc.settings, CollisionFlags::None, id.index};
   cold_[id.index].mover = m;
   broad_[id.index].flags |= kMover;
+  if (listener_) listener_->AddedMover(id, desc);
   return id;
 }
 
@@ -201,6 +208,7 @@ void PhysicsWorld::Remove(ColliderId id) {
   ++c.generation;
   free_.push_back(slot);
   --liveCount_;
+  if (listener_) listener_->Removed(id);
 }
 
 void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation) {
@@ -212,6 +220,7 @@ void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation) {
   c.rotation = rotation;
   MarkMoving(slot);
   Place(slot);
+  if (listener_) listener_->Posed(id, position, rotation);
 }
 
 void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
@@ -219,6 +228,7 @@ void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
   assert(cold_[slot].mover < 0 && "PhysicsWorld::SetShape: a mover's shape comes from SetMoverSettings");
   cold_[slot].desc = shape;
   Place(slot);
+  if (listener_) listener_->Reshaped(id, shape);
 }
 
 void PhysicsWorld::SetLayer(ColliderId id, int layer) {
@@ -230,6 +240,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
   } else {
     movingLayersStale_ = true;
   }
+  if (listener_) listener_->Relayered(id, layer);
 }
 
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
@@ -239,6 +250,7 @@ void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
     ++staticEpoch_;
     ++staticLayout_;
   }
+  if (listener_) listener_->Retriggered(id, isTrigger);
 }
 
 Aabb PhysicsWorld::Bounds(ColliderId id) const {
@@ -342,6 +354,7 @@ CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {
     c.position = r.position;
     Place(slot);
   }
+  if (listener_) listener_->Moved(mover, delta);
   return r.flags;
 }
 
@@ -369,9 +382,12 @@ void PhysicsWorld::SetMoverSettings(ColliderId mover, const MoverSettings& setti
   const std::uint32_t slot = Slot(mover);
   Cold& c = cold_[slot];
   assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
-  movers_[c.mover].settings = settings;
+  MoverState& m = movers_[c.mover];
+  if (m.settings == settings) return;  // a turn of the character pushes the same capsule again
+  m.settings = settings;
   c.desc = ShapeDesc::Capsule(settings.radius, settings.height);
   Place(slot);
+  if (listener_) listener_->Resettled(mover, settings);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -382,6 +398,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  std::vector<ColliderId>& out, QueryTriggers triggers) {
   out.clear();
   ranked_.clear();
+  if (listener_) listener_->Queried(centre, radius, layerMask, triggers, nullptr);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
   // Inlined into the grid's walk: it runs for every collider near the ball, many times a frame.
@@ -391,12 +408,12 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     if (!withTriggers && (h.flags & kTrigger)) return;
     if (!h.bounds.Overlaps(box)) return;
     if (!OverlapsSphere(shapes_[o], centre, radius)) return;
-    ranked_.push_back({cold_[o].serial, o});
+    ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
   };
   staticGrid_.Query(box, test);
   if (MovingLayers() & layerMask) movingGrid_.Query(box, test);
   SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
-  for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
+  for (const Ranked& r : ranked_) out.push_back(ColliderId{r.index, r.generation});
 }
 
 void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
@@ -404,6 +421,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  SphereQueryCache& cache) {
   out.clear();
   ranked_.clear();
+  if (listener_) listener_->Queried(centre, radius, layerMask, triggers, &cache);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
   auto wanted = [&](std::uint32_t o) {
@@ -422,14 +440,15 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     cache.travelled = 0.0;
     ranked_.clear();
     staticGrid_.Query(cache.box, [&](std::uint32_t o) {
-      if (wanted(o) && broad_[o].bounds.Overlaps(cache.box)) ranked_.push_back({cold_[o].serial, o});
+      if (wanted(o) && broad_[o].bounds.Overlaps(cache.box))
+        ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
     });
     SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
     cache.entries.clear();
     cache.keys.clear();
     for (const Ranked& r : ranked_) {
       cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation});
-      cache.keys.push_back({r.serial, r.index});
+      cache.keys.push_back({r.serial, r.index, r.generation});
     }
     cache.until.assign(ranked_.size(), -1.0);  // not answered yet
     cache.hits.assign(ranked_.size(), 0);
@@ -472,7 +491,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
       cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
       cache.until[i] = travelled + static_cast<double>(answer.margin);
     }
-    if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index});
+    if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index, cache.keys[i].generation});
   }
   // The moving ones are looked up every time, and put in their places among the static ones (which
   // are in order already, so the insertion sort does only that).
@@ -481,11 +500,11 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     movingGrid_.Query(box, [&](std::uint32_t o) {
       if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius))
         return;
-      ranked_.push_back({cold_[o].serial, o});
+      ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
     });
   if (ranked_.size() > staticHits)
     InsertionSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
-  for (const Ranked& r : ranked_) out.push_back(IdOf(r.index));
+  for (const Ranked& r : ranked_) out.push_back(ColliderId{r.index, r.generation});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -582,6 +601,7 @@ void PhysicsWorld::Step() {
     }
   }
   contacts_.swap(scratchContacts_);
+  if (listener_) listener_->Stepped();
 }
 
 }  // namespace crumble

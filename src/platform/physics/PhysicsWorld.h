@@ -88,6 +88,7 @@ struct SphereQueryCache {
   struct Key {
     std::uint32_t serial;
     std::uint32_t index;
+    std::uint32_t generation;
   };
   Aabb box;
   std::uint64_t epoch = 0;       // 0: empty
@@ -103,6 +104,27 @@ struct SphereQueryCache {
   std::vector<Key> keys;
   std::vector<double> until;       // its answer holds while `travelled` is at most this
   std::vector<std::uint8_t> hits;  // its answer: 1 when it meets the ball
+};
+
+// Hears every change made to a world and every question put to it, in call order, each after the
+// world has done it: how a benchmark records the physics of real rounds to play it again on another
+// engine. A world without one pays a test of a null pointer per call.
+class PhysicsListener {
+ public:
+  virtual ~PhysicsListener() = default;
+  virtual void Added(ColliderId, const ColliderDesc&) {}
+  virtual void AddedMover(ColliderId, const MoverDesc&) {}
+  virtual void Removed(ColliderId) {}
+  virtual void Posed(ColliderId, Vec3 /*position*/, Quat /*rotation*/) {}
+  virtual void Reshaped(ColliderId, const ShapeDesc&) {}
+  virtual void Relayered(ColliderId, int /*layer*/) {}
+  virtual void Retriggered(ColliderId, bool /*isTrigger*/) {}
+  virtual void Resettled(ColliderId, const MoverSettings&) {}
+  virtual void Moved(ColliderId, Vec3 /*delta*/) {}
+  virtual void Stepped() {}
+  // `cache`: the caller's, when it keeps one (one caller, one cache), else null.
+  virtual void Queried(Vec3 /*centre*/, float /*radius*/, std::uint32_t /*layerMask*/, QueryTriggers,
+                       const SphereQueryCache* /*cache*/) {}
 };
 
 class PhysicsWorld {
@@ -160,6 +182,9 @@ class PhysicsWorld {
   void Step();
   [[nodiscard]] const std::vector<TriggerEvent>& events() const noexcept { return events_; }
 
+  // Null for none; the listener outlives the world or is taken off first.
+  void SetListener(PhysicsListener* listener) noexcept { listener_ = listener; }
+
   [[nodiscard]] std::size_t size() const noexcept { return liveCount_; }
   // Mover sweeps made so far (each one capsule cast against the nearby solids): for profiling.
   [[nodiscard]] std::uint64_t sweepCount() const noexcept { return sweepCount_; }
@@ -193,7 +218,9 @@ class PhysicsWorld {
     CollisionFlags flags = CollisionFlags::None;
     std::uint32_t body = 0;
     // The static solids around the mover, kept while it stays inside `cacheBox` and nothing static
-    // changed (a walker needs a new look around only every few steps).
+    // changed (a walker needs a new look around only every few steps). The list is in the order a look
+    // around from the mover's place gives, and the sweeps settle ties between equally near solids by
+    // that order: a list kept past a tile's going would settle some of them otherwise.
     std::vector<Candidate> cache;
     Aabb cacheBox;
     std::uint64_t cacheEpoch = 0;
@@ -218,12 +245,15 @@ class PhysicsWorld {
     ColliderId trigger;
     ColliderId other;
   };
+  // A hit with what its id needs, so that the answer is written without looking the collider up again.
   struct Ranked {
     std::uint32_t serial;
     std::uint32_t index;
+    std::uint32_t generation;
   };
 
   [[nodiscard]] std::uint32_t Slot(ColliderId id) const;  // asserts validity
+  ColliderId AddCollider(const ColliderDesc& desc);
   [[nodiscard]] ColliderId IdOf(std::uint32_t slot) const noexcept { return {slot, cold_[slot].generation}; }
   std::uint32_t NewSlot();
   void Place(std::uint32_t slot);  // rebuilds the world shape and bounds from the pose and refiles
@@ -256,6 +286,7 @@ class PhysicsWorld {
   bool movingLayersStale_ = false;
   std::vector<std::int32_t> movingIndex_;  // slot -> position in moving_, or -1
   std::vector<TouchCache> touch_;          // slot -> its cache, used while the slot holds a moving collider
+  PhysicsListener* listener_ = nullptr;
   std::uint32_t nextSerial_ = 1;
   std::uint64_t sweepCount_ = 0;
   std::size_t liveCount_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -173,6 +174,50 @@ TEST(PhysicsWorld, BoundsFollowThePose) {
   EXPECT_TRUE(got.empty());
   world.OverlapSphere(Vec3(0.95f, -0.1f, 0), 0.0f, ~0u, got);
   EXPECT_EQ(got.size(), 1u);
+}
+
+// A listener hears each call once, in order, with the ids the world gave out: a mover once as a mover
+// (not also as the collider it is made of), a pose only when it changed, a mover's settings only
+// when they changed, and a removal with the id as it was.
+TEST(PhysicsWorld, ListenerHearsEveryCallOnceInOrder) {
+  struct Log final : PhysicsListener {
+    std::vector<std::string> lines;
+    void Added(ColliderId id, const ColliderDesc&) override { lines.push_back("add " + std::to_string(id.index)); }
+    void AddedMover(ColliderId id, const MoverDesc&) override {
+      lines.push_back("mover " + std::to_string(id.index));
+    }
+    void Removed(ColliderId id) override { lines.push_back("remove " + std::to_string(id.index)); }
+    void Posed(ColliderId, Vec3, Quat) override { lines.push_back("pose"); }
+    void Resettled(ColliderId, const MoverSettings& s) override {
+      lines.push_back("settle " + std::to_string(s.radius));
+    }
+    void Moved(ColliderId, Vec3) override { lines.push_back("move"); }
+    void Stepped() override { lines.push_back("step"); }
+    void Queried(Vec3, float, std::uint32_t, QueryTriggers, const SphereQueryCache* cache) override {
+      lines.push_back(cache ? "query cached" : "query");
+    }
+  } log;
+  PhysicsWorld world;
+  world.SetListener(&log);
+  const ColliderId floor = world.Add(ColliderDesc{ShapeDesc::Box(Vec3(5, 0.5f, 5)), Vec3(0, -0.5f, 0)});
+  MoverSettings settings;
+  const ColliderId mover = world.AddMover(MoverDesc{settings, Vec3(0, 1.2f, 0)});
+  world.SetMoverSettings(mover, settings);  // the same: nothing to tell, nothing changes
+  settings.radius = 0.4f;
+  world.SetMoverSettings(mover, settings);
+  (void)world.Move(mover, Vec3(0.1f, -0.1f, 0));
+  world.SetPose(floor, Vec3(0, -0.5f, 0), Quat(1, 0, 0, 0));  // where it is already
+  world.Step();
+  std::vector<ColliderId> hits;
+  SphereQueryCache cache;
+  world.OverlapSphere(Vec3(0), 1.0f, ~0u, hits);
+  world.OverlapSphere(Vec3(0), 1.0f, ~0u, hits, QueryTriggers::Include, cache);
+  world.Remove(floor);
+  world.SetListener(nullptr);
+  world.Remove(mover);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"add 0", "mover 1", "settle 0.400000", "move", "step", "query",
+                                                 "query cached", "remove 0"}));
+  EXPECT_EQ(world.size(), 0u);
 }
 
 }  // namespace
