@@ -150,7 +150,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
             break;
         }
       });
-      if (events.pauseChanged && events.paused != paused) {
+      if (events.pauseChanged && events.paused != paused && options.pauseWhenAway) {
         paused = events.paused;
         world.SetApplicationPaused(paused);
       }

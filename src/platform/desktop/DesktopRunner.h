@@ -43,6 +43,9 @@ struct DesktopOptions {
   int firstScene = -1;        // the scene to load before the first frame; negative: none
   bool shutdownWorld = true;  // World::Shutdown when the run ends
   long frames = 0;            // positive: stop after this many frames
+  // Losing the focus or being minimised pauses the application. Tests whose windows share a display
+  // (and take the focus from one another) but time their steps by the game's clocks turn it off.
+  bool pauseWhenAway = true;
   // Called before each frame's World::Frame (an autopilot, scripted input).
   std::function<void(World&)> beforeFrame;
   // Asked before every frame; false ends the run.
