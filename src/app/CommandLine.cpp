@@ -123,6 +123,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       return fail("--size takes WxH, for example 540x960 (each side 64 to 16384), not \"" + size + "\"");
     o.width = w;
     o.height = h;
+    o.sizeGiven = true;
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
