@@ -71,7 +71,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
   cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
-  cli.add_option("--size", size, "Window size WxH (default 540x960)");
+  cli.add_option("--size", size, "Window size WxH (default: as it was left, else 540x960)");
   cli.add_option("--benchmark-frames", benchmarkFrames, "Draw N frames of an autoplayed round, print fps=")
       ->check(CLI::PositiveNumber);
   cli.add_option("--now", o.now, "The clock starts at this UTC moment, yyyy-mm-ddThh:mm:ssZ");
