@@ -11,7 +11,8 @@
 // Escape, the Back key and a pad's B raise "back", Enter (outside a text field) and a pad's A
 // "confirm" (UiKeys.h, KeyActions.h, GamepadInput.h); a pad's left stick steers like the arrow keys. The wall clock drives the frames, except in a benchmark, where
 // every frame steps a fixed 1/60 s and runs unthrottled. Losing focus or being minimised pauses the
-// application (World::SetApplicationPaused(true)), coming back ends the pause; closing the window or
+// application (World::SetApplicationPaused(true): game time stands still, the sound device pauses,
+// the window still draws), coming back ends the pause; closing the window or
 // World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing ran: the caller may play
 // headless instead) or the screenshot could not be written. With CRUMBLE_REPORT_STARTUP=1 in the environment
 // one log line "desktop: first frame after <ms> ms" (from Run, window opening included) follows the first

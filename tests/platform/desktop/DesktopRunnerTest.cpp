@@ -17,6 +17,7 @@
 #include "platform/desktop/DesktopDevScene.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/UiKeys.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -339,6 +340,64 @@ TEST_F(DesktopRunnerTest, F11AndAltEnterToggleFullscreenEscapeAndEnterRaiseBackA
       << "F11 goes fullscreen, Alt+Enter comes back";
   EXPECT_EQ(requests, (std::vector<std::string>{"back", "back", "confirm", "confirm"}))
       << "Alt+Enter is not a confirm";
+}
+
+// A pad plugged in mid-game steers the shown joystick and presses A and B: SDL's virtual controller
+// stands in for one, through the same events a real pad sends.
+TEST_F(DesktopRunnerTest, APadPluggedInWhileTheGameRunsSteersAndConfirms) {
+  World world;
+  dev::DevScene scene = dev::BuildDevScene(world, 2, 3);
+  scene.hud->SetActive(true);
+  FloatingJoystick* joystick = scene.hud->GetComponent<FloatingJoystick>();
+  UiKeys& uiKeys = world.AddService(std::make_unique<UiKeys>());
+  std::vector<std::string> requests;
+  uiKeys.onBack.AddListener([&] { requests.push_back("back"); });
+  uiKeys.onConfirm.AddListener([&] { requests.push_back("confirm"); });
+  int index = -1, frame = 0;
+  SDL_Joystick* pad = nullptr;
+  Vec2 steered(0.0f), afterRemoval(1.0f);
+  // Pads speak only to a focused window, and a hidden one never has the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  DesktopOptions options = HiddenRun();
+  options.frames = 12;
+  options.beforeFrame = [&](World&) {
+    switch (frame++) {
+      case 1:
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index >= 0) pad = SDL_JoystickOpen(index);
+        break;
+      case 3:
+        if (!pad) break;
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away: up
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+        break;
+      case 5:
+        steered = Vec2(joystick->Horizontal(), joystick->Vertical());
+        if (!pad) break;
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+        break;
+      case 7:
+        if (!pad) break;
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(index);
+        pad = nullptr;
+        break;
+      case 9:
+        afterRemoval = Vec2(joystick->Horizontal(), joystick->Vertical());
+        break;
+      default:
+        break;
+    }
+  };
+  ASSERT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+  if (index < 0) GTEST_SKIP() << "no virtual controllers here";
+  EXPECT_NEAR(steered.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(steered.y, 1.0f, 1e-3f);
+  EXPECT_EQ(requests, (std::vector<std::string>{"confirm", "back"}));
+  EXPECT_EQ(afterRemoval, Vec2(0.0f)) << "a pad pulled out lets go of the stick";
 }
 
 TEST_F(DesktopRunnerTest, WhileTheWindowHasLostTheFocusGameTimeStandsStill) {
