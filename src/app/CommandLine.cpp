@@ -71,7 +71,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
   cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
-  cli.add_option("--size", size, "Window size WxH (default 540x960)");
+  cli.add_option("--size", size, "Window size WxH (default: as it was left, else 540x960)");
   cli.add_option("--benchmark-frames", benchmarkFrames, "Draw N frames of an autoplayed round, print fps=")
       ->check(CLI::PositiveNumber);
   cli.add_option("--now", o.now, "The clock starts at this UTC moment, yyyy-mm-ddThh:mm:ssZ");
@@ -123,6 +123,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       return fail("--size takes WxH, for example 540x960 (each side 64 to 16384), not \"" + size + "\"");
     o.width = w;
     o.height = h;
+    o.sizeGiven = true;
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");

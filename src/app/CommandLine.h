@@ -33,6 +33,7 @@ struct Options {
   std::optional<double> quitAfter;  // seconds
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;  // --size was on the command line: it wins over the remembered window
   std::optional<std::int64_t> benchmarkFrames;
   std::string now;    // UTC yyyy-mm-ddThh:mm:ssZ, checked
   std::string arena;  // given with --arena, it wins for the whole run; empty: the menu's stored choice

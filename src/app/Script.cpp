@@ -92,12 +92,17 @@ ParsedScript ParseScript(std::string_view text) {
       step.kind = StepKind::Pref;
       step.path = std::string(NextWord(rest));
       if (step.path.empty() || !rest.empty()) return fail("pref takes one KEY");
+    } else if (command == "focus") {
+      const std::string_view what = NextWord(rest);
+      if ((what != "lost" && what != "gained") || !rest.empty()) return fail("focus takes lost or gained");
+      step.kind = StepKind::Focus;
+      step.focused = what == "gained";
     } else if (command == "quit") {
       if (!rest.empty()) return fail("quit takes nothing after it");
       step.kind = StepKind::Quit;
     } else {
       return fail("unknown step " + Quote(command) +
-                  " (wait, click, type, steer, expect-visible, expect-hidden, expect-text, pref, quit)");
+                  " (wait, click, type, steer, expect-visible, expect-hidden, expect-text, pref, focus, quit)");
     }
     result.steps.push_back(std::move(step));
     if (text.empty()) break;
@@ -125,7 +130,17 @@ bool ScriptDriver::Advance() {
   if (failed_) return false;
   ApplySteer();
   if (waiting_) {
-    if (world_.time().timeAsDouble() + 1e-6 < waitUntil_) return true;
+    if (pausedWaitLeft_ >= 0) {
+      const Time& t = world_.time();
+      if (t.frameCount() > pausedWaitFrame_) {  // a frame ran since the last look
+        pausedWaitFrame_ = t.frameCount();
+        pausedWaitLeft_ -= t.unscaledDeltaTime();
+      }
+      if (pausedWaitLeft_ > 1e-6) return true;
+      pausedWaitLeft_ = -1;
+    } else if (world_.time().timeAsDouble() + 1e-6 < waitUntil_) {
+      return true;
+    }
     waiting_ = false;
   }
   while (next_ < steps_.size()) {
@@ -150,6 +165,14 @@ bool ScriptDriver::Run(const ScriptStep& step) {
     case StepKind::Wait:
       waiting_ = true;
       waitUntil_ = world_.time().timeAsDouble() + step.seconds;
+      if (world_.applicationPaused()) {  // game time stands still: the frames' own time counts
+        pausedWaitLeft_ = step.seconds;
+        pausedWaitFrame_ = world_.time().frameCount();
+      }
+      return true;
+    case StepKind::Focus:
+      // As the desktop window does: only a change is news.
+      if (world_.applicationPaused() == step.focused) world_.SetApplicationPaused(!step.focused);
       return true;
     case StepKind::Click: {
       if (!findOne(match)) return false;

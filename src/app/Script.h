@@ -1,6 +1,7 @@
 // The headless UI script: one step a line, driving the game as a player would, for tests and tools.
 //
-//   wait S               let S seconds of game time pass
+//   wait S               let S seconds of game time pass (while the focus is lost, when game time
+//                        stands still: S seconds of frames)
 //   click PATH           click the one active button at PATH
 //   type PATH TEXT       set the input field at PATH to TEXT (the rest of the line) and end editing
 //   steer X Y            hold the joystick at (X, Y), each in [-1, 1], until changed
@@ -8,6 +9,7 @@
 //   expect-hidden PATH   no object at PATH is active
 //   expect-text PATH TEXT  the label (or input field) at PATH reads TEXT exactly
 //   pref KEY             print "pref KEY=<value>" from the preference store
+//   focus lost|gained    the window loses or regains the focus: the application pauses or resumes
 //   quit                 end the run
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped. A PATH is
 // object names joined by '/' (see FindByPath); a PATH that matches two objects is an error.
@@ -38,6 +40,7 @@ enum class StepKind : std::uint8_t {
   ExpectHidden,
   ExpectText,
   Pref,
+  Focus,
   Quit
 };
 
@@ -48,6 +51,7 @@ struct ScriptStep {
   std::string text;  // Type, ExpectText
   double seconds = 0;
   Vec2 steer{0.0f};
+  bool focused = true;  // Focus: gained (true) or lost
 };
 
 struct ParsedScript {
@@ -81,6 +85,9 @@ class ScriptDriver {
   std::size_t next_ = 0;
   bool waiting_ = false;
   double waitUntil_ = 0;
+  // A wait begun while the application is paused counts the frames' own seconds instead.
+  double pausedWaitLeft_ = -1;
+  std::int64_t pausedWaitFrame_ = 0;
   std::optional<Vec2> steer_;
   bool failed_ = false;
 };

@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
     if (options.benchmarkFrames) d.benchmarkFrames = static_cast<long>(*options.benchmarkFrames);
     if (options.frames) d.frames = static_cast<long>(*options.frames);
     d.firstScene = content::kFirstScene;
+    // A player's window is remembered; a tool's pictures and benchmarks open as asked, every time.
+    if (options.screenshot.empty() && !options.benchmarkFrames) d.placementFile = options.saveDir / "window.json";
+    d.sizeGiven = options.sizeGiven;
     d.interrupted = &gInterrupted;
     return desktop::DesktopRunner().Run(world, d);
   }

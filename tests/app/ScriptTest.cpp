@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptParseError,
                                            BadLine{"steer 0.5", "script:1: steer takes"},
                                            BadLine{"click", "script:1: click takes one PATH"},
                                            BadLine{"click a b", "script:1: click takes one PATH"},
-                                           BadLine{"quit now", "script:1: quit takes nothing"}));
+                                           BadLine{"quit now", "script:1: quit takes nothing"},
+                                           BadLine{"focus", "script:1: focus takes lost or gained"},
+                                           BadLine{"focus away", "script:1: focus takes lost or gained"}));
 
 TEST(ScriptParse, KeepsTheRestOfTheLineAsTextAndSkipsComments) {
   const ParsedScript parsed =
@@ -99,6 +101,29 @@ TEST_F(ScriptDriverTest, DrivesTheScreensAndReadsTheStore) {
   EXPECT_EQ(frames, 30) << "wait counts game seconds";
   EXPECT_EQ(out.str(), "pref Money=250\npref PlayerName=Ann\npref Missing=\n");
   EXPECT_TRUE(world.quitRequested());
+}
+
+// Counts the pause calls the application receives.
+class PauseCounter : public Component {
+ public:
+  std::vector<bool> calls;
+  void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+
+TEST_F(ScriptDriverTest, FocusLossHoldsGameTimeWhileItsWaitsCountFramesAndGainingItResumes) {
+  PauseCounter& probe = world.CreateObject("probe").AddComponent<PauseCounter>();
+  const int frames = Run(
+      "wait 0.5\n"
+      "focus lost\nfocus lost\n"
+      "wait 1\n"
+      "focus gained\n"
+      "wait 0.25\n"
+      "quit\n");
+  EXPECT_FALSE(failed) << err.str();
+  EXPECT_EQ(frames, 30 + 60 + 15);
+  EXPECT_NEAR(world.time().timeAsDouble(), 0.75, 1e-9) << "the second away counts no game time";
+  EXPECT_FALSE(world.applicationPaused());
+  EXPECT_EQ(probe.calls, (std::vector<bool>{true, false})) << "only a change of focus is news";
 }
 
 struct FailCase {

@@ -147,7 +147,7 @@ void AudioMixer::Mix(float* out, std::size_t frames) noexcept {
     }
     if (v.position >= length && !loops) v.done = true;
   }
-  for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limiter_.Process(out, frames);
   Prune();
 }
 

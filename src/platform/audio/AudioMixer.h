@@ -7,8 +7,10 @@
 // - AudioDrive::Device (the desktop): the audio device pulls frames with Mix, which advances voices.
 // Sound runs on real time: timeScale does not slow or pause it.
 // Mixing: each voice adds sample × listenerVolume × source volume × the one-shot's volume scale
-// (0 when muted, or when its source is muted); mono clips go to both channels; the sum is clamped to
-// [-1, 1]. Output is interleaved stereo, left then right, at kAudioSampleRate.
+// (0 when muted, or when its source is muted); mono clips go to both channels; the sum goes through
+// the master limiter (Limiter.h), so however many sounds pile up no sample reaches full scale, and a
+// mix that stays under Limiter::kCeiling passes unchanged. Output is interleaved stereo, left then
+// right, at kAudioSampleRate.
 // Main thread only: a device that runs its own thread must be fed from the main thread (queueing).
 // Not here: the audio device itself, resampling, effects, 3D attenuation.
 #pragma once
@@ -19,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/Limiter.h"
 #include "platform/engine/Handle.h"
 
 namespace crumble {
@@ -98,6 +102,7 @@ class AudioMixer {
   std::vector<Voice> voices_;
   std::vector<PlayRecord> log_;
   std::int64_t syncedFrame_ = 0;  // WorldClock: the real-clock frame the voices stand at
+  Limiter limiter_{kAudioSampleRate};
 };
 
 }  // namespace crumble

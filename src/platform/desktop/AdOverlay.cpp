@@ -88,8 +88,8 @@ bool AdOverlay::Up(World& world, Vec2 position, Vec2 screenSize) {
 bool AdOverlay::Key(World& world, bool down, int sdlScancode) {
   SimulatedAdNetwork* network = NetworkOf(world);
   if (!network || !network->showing()) return false;
-  if (down && (sdlScancode == SDL_SCANCODE_ESCAPE || sdlScancode == SDL_SCANCODE_RETURN ||
-               sdlScancode == SDL_SCANCODE_BACKSPACE))
+  if (down && (sdlScancode == SDL_SCANCODE_ESCAPE || sdlScancode == SDL_SCANCODE_AC_BACK ||
+               sdlScancode == SDL_SCANCODE_RETURN || sdlScancode == SDL_SCANCODE_BACKSPACE))
     network->Close();
   return true;
 }

@@ -7,7 +7,7 @@
 // Input: while an ad shows, every pointer press and key belongs to the overlay; the runner hands
 // nothing to the game's UI or joystick. A press and its release on the same part act, as a button
 // would: the body calls Click(), the close button Close() (which the network refuses before the
-// countdown ends). Escape, Enter or Backspace ask to close as well.
+// countdown ends). Escape, the Back key, Enter or Backspace (and a pad's A or B) ask to close as well.
 // Units: screen pixels, top-left origin, y down; the layout scales with the 540x960 reference window.
 // Call order: Draw between ImGuiBackend::NewFrame and Render, after the UI (it uses the foreground
 // draw list). Not here: how the ad is chosen, timed or rewarded (SimulatedAdNetwork.h).

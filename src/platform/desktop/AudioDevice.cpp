@@ -8,6 +8,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/World.h"
 
 namespace crumble::desktop {
 
@@ -43,6 +44,12 @@ AudioDevice::~AudioDevice() {
 void AudioDevice::Pump(World& world, double realDeltaSeconds) {
   AudioMixer* mixer = AudioMixer::Find(world);
   if (!mixer || mixer->drive() != AudioDrive::Device) return;  // a headless-driven mixer runs itself
+  if (world.applicationPaused() != paused_) {
+    paused_ = world.applicationPaused();
+    // What is queued waits in the device and plays first on the way back.
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+  }
+  if (paused_) return;
   if (device_ == 0) {
     silentCarry_ += std::max(realDeltaSeconds, 0.0) * kAudioSampleRate;
     const auto frames = static_cast<std::size_t>(silentCarry_);

@@ -5,7 +5,9 @@
 //
 // With no device (no sound card, SDL audio refusing to start, a mixer installed for headless use)
 // the game plays silent: one log line says so, and the mixer's voices still advance with the clock
-// so sounds end when they would have. Units: seconds of real time.
+// so sounds end when they would have. While the application is paused (World::applicationPaused)
+// the device is paused too and the voices hold, so the sound resumes where it stopped.
+// Units: seconds of real time.
 // Not here: mixing, volumes (AudioMixer), the SDL video side.
 #pragma once
 
@@ -27,14 +29,17 @@ class AudioDevice {
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   [[nodiscard]] bool open() const noexcept { return device_ != 0; }
+  [[nodiscard]] bool paused() const noexcept { return paused_; }
   // Once a frame: tops up the device's queue from the world's mixer, `realDeltaSeconds` after the
-  // last call (used to advance the voices when silent).
+  // last call (used to advance the voices when silent); pauses or resumes the device with the
+  // application.
   void Pump(World& world, double realDeltaSeconds);
 
  private:
   std::uint32_t device_ = 0;
   double latency_;
   double silentCarry_ = 0;
+  bool paused_ = false;
   std::vector<float> buffer_;
 };
 

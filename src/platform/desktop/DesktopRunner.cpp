@@ -2,22 +2,28 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/desktop/AdOverlay.h"
 #include "platform/desktop/AudioDevice.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/GamepadInput.h"
 #include "platform/desktop/ImGuiBackend.h"
+#include "platform/desktop/KeyActions.h"
 #include "platform/desktop/PointerInput.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiRenderer.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/ui/UiKeys.h"
 
 namespace crumble::desktop {
 
@@ -48,6 +54,28 @@ void TrackKey(SteerKeys& keys, SDL_Scancode code, bool down) {
   }
 }
 
+// A remembered place that no display shows any more (a screen unplugged, resolution changed) is
+// given up for the middle of the first screen, and a size larger than the screen's usable area is
+// cut to it: a window the player cannot reach is worse than one in a new place.
+void KeepOnScreen(SDL_Window* window) {
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &w, &h);
+  // The top strip, where a title bar is grabbed, must be on a display.
+  const SDL_Rect top{x, y, w, 32};
+  int display = -1;
+  for (int i = 0; i < SDL_GetNumVideoDisplays() && display < 0; ++i) {
+    SDL_Rect bounds, seen;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&top, &bounds, &seen) && seen.w >= 64 &&
+        seen.h >= 16)
+      display = i;
+  }
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0 && (w > usable.w || h > usable.h))
+    SDL_SetWindowSize(window, std::min(w, usable.w), std::min(h, usable.h));
+  if (display < 0) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 }  // namespace
 
 bool DesktopRunner::DisplayAvailable() {
@@ -65,12 +93,23 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
   const Clock::time_point runStart = Clock::now();
   const char* report = std::getenv("CRUMBLE_REPORT_STARTUP");
   const bool reportStartup = report && std::string(report) == "1";
-  DesktopWindow window(options.title, options.width, options.height, options.vsync && !benchmark,
-                       options.hiddenWindow);
+  // The window the player left last time, unless the command line asked for a size.
+  const std::optional<WindowPlacement> remembered =
+      options.placementFile.empty() ? std::nullopt : ReadWindowPlacement(options.placementFile);
+  WindowPlacement placement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, false};
+  if (remembered) {
+    placement.x = remembered->x;
+    placement.y = remembered->y;
+    if (!options.sizeGiven) placement = *remembered;
+  }
+  DesktopWindow window(options.title, placement.width, placement.height, options.vsync && !benchmark,
+                       options.hiddenWindow, placement.x, placement.y);
   if (!window.ok()) {
     Log("desktop: " + window.error());
     return 1;
   }
+  if (remembered) KeepOnScreen(window.window());
+  if (placement.fullscreen) window.SetFullscreen(true);
   int exitCode = 0;
   {
     // Everything that holds GL objects lives in this scope, so it goes before the context does.
@@ -80,6 +119,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
     PointerInput pointer(world);
     AdOverlay ad(imgui.labelFont());
     AudioDevice audio(options.sound && !benchmark);
+    GamepadInput gamepad;
     SteerKeys keys;
 
     if (options.firstScene >= 0) world.LoadSceneNow(options.firstScene);
@@ -98,16 +138,34 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
       // on high-density screens).
       int pointsW = width, pointsH = height;
       SDL_GetWindowSize(window.window(), &pointsW, &pointsH);
-      const float sx = pointsW > 0 ? static_cast<float>(width) / static_cast<float>(pointsW) : 1.0f;
-      const float sy = pointsH > 0 ? static_cast<float>(height) / static_cast<float>(pointsH) : 1.0f;
+      const Vec2 points(static_cast<float>(pointsW), static_cast<float>(pointsH));
       const WindowEvents events = window.PollEvents([&](const SDL_Event& original) {
         SDL_Event e = original;
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-          e.button.x = static_cast<Sint32>(static_cast<float>(e.button.x) * sx);
-          e.button.y = static_cast<Sint32>(static_cast<float>(e.button.y) * sy);
+          const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), points, screen);
+          e.button.x = static_cast<Sint32>(at.x);
+          e.button.y = static_cast<Sint32>(at.y);
         } else if (e.type == SDL_MOUSEMOTION) {
-          e.motion.x = static_cast<Sint32>(static_cast<float>(e.motion.x) * sx);
-          e.motion.y = static_cast<Sint32>(static_cast<float>(e.motion.y) * sy);
+          const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), points, screen);
+          e.motion.x = static_cast<Sint32>(at.x);
+          e.motion.y = static_cast<Sint32>(at.y);
+        }
+        // The window's own keys work over everything, an ad included.
+        if (e.type == SDL_KEYDOWN &&
+            KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, false) ==
+                KeyAction::ToggleFullscreen) {
+          window.SetFullscreen(!window.fullscreen());
+          return;
+        }
+        if (const PadRequest pad = gamepad.Handle(e); pad != PadRequest::None) {
+          // B and A are the pad's Escape and Enter: they close a showing ad as those do.
+          if (AdOverlay::Showing(world))
+            ad.Key(world, true, SDL_SCANCODE_ESCAPE);
+          else if (pad == PadRequest::Back)
+            PressBack(world);
+          else
+            PressConfirm(world);
+          return;
         }
         // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
         // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
@@ -147,23 +205,43 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
           case SDL_KEYDOWN:
           case SDL_KEYUP:
             if (!pointer.focusedField()) TrackKey(keys, e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+            if (e.type == SDL_KEYDOWN) {
+              switch (KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
+                                  pointer.focusedField() != nullptr)) {
+                case KeyAction::Back:
+                  PressBack(world);
+                  break;
+                case KeyAction::Confirm:
+                  PressConfirm(world);
+                  break;
+                default:
+                  break;
+              }
+            }
             break;
           default:
             break;
         }
       });
-      if (events.pauseChanged && events.paused != paused) {
+      if (events.pauseChanged && events.paused != paused && options.pauseWhenAway) {
         paused = events.paused;
         world.SetApplicationPaused(paused);
       }
       if (events.quit || world.quitRequested() || (options.interrupted && *options.interrupted)) break;
       if (options.keepGoing && !options.keepGoing()) break;
+      Vec2 pad = gamepad.stick();
       if (AdOverlay::Showing(world)) {
         pointer.Cancel();  // a joystick or button held when the ad came up is let go
         keys = {};
+        pad = Vec2(0.0f);
       }
       if (pointer.focusedField()) keys = {};
-      pointer.Steer(keys);
+      pointer.Steer(keys, pad);
+      // The windowed place and size, to come back to after fullscreen and at the next launch.
+      if (!window.fullscreen() && !window.minimised()) {
+        SDL_GetWindowPosition(window.window(), &placement.x, &placement.y);
+        SDL_GetWindowSize(window.window(), &placement.width, &placement.height);
+      }
 
       const Clock::time_point now = Clock::now();
       double delta = std::chrono::duration<double>(now - last).count();
@@ -215,6 +293,9 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
       Log("desktop: last frame " + std::to_string(s.drawCalls) + " draw calls, " +
           std::to_string(s.instances) + " instances, " + std::to_string(s.triangles) + " triangles");
     }
+    placement.fullscreen = window.fullscreen();
+    if (!options.placementFile.empty() && placement != remembered)
+      WriteWindowPlacement(options.placementFile, placement);
   }
   if (options.shutdownWorld) world.Shutdown();
   return exitCode;

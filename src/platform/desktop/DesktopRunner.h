@@ -7,9 +7,12 @@
 // (the quit callbacks run) when the run ends. Each frame: SDL events (window pause/quit, pointer and keys
 // into the UI, or into the ad overlay while an ad shows: AdOverlay.h), the per-frame hook,
 // World::Frame(realDelta, draw) where draw renders the 3D scene, the UI and over them a showing ad,
-// the audio device topped up, then the swap. The wall clock drives the frames, except in a benchmark, where
+// the audio device topped up, then the swap. Keys and pads: F11 or Alt+Enter toggles fullscreen;
+// Escape, the Back key and a pad's B raise "back", Enter (outside a text field) and a pad's A
+// "confirm" (UiKeys.h, KeyActions.h, GamepadInput.h); a pad's left stick steers like the arrow keys. The wall clock drives the frames, except in a benchmark, where
 // every frame steps a fixed 1/60 s and runs unthrottled. Losing focus or being minimised pauses the
-// application (World::SetApplicationPaused(true)), coming back ends the pause; closing the window or
+// application (World::SetApplicationPaused(true): game time stands still, the sound device pauses,
+// the window still draws), coming back ends the pause; closing the window or
 // World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing ran: the caller may play
 // headless instead) or the screenshot could not be written. With CRUMBLE_REPORT_STARTUP=1 in the environment
 // one log line "desktop: first frame after <ms> ms" (from Run, window opening included) follows the first
@@ -18,6 +21,7 @@
 #pragma once
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -43,6 +47,13 @@ struct DesktopOptions {
   int firstScene = -1;        // the scene to load before the first frame; negative: none
   bool shutdownWorld = true;  // World::Shutdown when the run ends
   long frames = 0;            // positive: stop after this many frames
+  // Losing the focus or being minimised pauses the application. Tests whose windows share a display
+  // (and take the focus from one another) but time their steps by the game's clocks turn it off.
+  bool pauseWhenAway = true;
+  // Where the window's place and size are kept between launches (WindowPlacement.h); empty: nowhere.
+  // The run opens where the file says and writes where it was left.
+  std::filesystem::path placementFile;
+  bool sizeGiven = false;  // width × height were asked for: they win over the remembered size
   // Called before each frame's World::Frame (an autopilot, scripted input).
   std::function<void(World&)> beforeFrame;
   // Asked before every frame; false ends the run.

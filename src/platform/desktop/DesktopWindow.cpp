@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "platform/engine/Log.h"
 
 namespace crumble::desktop {
 
@@ -40,7 +43,8 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(const std::string& title, int width, int height, bool vsync, bool hidden) {
+DesktopWindow::DesktopWindow(const std::string& title, int width, int height, bool vsync, bool hidden, int x,
+                             int y) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -55,7 +59,7 @@ DesktopWindow::DesktopWindow(const std::string& title, int width, int height, bo
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
   window_ =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+      SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
@@ -81,6 +85,15 @@ DesktopWindow::~DesktopWindow() {
 
 void DesktopWindow::DrawableSize(int& width, int& height) const {
   SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void DesktopWindow::SetFullscreen(bool fullscreen) {
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log(std::string("desktop: cannot change fullscreen (") + SDL_GetError() + ")");
+}
+
+bool DesktopWindow::fullscreen() const noexcept {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void DesktopWindow::SetPaused(bool paused, WindowEvents& events) {

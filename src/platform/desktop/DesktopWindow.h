@@ -22,8 +22,10 @@ struct WindowEvents {
 
 class DesktopWindow {
  public:
-  // Opens the window; on failure ok() is false and error() says why (no display, no GL 3.3).
-  DesktopWindow(const std::string& title, int width, int height, bool vsync, bool hidden = false);
+  // Opens the window (`width` × `height` window points, at `x`, `y`: SDL_WINDOWPOS_CENTERED by
+  // default); on failure ok() is false and error() says why (no display, no GL 3.3).
+  DesktopWindow(const std::string& title, int width, int height, bool vsync, bool hidden = false,
+                int x = SDL_WINDOWPOS_CENTERED, int y = SDL_WINDOWPOS_CENTERED);
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -32,8 +34,12 @@ class DesktopWindow {
   [[nodiscard]] const std::string& error() const noexcept { return error_; }
   [[nodiscard]] SDL_Window* window() const noexcept { return window_; }
 
-  // Drawable size in pixels.
+  // Drawable size in pixels (on a high-density screen larger than the window's size in points).
   void DrawableSize(int& width, int& height) const;
+  // Fullscreen on the window's display at the desktop's resolution, or back to the window.
+  void SetFullscreen(bool fullscreen);
+  [[nodiscard]] bool fullscreen() const noexcept;
+  [[nodiscard]] bool minimised() const noexcept { return minimised_; }
   // Takes every pending event; `handle` sees each one (the window's own included).
   WindowEvents PollEvents(const std::function<void(const SDL_Event&)>& handle);
   void Swap();

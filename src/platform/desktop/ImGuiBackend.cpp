@@ -262,6 +262,8 @@ void ImGuiBackend::ProcessEvent(const SDL_Event& e) {
 void ImGuiBackend::NewFrame(int width, int height, float deltaSeconds) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  // The UI lays out and the pointer arrives in drawable pixels (PointsToPixels), so ImGui's display
+  // is the drawable itself and needs no further scale: text is rasterised at the screen's density.
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = deltaSeconds > 0 ? deltaSeconds : 1.0f / 60.0f;
   ImGui::NewFrame();

@@ -18,6 +18,12 @@ Vec2 SteerKeys::Value() const noexcept {
   return ClampToUnitDisc(v);
 }
 
+Vec2 PointsToPixels(Vec2 point, Vec2 windowPoints, Vec2 drawablePixels) noexcept {
+  const float sx = windowPoints.x > 0 ? drawablePixels.x / windowPoints.x : 1.0f;
+  const float sy = windowPoints.y > 0 ? drawablePixels.y / windowPoints.y : 1.0f;
+  return Vec2(point.x * sx, point.y * sy);
+}
+
 void PointerInput::Down(Vec2 position, Vec2 screenSize) {
   const UiHit hit = UiHitTest(world_, position, screenSize);
   if (InputField* field = focused_.get(); field && field != hit.inputField) {
@@ -61,9 +67,10 @@ void PointerInput::Cancel() {
   pressed_.Reset();
 }
 
-void PointerInput::Steer(const SteerKeys& keys) {
+void PointerInput::Steer(const SteerKeys& keys, Vec2 pad) {
   if (stick_) return;  // the pointer has the stick
-  if (keys.any() && !focused_) {
+  const bool padHeld = pad != Vec2(0.0f);
+  if ((keys.any() || padHeld) && !focused_) {
     FloatingJoystick* stick = keyStick_.get();
     if (!stick || !stick->isActiveAndEnabled()) {
       std::vector<FloatingJoystick*> sticks;
@@ -76,7 +83,7 @@ void PointerInput::Steer(const SteerKeys& keys) {
         }
       keyStick_ = HandleOf(stick);
     }
-    if (stick) stick->SetInput(keys.Value());
+    if (stick) stick->SetInput(keys.any() ? keys.Value() : ClampToUnitDisc(pad));
   } else if (FloatingJoystick* stick = keyStick_.get()) {
     stick->SetInput(Vec2(0.0f));
     keyStick_.Reset();

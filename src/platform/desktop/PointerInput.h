@@ -4,7 +4,8 @@
 // `pressed` flag shows while the pointer stays over it) and clicked when the release lands on it
 // again; a FloatingJoystick puts its stick where the pointer went down and follows the drag; an
 // editable InputField takes the focus. A press anywhere else ends the editing of a focused field.
-// Steering keys (arrows and WASD) drive the joystick that is shown, unless the pointer holds it.
+// Steering keys (arrows and WASD), else a gamepad's stick, drive the joystick that is shown, unless
+// the pointer holds it.
 // Units: screen pixels, top-left origin, y down. Main thread; no SDL or GL here, so tests drive it.
 #pragma once
 
@@ -28,6 +29,11 @@ struct SteerKeys {
   [[nodiscard]] Vec2 Value() const noexcept;
 };
 
+// A pointer position in window points as drawable pixels: the same on most screens, larger by the
+// screen's density on high-density ones (the UI lays out and hit-tests in pixels). A window with no
+// size yet maps one to one.
+[[nodiscard]] Vec2 PointsToPixels(Vec2 point, Vec2 windowPoints, Vec2 drawablePixels) noexcept;
+
 class PointerInput {
  public:
   explicit PointerInput(World& world) noexcept : world_(world) {}
@@ -38,8 +44,9 @@ class PointerInput {
   // Lets go of a held button (without a click) and of a held joystick: something else took the
   // screen, such as an ad.
   void Cancel();
-  // Once a frame, after the events: applies the held steering keys.
-  void Steer(const SteerKeys& keys);
+  // Once a frame, after the events: applies the held steering keys, or when none is held the
+  // gamepad's stick value (GamepadInput.h; zero at rest).
+  void Steer(const SteerKeys& keys, Vec2 pad = Vec2(0.0f));
 
   // The field being edited, or null.
   [[nodiscard]] InputField* focusedField() const noexcept { return focused_.get(); }

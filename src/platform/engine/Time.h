@@ -1,7 +1,9 @@
 // The clocks a frame sees. All values are seconds.
 //
-// Game time is scaled by timeScale; real time is not. Headless runs feed a fixed simulated frame
-// length (1/60 s by default), so "real" time there is simulated too and a run repeats exactly.
+// Game time is scaled by timeScale; real time is not. Both stand still while the application is
+// paused (World::SetApplicationPaused): real time counts the seconds the game ran, not the wall
+// clock's. Headless runs feed a fixed simulated frame length (1/60 s by default), so "real" time
+// there is simulated too and a run repeats exactly.
 // Inside FixedUpdate and the physics step, deltaTime() is the fixed step.
 #pragma once
 

@@ -224,6 +224,17 @@ void World::Frame(double realDeltaSeconds, const std::function<void()>& draw) {
   inFrame_ = true;
   time_.frameCount_++;
   time_.unscaledDeltaTime_ = realDeltaSeconds;
+  if (paused_) {
+    // The application is away (focus lost, minimised): its clocks hold and nothing ticks, so the
+    // round, its sounds and its timers resume exactly where they stood. Outside services still
+    // deliver (a notification that comes due) and the window still draws.
+    time_.deltaTime_ = 0;
+    for (auto& cb : stageCallbacks_[static_cast<int>(Stage::Services)]) cb();
+    if (draw) draw();
+    EndOfFrame();
+    inFrame_ = false;
+    return;
+  }
   time_.realtime_ += realDeltaSeconds;
   time_.deltaTime_ = std::min(realDeltaSeconds, time_.maximumDeltaTime_) * time_.timeScale_;
   time_.time_ += time_.deltaTime_;

@@ -11,6 +11,8 @@
 //   6. LateUpdate of every component.
 //   7. The draw callback given to Frame (desktop only).
 //   8. End of frame: deferred destruction, then a requested scene load.
+// While the application is paused (SetApplicationPaused) a frame runs only 4's Stage::Services
+// callbacks, 7 and 8, and the clocks hold.
 // Components tick in the order they were created. Changes to the object tree while it is walked are
 // safe: destruction is deferred, and objects created during a frame first tick on the next one.
 //
@@ -120,7 +122,10 @@ class World {
   [[nodiscard]] Random& random() noexcept { return random_; }
 
   // ---- application
-  // Tells every awake component on an active object (OnApplicationPause).
+  // Tells every awake component on an active object (OnApplicationPause). While paused, a Frame
+  // runs only the Stage::Services callbacks, the draw callback and the end of frame: game time and
+  // real time stand still (unscaledDeltaTime still reports the frame's length), no component ticks,
+  // and no sequence, delayed call or tween moves.
   void SetApplicationPaused(bool paused);
   [[nodiscard]] bool applicationPaused() const noexcept { return paused_; }
   // Asks the runner to stop after this frame.

@@ -100,7 +100,7 @@ TEST_F(DeviceMixTest, LoopWrapsWithinAMixAndAClipWithoutLoopEnds) {
   EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(DeviceMixTest, GainsMultiplyAndTheSumIsClamped) {
+TEST_F(DeviceMixTest, GainsMultiplyAndTheSumIsLimited) {
   struct Case {
     const char* name;
     float listener, sourceVolume, scale;
@@ -112,10 +112,11 @@ TEST_F(DeviceMixTest, GainsMultiplyAndTheSumIsClamped) {
       {"AllHalved", 0.5f, 0.5f, 0.5f, false, false, 0.8f, 0.1f},
       {"Muted", 1, 1, 1, true, false, 0.5f, 0.0f},
       {"SourceMuted", 1, 1, 1, false, true, 0.5f, 0.0f},
-      {"TwoLoudClampHigh", 1, 1, 1, false, false, 0.8f, 1.0f},  // 0.8 twice
-      {"TwoLoudClampLow", 1, 1, 1, false, false, -0.7f, -1.0f},
+      {"TwoLoudLimitedHigh", 1, 1, 1, false, false, 0.8f, Limiter::kCeiling},  // 0.8 twice
+      {"TwoLoudLimitedLow", 1, 1, 1, false, false, -0.7f, -Limiter::kCeiling},
   };
   for (const Case& c : cases) {
+    Left(2 * kAudioSampleRate);  // silence, long enough for the limiter to let go of the case before
     mixer.listenerVolume = c.listener;
     mixer.muted = c.muted;
     source.volume = c.sourceVolume;

@@ -8,12 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "platform/desktop/DesktopDevScene.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/UiKeys.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -272,6 +277,181 @@ TEST_F(DesktopRunnerTest, TypingIntoAFieldEndsWithEnterAndFocusPausesAndClosingQ
   ASSERT_GE(pauses.size(), 4u);
   EXPECT_EQ(std::vector<bool>(pauses.end() - 4, pauses.end()), (std::vector<bool>{true, false, true, false}))
       << "focus lost, gained, minimised, restored";
+}
+
+// Pushes one scripted SDL event a frame, from a list; a step of `nullopt` pushes nothing.
+struct EventScript {
+  std::vector<std::function<void(SDL_Event&)>> steps;
+  std::size_t next = 0;
+  void operator()() {
+    if (next >= steps.size()) return;
+    SDL_Event e{};
+    const auto& step = steps[next++];
+    if (!step) return;
+    step(e);
+    SDL_PushEvent(&e);
+  }
+};
+
+std::function<void(SDL_Event&)> Key(SDL_Scancode code, Uint16 mod = KMOD_NONE, bool down = true) {
+  return [=](SDL_Event& e) {
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+  };
+}
+std::function<void(SDL_Event&)> WindowEvent(Uint8 what) {
+  return [=](SDL_Event& e) {
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+  };
+}
+
+// Hidden windows: no other test's window takes their focus, so only the scripted events count.
+DesktopOptions HiddenRun() {
+  DesktopOptions options;
+  options.hiddenWindow = true;
+  options.sound = false;
+  options.shutdownWorld = false;
+  options.quitAfterSeconds = 30;  // a safety net: the frame limits end the runs
+  return options;
+}
+
+TEST_F(DesktopRunnerTest, F11AndAltEnterToggleFullscreenEscapeAndEnterRaiseBackAndConfirm) {
+  World world;
+  dev::BuildDevScene(world, 2, 3);
+  UiKeys& uiKeys = world.AddService(std::make_unique<UiKeys>());
+  std::vector<std::string> requests;
+  uiKeys.onBack.AddListener([&] { requests.push_back("back"); });
+  uiKeys.onConfirm.AddListener([&] { requests.push_back("confirm"); });
+  std::vector<bool> fullscreen;  // the window's state after each step
+  EventScript script{{Key(SDL_SCANCODE_F11), {}, Key(SDL_SCANCODE_RETURN, KMOD_LALT), {}, Key(SDL_SCANCODE_ESCAPE),
+                      Key(SDL_SCANCODE_AC_BACK), Key(SDL_SCANCODE_RETURN), Key(SDL_SCANCODE_KP_ENTER)}};
+  DesktopOptions options = HiddenRun();
+  options.frames = 12;
+  options.beforeFrame = [&](World&) {
+    fullscreen.push_back((SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+    script();
+  };
+  ASSERT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+  ASSERT_GE(fullscreen.size(), 5u);
+  EXPECT_EQ(std::vector<bool>(fullscreen.begin(), fullscreen.begin() + 5),
+            (std::vector<bool>{false, true, true, false, false}))
+      << "F11 goes fullscreen, Alt+Enter comes back";
+  EXPECT_EQ(requests, (std::vector<std::string>{"back", "back", "confirm", "confirm"}))
+      << "Alt+Enter is not a confirm";
+}
+
+// A pad plugged in mid-game steers the shown joystick and presses A and B: SDL's virtual controller
+// stands in for one, through the same events a real pad sends.
+TEST_F(DesktopRunnerTest, APadPluggedInWhileTheGameRunsSteersAndConfirms) {
+  World world;
+  dev::DevScene scene = dev::BuildDevScene(world, 2, 3);
+  scene.hud->SetActive(true);
+  FloatingJoystick* joystick = scene.hud->GetComponent<FloatingJoystick>();
+  UiKeys& uiKeys = world.AddService(std::make_unique<UiKeys>());
+  std::vector<std::string> requests;
+  uiKeys.onBack.AddListener([&] { requests.push_back("back"); });
+  uiKeys.onConfirm.AddListener([&] { requests.push_back("confirm"); });
+  int index = -1, frame = 0;
+  SDL_Joystick* pad = nullptr;
+  Vec2 steered(0.0f), afterRemoval(1.0f);
+  // Pads speak only to a focused window, and a hidden one never has the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  DesktopOptions options = HiddenRun();
+  options.frames = 12;
+  options.beforeFrame = [&](World&) {
+    switch (frame++) {
+      case 1:
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index >= 0) pad = SDL_JoystickOpen(index);
+        break;
+      case 3:
+        if (!pad) break;
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away: up
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+        break;
+      case 5:
+        steered = Vec2(joystick->Horizontal(), joystick->Vertical());
+        if (!pad) break;
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+        break;
+      case 7:
+        if (!pad) break;
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(index);
+        pad = nullptr;
+        break;
+      case 9:
+        afterRemoval = Vec2(joystick->Horizontal(), joystick->Vertical());
+        break;
+      default:
+        break;
+    }
+  };
+  ASSERT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+  if (index < 0) GTEST_SKIP() << "no virtual controllers here";
+  EXPECT_NEAR(steered.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(steered.y, 1.0f, 1e-3f);
+  EXPECT_EQ(requests, (std::vector<std::string>{"confirm", "back"}));
+  EXPECT_EQ(afterRemoval, Vec2(0.0f)) << "a pad pulled out lets go of the stick";
+}
+
+TEST_F(DesktopRunnerTest, WhileTheWindowHasLostTheFocusGameTimeStandsStill) {
+  World world;
+  dev::BuildDevScene(world, 2, 3);
+  std::vector<double> gameTime;  // before each frame
+  EventScript script{{{}, {}, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}};
+  for (int i = 0; i < 20; ++i) script.steps.push_back({});
+  script.steps.push_back(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  for (int i = 0; i < 5; ++i) script.steps.push_back({});
+  script.steps.push_back(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));  // still minimised
+  for (int i = 0; i < 5; ++i) script.steps.push_back({});
+  script.steps.push_back(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+  DesktopOptions options = HiddenRun();
+  options.frames = static_cast<long>(script.steps.size()) + 10;
+  options.beforeFrame = [&](World& w) {
+    gameTime.push_back(w.time().timeAsDouble());
+    script();
+  };
+  ASSERT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+  ASSERT_EQ(gameTime.size(), script.steps.size() + 10);
+  // The event pushed before frame k is seen in frame k: frames 2 to the restore's are away.
+  const std::size_t lost = 2, back = script.steps.size() - 1;
+  EXPECT_LT(gameTime[1], gameTime[lost + 1]) << "the game ran before";
+  EXPECT_EQ(gameTime[lost + 1], gameTime[back + 1]) << "lost, minimised, focused but minimised: all away";
+  EXPECT_LT(gameTime[back + 1], gameTime.back()) << "and runs on once restored";
+  EXPECT_FALSE(world.applicationPaused());
+}
+
+TEST_F(DesktopRunnerTest, TheWindowOpensWhereAndAsLargeAsItWasLeft) {
+  const std::filesystem::path file = dir_ / "window.json";
+  const auto run = [&](bool sizeGiven, const std::function<void()>& act) {
+    World world;
+    dev::BuildDevScene(world, 2, 3);
+    DesktopOptions options = HiddenRun();
+    options.placementFile = file;
+    options.sizeGiven = sizeGiven;
+    options.width = 400;
+    options.height = 500;
+    options.frames = 4;
+    int w = 0, h = 0, frame = 0;
+    options.beforeFrame = [&](World&) {
+      if (frame++ == 0) SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &w, &h);
+      if (frame == 2 && act) act();
+    };
+    EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+    return std::pair(w, h);
+  };
+  EXPECT_EQ(run(false, [] { SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 360, 640); }), std::pair(400, 500))
+      << "nothing remembered yet: the asked size";
+  EXPECT_EQ(run(false, {}), std::pair(360, 640)) << "the size it was left at";
+  EXPECT_EQ(run(true, {}), std::pair(400, 500)) << "a size asked on the command line wins";
+  std::ofstream(file) << "{ damaged";
+  EXPECT_EQ(run(false, {}), std::pair(400, 500)) << "a damaged file is ignored";
 }
 
 }  // namespace

@@ -120,30 +120,53 @@ TEST_F(PointerInputTest, TheJoystickAppearsWhereThePointerGoesDown) {
   EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);
 }
 
-TEST_F(PointerInputTest, SteeringKeysDriveTheShownJoystickUntilReleased) {
+TEST_F(PointerInputTest, SteeringKeysOrAPadsStickDriveTheShownJoystickUntilReleased) {
   GameObject& area = CreateUiObject(world, "joystick", &canvas.transform());
   area.GetComponent<RectTransform>()->Stretch();
   FloatingJoystick& stick = area.AddComponent<FloatingJoystick>();
   struct Case {
     SteerKeys keys;
+    Vec2 pad;
     Vec2 value;
   } cases[] = {
-      {{.left = true}, {-1, 0}},
-      {{.up = true}, {0, 1}},
-      {{.right = true, .down = true}, {0.7071f, -0.7071f}},
-      {{.left = true, .right = true}, {0, 0}},
+      {{.left = true}, {0, 0}, {-1, 0}},
+      {{.up = true}, {0, 0}, {0, 1}},
+      {{.right = true, .down = true}, {0, 0}, {0.7071f, -0.7071f}},
+      {{.left = true, .right = true}, {0, 0}, {0, 0}},
+      {{}, {0.5f, -0.25f}, {0.5f, -0.25f}},
+      {{.up = true}, {1, 0}, {0, 1}},  // held keys win over the pad
   };
   for (const Case& c : cases) {
-    input.Steer(c.keys);
+    input.Steer(c.keys, c.pad);
     EXPECT_NEAR(stick.Horizontal(), c.value.x, 1e-3f);
     EXPECT_NEAR(stick.Vertical(), c.value.y, 1e-3f);
   }
   input.Steer({.up = true});
   input.Steer({});
   EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f) << "letting go of the keys lets go of the stick";
+  input.Steer({}, {0, 1});
+  input.Steer({}, {0, 0});
+  EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f) << "a pad's stick back at rest lets go too";
   area.SetActive(false);
   input.Steer({.up = true});
   EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f) << "a hidden joystick is not steered";
+}
+
+TEST(PointsToPixels, MapsWindowPointsOntoTheDrawable) {
+  struct Case {
+    const char* what;
+    Vec2 point, points, pixels, expected;
+  } cases[] = {
+      {"a plain screen", {100, 200}, {540, 960}, {540, 960}, {100, 200}},
+      {"a double-density screen", {100, 200}, {540, 960}, {1080, 1920}, {200, 400}},
+      {"a 1.5 density, far corner", {1280, 720}, {1280, 720}, {1920, 1080}, {1920, 1080}},
+      {"a window with no size yet", {10, 20}, {0, 0}, {0, 0}, {10, 20}},
+  };
+  for (const Case& c : cases) {
+    const Vec2 at = PointsToPixels(c.point, c.points, c.pixels);
+    EXPECT_FLOAT_EQ(at.x, c.expected.x) << c.what;
+    EXPECT_FLOAT_EQ(at.y, c.expected.y) << c.what;
+  }
 }
 
 TEST_F(PointerInputTest, APressElsewhereEndsEditingTheField) {

@@ -90,6 +90,46 @@ INSTANTIATE_TEST_SUITE_P(Delays, InvokeTest,
                                            InvokeCase{"Zero", 0.0, false, 1.0f, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Away from the application (focus lost, minimised) the world holds: both clocks stand still,
+// nothing ticks, and every wait resumes with the time it had left; the window still draws and
+// outside services still deliver.
+TEST(ApplicationPause, HoldsTheClocksAndEveryWaitUntilTheApplicationComesBack) {
+  World world;
+  Waiter& w = world.CreateObject("w").AddComponent<Waiter>();
+  w.StartSequence(w.WaitThenMark(WaitKind::GameSeconds, 0.5));
+  w.StartSequence(w.WaitThenMark(WaitKind::RealSeconds, 0.5));
+  w.Invoke("Mark", 0.5f);
+  int services = 0, draws = 0;
+  world.AddStageCallback(Stage::Services, [&] { ++services; });
+  struct Ticks : Component {
+    int updates = 0, fixed = 0;
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixed; }
+  };
+  Ticks& ticks = world.CreateObject("ticks").AddComponent<Ticks>();
+
+  for (int i = 0; i < 15; ++i) world.Frame(kFrame);
+  world.SetApplicationPaused(true);
+  const double gameAt = world.time().timeAsDouble(), realAt = world.time().realtimeAsDouble();
+  const int updatesAt = ticks.updates, fixedAt = ticks.fixed, servicesAt = services;
+  for (int i = 0; i < 600; ++i) world.Frame(kFrame, [&] { ++draws; });
+  EXPECT_EQ(world.time().timeAsDouble(), gameAt);
+  EXPECT_EQ(world.time().realtimeAsDouble(), realAt);
+  EXPECT_EQ(world.time().deltaTime(), 0.0f);
+  EXPECT_EQ(ticks.updates, updatesAt);
+  EXPECT_EQ(ticks.fixed, fixedAt);
+  EXPECT_EQ(w.marks, (std::vector<std::int64_t>{0, 0})) << "nothing came due while away";
+  EXPECT_EQ(draws, 600);
+  EXPECT_EQ(services - servicesAt, 600);
+
+  world.SetApplicationPaused(false);
+  const std::int64_t back = world.time().frameCount();
+  for (int i = 0; i < 30; ++i) world.Frame(kFrame);
+  EXPECT_EQ(w.marks, (std::vector<std::int64_t>{0, 0, back + 15, back + 15, back + 15}))
+      << "the half-second waits had a quarter second left";
+  EXPECT_EQ(ticks.updates, updatesAt + 30);
+}
+
 TEST(SequenceLifetime, EndsWhenItsObjectIsDeactivatedOrDestroyed) {
   World world;
   GameObject& a = world.CreateObject("a");
