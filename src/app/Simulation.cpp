@@ -28,7 +28,6 @@ content::SetupResult SetUp(World& world, const SimulationOptions& options) {
   content::SetupOptions setup = options.setup;
   setup.seed = options.seed;
   setup.saveDir.clear();
-  setup.desktop = false;
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) return ready;
   // Nobody closes an ad by hand, and nothing reads the ad requests, the analytics lines or the play
