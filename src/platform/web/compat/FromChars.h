@@ -5,11 +5,12 @@
 // (general: optional, scientific: required, fixed: none), or "inf", "infinity", "nan", "nan(...)"
 // in any case; hex floats are not read. The matched text alone is then converted by strtod, which
 // rounds correctly. No match: invalid_argument and ptr == first. A value too large or too small for
-// a double: result_out_of_range, ptr past the match, the value untouched.
+// a double (overflow, or underflow to zero): result_out_of_range, ptr past the match, the value untouched.
 #pragma once
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -77,7 +78,9 @@ inline std::from_chars_result FromChars(const char* first, const char* last, dou
   const std::string text(first, end);
   errno = 0;
   const double parsed = std::strtod(text.c_str(), nullptr);
-  if (!special && errno == ERANGE) return {end, std::errc::result_out_of_range};
+  // strtod flags subnormal results too; only overflow to infinity and underflow to zero are out of range.
+  if (!special && errno == ERANGE && (std::isinf(parsed) || parsed == 0.0))
+    return {end, std::errc::result_out_of_range};
   value = parsed;
   return {end, std::errc{}};
 }
