@@ -56,7 +56,8 @@ std::string gProbeAnswer;
 // The page's probe, for its tests and tools (the browser's counterpart of --script): runs one script
 // line against the running game at once ("expect-visible countdown", "pref Money", "click startButton")
 // and answers "ok <what it printed>" or "fail <why>"; "player" answers "ok <x> <z>", where the
-// player's character stands; "where PATH W H" the centre of that UI object on a W x H pixel screen.
+// player's character stands; "where PATH W H" the centre of that UI object on a W x H pixel screen;
+// "paused" answers ok while the application is paused (the tab hidden).
 // Called from the page between frames.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
   using namespace crumble;
@@ -70,6 +71,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
     gProbeAnswer = "ok " + app::FormatNumber(at.x) + " " + app::FormatNumber(at.z);
     return gProbeAnswer.c_str();
   }
+  if (text == "paused") return (gProbeAnswer = gPageWorld->applicationPaused() ? "ok paused" : "fail running").c_str();
   if (text.starts_with("where ")) {
     std::istringstream in(text.substr(6));
     std::string path;

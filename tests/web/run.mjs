@@ -27,6 +27,20 @@ async function playerAt(page) {
   return {x, z};
 }
 
+// How far the player's character gets from `start` while steered, read every tenth of a second for
+// up to three seconds (it may run off the floor and be gone before the end).
+async function farthest(page, start) {
+  let best = 0;
+  for (let i = 0; i < 30 && best <= 1; ++i) {
+    await page.waitForTimeout(100);
+    const answer = await probe(page, 'player');
+    if (!answer.startsWith('ok')) break;
+    const [x, z] = answer.slice(3).split(' ').map(Number);
+    best = Math.max(best, Math.hypot(x - start.x, z - start.z));
+  }
+  return best;
+}
+
 for (const [name, device] of [['phone', kPhone], ['desktop', kDesktop]]) {
   describe(`${name} (${device.viewport.width}x${device.viewport.height})`, () => {
     test('the page loads with no console error and the menu is drawn', async () => {
@@ -43,9 +57,9 @@ for (const [name, device] of [['phone', kPhone], ['desktop', kDesktop]]) {
       await context.close();
     });
 
-    test('PLAY starts a round, the countdown shows, and the stick steers the character', async () => {
+    test('PLAY starts a round, the countdown shows, the stick steers, a hidden tab pauses', async () => {
       const context = await web.browser.newContext(device);
-      const {page, errors} = await openGame(context, web.url, '?arg=--arena&arg=path&arg=--seed&arg=3');
+      const {page, errors} = await openGame(context, web.url, '?arg=--arena&arg=hex&arg=--seed&arg=3');
       await waitForProbe(page, 'expect-visible startButton');
       await tap(page, 'startButton', device.hasTouch);
       await waitForProbe(page, 'expect-visible countDawnPanel', 10000);
@@ -53,22 +67,32 @@ for (const [name, device] of [['phone', kPhone], ['desktop', kDesktop]]) {
       await waitForProbe(page, 'expect-hidden countDawnPanel', 15000);
       const start = await playerAt(page);
       const {width, height} = device.viewport;
+      let moved;
       if (device.hasTouch) {
         // A finger down low on the screen and dragged up: the floating stick pushes forward.
         const lift = await touchDrag(page, {x: width / 2, y: height * 0.75}, {x: 0, y: -80});
-        await page.waitForTimeout(1200);
+        moved = await farthest(page, start);
         await page.screenshot({path: join(shots, `${name}-steer.png`)});
         await lift();
       } else {
         await page.mouse.move(width / 2, height * 0.75);
         await page.keyboard.down('ArrowUp');
-        await page.waitForTimeout(1200);
+        moved = await farthest(page, start);
         await page.screenshot({path: join(shots, `${name}-steer.png`)});
         await page.keyboard.up('ArrowUp');
       }
-      const end = await playerAt(page);
-      const moved = Math.hypot(end.x - start.x, end.z - start.z);
       assert.ok(moved > 1, `the character moved ${moved} from (${start.x}, ${start.z})`);
+
+      // The tab hidden pauses the game; shown again, it goes on.
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      assert.equal(await probe(page, 'paused'), 'ok paused');
+      await setHidden(false);
+      assert.equal(await probe(page, 'paused'), 'fail running');
       assert.deepEqual(errors, []);
       await context.close();
     });
