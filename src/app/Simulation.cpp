@@ -29,7 +29,6 @@ content::SetupResult SetUp(World& world, const SimulationOptions& options) {
   content::SetupOptions setup = options.setup;
   setup.seed = options.seed;
   setup.saveDir.clear();
-  setup.desktop = false;
   // Before anything is made, so that the listener hears of every collider.
   if (options.physicsListener) Physics::Of(world).core().SetListener(options.physicsListener);
   const content::SetupResult ready = content::SetUpGame(world, setup);

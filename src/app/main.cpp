@@ -20,9 +20,18 @@
 #include "platform/services/LocalAnalyticsServices.h"
 #include "platform/services/NotificationScheduler.h"
 #include "platform/services/SimulatedAdNetwork.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiQuery.h"
+#endif
 #ifdef CRUMBLE_HAS_DESKTOP
 #include "platform/audio/AudioMixer.h"
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/WebPage.h"
+#include "platform/services/AddressOpener.h"
+#include "platform/services/DesktopNotifier.h"
 #endif
 
 namespace {
@@ -31,12 +40,61 @@ void OnInterrupt(int) {
   gInterrupted = 1;
 }
 
+#ifndef __EMSCRIPTEN__
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (display && *display) || (wayland && *wayland);
 }
+#endif
+#ifdef __EMSCRIPTEN__
+crumble::World* gPageWorld = nullptr;
+std::string gProbeAnswer;
+#endif
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's probe, for its tests and tools (the browser's counterpart of --script): runs one script
+// line against the running game at once ("expect-visible countdown", "pref Money", "click startButton")
+// and answers "ok <what it printed>" or "fail <why>"; "player" answers "ok <x> <z>", where the
+// player's character stands; "where PATH W H" the centre of that UI object on a W x H pixel screen;
+// "paused" answers ok while the application is paused (the tab hidden).
+// Called from the page between frames.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
+  using namespace crumble;
+  gProbeAnswer = "fail the game has not started";
+  if (!gPageWorld) return gProbeAnswer.c_str();
+  const std::string text(line);
+  if (text == "player") {
+    const GameObject* player = gPageWorld->FindWithTag("Player");
+    if (!player) return (gProbeAnswer = "fail no player in the scene").c_str();
+    const Vec3 at = player->transform().position();
+    gProbeAnswer = "ok " + app::FormatNumber(at.x) + " " + app::FormatNumber(at.z);
+    return gProbeAnswer.c_str();
+  }
+  if (text == "paused") return (gProbeAnswer = gPageWorld->applicationPaused() ? "ok paused" : "fail running").c_str();
+  if (text.starts_with("where ")) {
+    std::istringstream in(text.substr(6));
+    std::string path;
+    float w = 0, h = 0;
+    in >> path >> w >> h;
+    const GameObject* object = FindByPath(*gPageWorld, path).object();
+    const RectTransform* rect = object ? object->GetComponent<RectTransform>() : nullptr;
+    if (!rect || w <= 0 || h <= 0) return (gProbeAnswer = "fail no one UI object at " + path).c_str();
+    const Vec2 centre = rect->WorldRect(Vec2(w, h)).center();
+    gProbeAnswer = "ok " + app::FormatNumber(centre.x) + " " + app::FormatNumber(centre.y);
+    return gProbeAnswer.c_str();
+  }
+  app::ParsedScript parsed = app::ParseScript(text);
+  if (!parsed.ok()) return (gProbeAnswer = "fail " + parsed.error).c_str();
+  std::ostringstream out, err;
+  app::ScriptDriver driver(*gPageWorld, std::move(parsed.steps), out, err);
+  driver.Advance();
+  gProbeAnswer = driver.failed() ? "fail " + err.str() : "ok " + out.str();
+  while (!gProbeAnswer.empty() && gProbeAnswer.back() == '\n') gProbeAnswer.pop_back();
+  return gProbeAnswer.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
   using namespace crumble;
@@ -61,6 +119,10 @@ int main(int argc, char** argv) {
   if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
 
   if (options.command == app::Command::Simulate) {
+#ifdef __EMSCRIPTEN__
+    std::cerr << "crumble: simulate shares its rounds among worker processes, which a web page cannot start\n";
+    return 2;
+#else
     app::SimulationOptions sim;
     sim.setup = setup;  // the simulator sets its own seeds and keeps no store
     sim.rank = options.simulateRank;
@@ -75,6 +137,7 @@ int main(int argc, char** argv) {
     }
     std::printf("wins=%d losses=%d mean_seconds=%.2f\n", r.wins, r.losses, r.meanSeconds());
     return r.exitCode;
+#endif
   }
 
   bool headless = options.headless;
@@ -82,7 +145,9 @@ int main(int argc, char** argv) {
   std::optional<int> rounds = options.rounds;
   // A window when there is a display; else the game says so and plays three rounds headless.
   bool desktop = false;
-#ifdef CRUMBLE_HAS_DESKTOP
+#ifdef __EMSCRIPTEN__
+  desktop = !headless && options.script.empty();  // the page is the display
+#elif defined(CRUMBLE_HAS_DESKTOP)
   if (!headless && options.script.empty())
     desktop = HasDisplay() && desktop::DesktopRunner::DisplayAvailable();
 #endif
@@ -117,7 +182,17 @@ int main(int argc, char** argv) {
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
 #endif
-  setup.desktop = desktop;
+#ifdef __EMSCRIPTEN__
+  if (desktop) {
+    setup.addressOpener = [] { return std::make_unique<desktop::web::PageAddressOpener>(); };
+    setup.notificationPresenter = [] { return std::make_unique<desktop::web::PageNotifier>(); };
+  }
+#elif defined(CRUMBLE_HAS_DESKTOP)
+  if (desktop) {
+    setup.addressOpener = [] { return std::make_unique<XdgAddressOpener>(); };
+    setup.notificationPresenter = [] { return std::make_unique<DesktopNotifier>("Crumble"); };
+  }
+#endif
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) {
     std::cerr << "crumble: " << ready.error << "\n";
@@ -134,6 +209,9 @@ int main(int argc, char** argv) {
   if (AudioMixer* mixer = AudioMixer::Find(world)) mixer->recording = false;
   if (auto* network = world.Service<SimulatedAdNetwork>()) network->StopRecordingRequests();
 
+#ifdef __EMSCRIPTEN__
+  gPageWorld = &world;  // main's frame outlives the page's frames (see WebPage.h)
+#endif
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
 

@@ -23,7 +23,6 @@
 #include "platform/services/AddressOpener.h"
 #include "platform/services/ApplicationIdentity.h"
 #include "platform/services/Clock.h"
-#include "platform/services/DesktopNotifier.h"
 #include "platform/services/LocalAnalyticsServices.h"
 #include "platform/services/NotificationScheduler.h"
 #include "platform/services/SimulatedAdNetwork.h"
@@ -57,13 +56,13 @@ void InstallAnalytics(World& world, const SetupOptions& options, const Settings&
 void InstallReengagement(World& world, const SetupOptions& options, const Settings& settings) {
   Clock& clock = world.AddService<Clock>(std::make_unique<GameClock>(world.time(), ParseUtc(options.nowUtc)));
   world.AddService<ApplicationIdentity>(std::make_unique<FixedApplicationIdentity>(settings.applicationId));
-  if (options.desktop)
-    world.AddService<AddressOpener>(std::make_unique<XdgAddressOpener>());
+  if (options.addressOpener)
+    world.AddService<AddressOpener>(options.addressOpener());
   else
     world.AddService<AddressOpener>(std::make_unique<LoggingAddressOpener>());
   NotificationPresenter* presenter = nullptr;
-  if (options.desktop)
-    presenter = &world.AddService<NotificationPresenter>(std::make_unique<DesktopNotifier>("Crumble"));
+  if (options.notificationPresenter)
+    presenter = &world.AddService<NotificationPresenter>(options.notificationPresenter());
   auto scheduler = std::make_unique<SqliteNotificationScheduler>(
       options.saveDir.empty() ? std::filesystem::path{} : NotificationsFile(options.saveDir), clock,
       presenter);

@@ -9,12 +9,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace crumble {
+class AddressOpener;
+class NotificationPresenter;
 class World;
-}
+}  // namespace crumble
 
 namespace crumble::content {
 
@@ -29,7 +33,11 @@ struct SetupOptions {
   std::string nowUtc;             // empty: the system clock; else the clock starts there
   std::optional<std::string> adFill;     // --ad-fill, checked as the settings file is
   std::optional<std::string> adLatency;  // --ad-latency
-  bool desktop = false;                  // addresses go to xdg-open and notifications to the desktop
+  // Where addresses go and how a notification that comes due is shown: the front end's own (the
+  // desktop's xdg-open and notification service, the browser page's new tab and Notification API).
+  // Unset: addresses are only logged and notifications kept, as headless.
+  std::function<std::unique_ptr<AddressOpener>()> addressOpener;
+  std::function<std::unique_ptr<NotificationPresenter>()> notificationPresenter;
 };
 struct SetupResult {
   int exitCode = 0;

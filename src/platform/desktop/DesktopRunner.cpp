@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiRenderer.h"
+#include "platform/desktop/WebPage.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -75,6 +77,22 @@ void KeepOnScreen(SDL_Window* window) {
     SDL_SetWindowSize(window, std::min(w, usable.w), std::min(h, usable.h));
   if (display < 0) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
+// The window the player left last time, unless the command line asked for a size.
+std::optional<WindowPlacement> Remembered(const DesktopOptions& options) {
+  return options.placementFile.empty() ? std::nullopt : ReadWindowPlacement(options.placementFile);
+}
+
+WindowPlacement PlacementToOpen(const DesktopOptions& options,
+                                const std::optional<WindowPlacement>& remembered) {
+  WindowPlacement placement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                            false};
+  if (remembered) {
+    placement.x = remembered->x;
+    placement.y = remembered->y;
+    if (!options.sizeGiven) placement = *remembered;
+  }
+  return placement;
+}
 
 }  // namespace
 
@@ -87,218 +105,298 @@ bool DesktopRunner::DisplayAvailable() {
   return false;
 }
 
-int DesktopRunner::Run(World& world, const DesktopOptions& options) {
-  const bool benchmark = options.benchmarkFrames > 0;
-  // Start-up benchmarks ask for one line when the first frame is on screen (window opening included).
-  const Clock::time_point runStart = Clock::now();
-  const char* report = std::getenv("CRUMBLE_REPORT_STARTUP");
-  const bool reportStartup = report && std::string(report) == "1";
-  // The window the player left last time, unless the command line asked for a size.
-  const std::optional<WindowPlacement> remembered =
-      options.placementFile.empty() ? std::nullopt : ReadWindowPlacement(options.placementFile);
-  WindowPlacement placement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, false};
-  if (remembered) {
-    placement.x = remembered->x;
-    placement.y = remembered->y;
-    if (!options.sizeGiven) placement = *remembered;
-  }
-  DesktopWindow window(options.title, placement.width, placement.height, options.vsync && !benchmark,
-                       options.hiddenWindow, placement.x, placement.y);
-  if (!window.ok()) {
-    Log("desktop: " + window.error());
-    return 1;
-  }
-  if (remembered) KeepOnScreen(window.window());
-  if (placement.fullscreen) window.SetFullscreen(true);
-  int exitCode = 0;
-  {
-    // Everything that holds GL objects lives in this scope, so it goes before the context does.
-    ImGuiBackend imgui;
-    SceneRenderer scene;
-    UiRenderer ui(imgui.labelFont(), imgui.fontPixels());
-    PointerInput pointer(world);
-    AdOverlay ad(imgui.labelFont());
-    AudioDevice audio(options.sound && !benchmark);
-    GamepadInput gamepad;
-    SteerKeys keys;
+namespace {
 
+// One run of the window: everything that lives while it is open, and one frame at a time. The desktop
+// loops over Frame() itself; the browser calls it from its own frame callback.
+class Session {
+ public:
+  Session(World& world, const DesktopOptions& options)
+      : world_(world),
+        options_(options),
+        benchmark_(options.benchmarkFrames > 0),
+        runStart_(Clock::now()),
+        remembered_(Remembered(options)),
+        placement_(PlacementToOpen(options, remembered_)),
+        window_(options.title, placement_.width, placement_.height, options.vsync && !benchmark_,
+                options.hiddenWindow, placement_.x, placement_.y) {
+    const char* report = std::getenv("CRUMBLE_REPORT_STARTUP");
+    reportStartup_ = report && std::string(report) == "1";
+    if (!window_.ok()) return;
+    if (remembered_) KeepOnScreen(window_.window());
+    if (placement_.fullscreen) window_.SetFullscreen(true);
+    // Everything that holds GL objects is made now that the context is current, and goes before it.
+    parts_ = std::make_unique<Parts>(world, options.sound && !benchmark_);
     if (options.firstScene >= 0) world.LoadSceneNow(options.firstScene);
-    const double quitAfter = options.quitAfterSeconds >= 0 ? options.quitAfterSeconds
-                                                           : (options.screenshotPath.empty() ? -1.0 : 3.0);
-    const Clock::time_point start = Clock::now();
-    Clock::time_point last = start;
-    long frames = 0;
-    bool paused = false;
-    int width = 0, height = 0;
+    quitAfter_ = options.quitAfterSeconds >= 0 ? options.quitAfterSeconds
+                                               : (options.screenshotPath.empty() ? -1.0 : 3.0);
+    start_ = last_ = Clock::now();
+  }
 
-    for (;;) {
-      window.DrawableSize(width, height);
-      const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-      // Mouse positions come in window points; everything here works in drawable pixels (they differ
-      // on high-density screens).
-      int pointsW = width, pointsH = height;
-      SDL_GetWindowSize(window.window(), &pointsW, &pointsH);
-      const Vec2 points(static_cast<float>(pointsW), static_cast<float>(pointsH));
-      const WindowEvents events = window.PollEvents([&](const SDL_Event& original) {
-        SDL_Event e = original;
-        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-          const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), points, screen);
-          e.button.x = static_cast<Sint32>(at.x);
-          e.button.y = static_cast<Sint32>(at.y);
-        } else if (e.type == SDL_MOUSEMOTION) {
-          const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), points, screen);
-          e.motion.x = static_cast<Sint32>(at.x);
-          e.motion.y = static_cast<Sint32>(at.y);
-        }
-        // The window's own keys work over everything, an ad included.
-        if (e.type == SDL_KEYDOWN &&
-            KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, false) ==
-                KeyAction::ToggleFullscreen) {
-          window.SetFullscreen(!window.fullscreen());
-          return;
-        }
-        if (const PadRequest pad = gamepad.Handle(e); pad != PadRequest::None) {
-          // B and A are the pad's Escape and Enter: they close a showing ad as those do.
-          if (AdOverlay::Showing(world))
-            ad.Key(world, true, SDL_SCANCODE_ESCAPE);
-          else if (pad == PadRequest::Back)
-            PressBack(world);
-          else
-            PressConfirm(world);
-          return;
-        }
-        // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
-        // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
-        const bool adShowing = AdOverlay::Showing(world);
-        if (!adShowing || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) imgui.ProcessEvent(e);
-        switch (e.type) {
-          case SDL_MOUSEBUTTONDOWN:
-          case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-              const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-              if (e.type == SDL_MOUSEBUTTONDOWN ? ad.Down(world, at, screen) : ad.Up(world, at, screen))
-                return;
-            }
-            break;
-          case SDL_MOUSEMOTION:
-            if (adShowing) return;
-            break;
-          case SDL_KEYDOWN:
-          case SDL_KEYUP:
-            if (ad.Key(world, e.type == SDL_KEYDOWN, e.key.keysym.scancode)) return;
-            break;
-          default:
-            break;
-        }
-        switch (e.type) {
-          case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT)
-              pointer.Down(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
-            break;
-          case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT)
-              pointer.Up(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
-            break;
-          case SDL_MOUSEMOTION:
-            pointer.Move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen);
-            break;
-          case SDL_KEYDOWN:
-          case SDL_KEYUP:
-            if (!pointer.focusedField()) TrackKey(keys, e.key.keysym.scancode, e.type == SDL_KEYDOWN);
-            if (e.type == SDL_KEYDOWN) {
-              switch (KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
-                                  pointer.focusedField() != nullptr)) {
-                case KeyAction::Back:
-                  PressBack(world);
-                  break;
-                case KeyAction::Confirm:
-                  PressConfirm(world);
-                  break;
-                default:
-                  break;
-              }
-            }
-            break;
-          default:
-            break;
-        }
-      });
-      if (events.pauseChanged && events.paused != paused && options.pauseWhenAway) {
-        paused = events.paused;
-        world.SetApplicationPaused(paused);
-      }
-      if (events.quit || world.quitRequested() || (options.interrupted && *options.interrupted)) break;
-      if (options.keepGoing && !options.keepGoing()) break;
-      Vec2 pad = gamepad.stick();
-      if (AdOverlay::Showing(world)) {
-        pointer.Cancel();  // a joystick or button held when the ad came up is let go
-        keys = {};
-        pad = Vec2(0.0f);
-      }
-      if (pointer.focusedField()) keys = {};
-      pointer.Steer(keys, pad);
-      // The windowed place and size, to come back to after fullscreen and at the next launch.
-      if (!window.fullscreen() && !window.minimised()) {
-        SDL_GetWindowPosition(window.window(), &placement.x, &placement.y);
-        SDL_GetWindowSize(window.window(), &placement.width, &placement.height);
-      }
+  [[nodiscard]] bool ok() const { return window_.ok(); }
+  [[nodiscard]] const std::string& error() const { return window_.error(); }
+  [[nodiscard]] bool benchmark() const { return benchmark_; }
+  [[nodiscard]] bool paused() const { return paused_; }
+  [[nodiscard]] int exitCode() const { return exitCode_; }
 
-      const Clock::time_point now = Clock::now();
-      double delta = std::chrono::duration<double>(now - last).count();
-      last = now;
-      if (benchmark) delta = 1.0 / 60.0;
-      const double elapsed = std::chrono::duration<double>(now - start).count();
-      const bool lastFrame = (quitAfter >= 0 && elapsed >= quitAfter) ||
-                             (benchmark && frames + 1 >= options.benchmarkFrames) ||
-                             (options.frames > 0 && frames + 1 >= options.frames);
+  // The application's pause, from the window's focus or (in the browser) the page's visibility.
+  void SetPaused(bool paused) {
+    if (paused == paused_ || !options_.pauseWhenAway) return;
+    paused_ = paused;
+    world_.SetApplicationPaused(paused);
+    if (!paused) last_ = Clock::now();  // the time away is no frame's time
+  }
 
-      if (options.beforeFrame) options.beforeFrame(world);
-      world.Frame(delta, [&] {
-        scene.Draw(world, width, height);
-        imgui.NewFrame(width, height, static_cast<float>(delta));
-        ui.Draw(world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
-        ad.Draw(world, screen);
-        imgui.Render();
-      });
-      ui.ApplyFinishedEdits();
-      audio.Pump(world, delta);
-      ++frames;
+  // One frame: events, the world's frame, drawing, sound, the swap. False when the run is over.
+  bool Frame();
 
-      if (lastFrame && !options.screenshotPath.empty()) {
-        if (!WriteScreenshot(options.screenshotPath, width, height)) exitCode = 1;
-      }
-      window.Swap();
-      if (frames == 1 && reportStartup) {
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - runStart).count();
-        Log("desktop: first frame after " + std::to_string(static_cast<long>(ms + 0.5)) + " ms");
-      }
-      if (lastFrame) break;
-      if (benchmark) continue;
-      if (paused) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      } else {
-        // Where the swap does not wait for the display (no vsync, a virtual X server), cap the rate
-        // rather than spin: nothing is gained past the screen's refresh.
-        const auto spent = Clock::now() - now;
-        constexpr auto kShortest = std::chrono::microseconds(1'000'000 / 144);
-        if (spent < kShortest) std::this_thread::sleep_for(kShortest - spent);
-      }
-    }
-
-    if (benchmark) {
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      std::printf("fps=%.1f\n", seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  // After the last frame: the benchmark's figure, then the world's shutdown if asked.
+  void Finish() {
+    if (benchmark_) {
+      const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+      std::printf("fps=%.1f\n", seconds > 0 ? static_cast<double>(frames_) / seconds : 0.0);
       std::fflush(stdout);
-      const SceneStats& s = scene.stats();
+      const SceneStats& s = parts_->scene.stats();
       Log("desktop: last frame " + std::to_string(s.drawCalls) + " draw calls, " +
           std::to_string(s.instances) + " instances, " + std::to_string(s.triangles) + " triangles");
     }
-    placement.fullscreen = window.fullscreen();
-    if (!options.placementFile.empty() && placement != remembered)
-      WriteWindowPlacement(options.placementFile, placement);
+    parts_.reset();
+    placement_.fullscreen = window_.fullscreen();
+    if (!options_.placementFile.empty() && placement_ != remembered_)
+      WriteWindowPlacement(options_.placementFile, placement_);
+    if (options_.shutdownWorld) world_.Shutdown();
   }
-  if (options.shutdownWorld) world.Shutdown();
-  return exitCode;
+
+  // How long to wait before the next frame on the desktop (the swap may not wait for the display).
+  void WaitForNextFrame(Clock::time_point frameStart) const {
+    if (benchmark_) return;
+    if (paused_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      return;
+    }
+    // Where the swap does not wait for the display (no vsync, a virtual X server), cap the rate
+    // rather than spin: nothing is gained past the screen's refresh.
+    const auto spent = Clock::now() - frameStart;
+    constexpr auto kShortest = std::chrono::microseconds(1'000'000 / 144);
+    if (spent < kShortest) std::this_thread::sleep_for(kShortest - spent);
+  }
+
+  [[nodiscard]] Clock::time_point lastFrameStart() const { return last_; }
+
+ private:
+  struct Parts {
+    Parts(World& world, bool sound)
+        : ui(imgui.labelFont(), imgui.fontPixels()), pointer(world), ad(imgui.labelFont()), audio(sound) {}
+    ImGuiBackend imgui;
+    SceneRenderer scene;
+    UiRenderer ui;
+    PointerInput pointer;
+    AdOverlay ad;
+    AudioDevice audio;
+    GamepadInput gamepad;
+    SteerKeys keys;
+  };
+
+  World& world_;
+  const DesktopOptions options_;
+  const bool benchmark_;
+  const Clock::time_point runStart_;
+  bool reportStartup_ = false;
+  const std::optional<WindowPlacement> remembered_;
+  WindowPlacement placement_;  // where the window is now, kept for the next launch
+  DesktopWindow window_;
+  std::unique_ptr<Parts> parts_;
+  double quitAfter_ = -1;
+  Clock::time_point start_, last_;
+  long frames_ = 0;
+  bool paused_ = false;
+  int exitCode_ = 0;
+};
+
+bool Session::Frame() {
+  World& world = world_;
+  const DesktopOptions& options = options_;
+  ImGuiBackend& imgui = parts_->imgui;
+  SceneRenderer& scene = parts_->scene;
+  UiRenderer& ui = parts_->ui;
+  PointerInput& pointer = parts_->pointer;
+  AdOverlay& ad = parts_->ad;
+  SteerKeys& keys = parts_->keys;
+  GamepadInput& gamepad = parts_->gamepad;
+
+  int width = 0, height = 0;
+  window_.DrawableSize(width, height);
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  // Mouse positions come in window points; everything here works in drawable pixels (they differ
+  // on high-density screens).
+  int pointsW = width, pointsH = height;
+  SDL_GetWindowSize(window_.window(), &pointsW, &pointsH);
+  const Vec2 points(static_cast<float>(pointsW), static_cast<float>(pointsH));
+  const WindowEvents events = window_.PollEvents([&](const SDL_Event& original) {
+    SDL_Event e = original;
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                                     points, screen);
+      e.button.x = static_cast<Sint32>(at.x);
+      e.button.y = static_cast<Sint32>(at.y);
+    } else if (e.type == SDL_MOUSEMOTION) {
+      const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                                     points, screen);
+      e.motion.x = static_cast<Sint32>(at.x);
+      e.motion.y = static_cast<Sint32>(at.y);
+    }
+    // The window's own keys work over everything, an ad included.
+    if (e.type == SDL_KEYDOWN && KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
+                                             false) == KeyAction::ToggleFullscreen) {
+      window_.SetFullscreen(!window_.fullscreen());
+      return;
+    }
+    if (const PadRequest pad = gamepad.Handle(e); pad != PadRequest::None) {
+      // B and A are the pad's Escape and Enter: they close a showing ad as those do.
+      if (AdOverlay::Showing(world))
+        ad.Key(world, true, SDL_SCANCODE_ESCAPE);
+      else if (pad == PadRequest::Back)
+        PressBack(world);
+      else
+        PressConfirm(world);
+      return;
+    }
+    // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
+    // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
+    const bool adShowing = AdOverlay::Showing(world);
+    if (!adShowing || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) imgui.ProcessEvent(e);
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+          if (e.type == SDL_MOUSEBUTTONDOWN ? ad.Down(world, at, screen) : ad.Up(world, at, screen)) return;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (adShowing) return;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (ad.Key(world, e.type == SDL_KEYDOWN, e.key.keysym.scancode)) return;
+        break;
+      default:
+        break;
+    }
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          pointer.Down(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          pointer.Up(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
+        break;
+      case SDL_MOUSEMOTION:
+        pointer.Move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!pointer.focusedField()) TrackKey(keys, e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+        if (e.type == SDL_KEYDOWN) {
+          switch (KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
+                              pointer.focusedField() != nullptr)) {
+            case KeyAction::Back:
+              PressBack(world);
+              break;
+            case KeyAction::Confirm:
+              PressConfirm(world);
+              break;
+            default:
+              break;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  });
+  if (events.pauseChanged) SetPaused(events.paused);
+  if (events.quit || world.quitRequested() || (options.interrupted && *options.interrupted)) return false;
+  if (options.keepGoing && !options.keepGoing()) return false;
+  Vec2 pad = gamepad.stick();
+  if (AdOverlay::Showing(world)) {
+    pointer.Cancel();  // a joystick or button held when the ad came up is let go
+    keys = {};
+    pad = Vec2(0.0f);
+  }
+  if (pointer.focusedField()) keys = {};
+  pointer.Steer(keys, pad);
+  // The windowed place and size, to come back to after fullscreen and at the next launch.
+  if (!window_.fullscreen() && !window_.minimised()) {
+    SDL_GetWindowPosition(window_.window(), &placement_.x, &placement_.y);
+    SDL_GetWindowSize(window_.window(), &placement_.width, &placement_.height);
+  }
+
+  const Clock::time_point now = Clock::now();
+  double delta = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  if (benchmark_) delta = 1.0 / 60.0;
+  const double elapsed = std::chrono::duration<double>(now - start_).count();
+  const bool lastFrame = (quitAfter_ >= 0 && elapsed >= quitAfter_) ||
+                         (benchmark_ && frames_ + 1 >= options.benchmarkFrames) ||
+                         (options.frames > 0 && frames_ + 1 >= options.frames);
+
+  if (options.beforeFrame) options.beforeFrame(world);
+  world.Frame(delta, [&] {
+    scene.Draw(world, width, height);
+    imgui.NewFrame(width, height, static_cast<float>(delta));
+    ui.Draw(
+        world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
+    ad.Draw(world, screen);
+    imgui.Render();
+  });
+  ui.ApplyFinishedEdits();
+  parts_->audio.Pump(world, delta);
+  ++frames_;
+
+  if (lastFrame && !options.screenshotPath.empty()) {
+    if (!WriteScreenshot(options.screenshotPath, width, height)) exitCode_ = 1;
+  }
+  window_.Swap();
+  if (frames_ == 1) {
+    if (reportStartup_) {
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - runStart_).count();
+      Log("desktop: first frame after " + std::to_string(static_cast<long>(ms + 0.5)) + " ms");
+    }
+    web::FirstFrameDrawn();
+  }
+  return !lastFrame;
+}
+
+}  // namespace
+
+int DesktopRunner::Run(World& world, const DesktopOptions& options) {
+  auto session = std::make_unique<Session>(world, options);
+  if (!session->ok()) {
+    Log("desktop: " + session->error());
+    return 1;
+  }
+#ifdef __EMSCRIPTEN__
+  // The page runs the frames: this call does not come back (see WebPage.h), the session lives on.
+  Session* s = session.release();
+  web::RunFrames(
+      [s](bool stop) {
+        if (!stop && s->Frame()) return true;
+        s->Finish();
+        delete s;
+        return false;
+      },
+      [s](bool hidden) { s->SetPaused(hidden); }, s->benchmark());
+#else
+  for (;;) {
+    const bool more = session->Frame();
+    if (!more) break;
+    session->WaitForNextFrame(session->lastFrameStart());
+  }
+  session->Finish();
+  return session->exitCode();
+#endif
 }
 
 }  // namespace crumble::desktop

@@ -1,5 +1,6 @@
 #include "platform/desktop/GlObjects.h"
 
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -37,7 +38,24 @@ GlRenderbuffer MakeRenderbuffer() {
 }
 
 namespace {
-GLuint Compile(const std::string& name, GLenum kind, const char* source) {
+#ifdef __EMSCRIPTEN__
+// WebGL2 reads GLSL ES 3.00: the same source with the version line swapped for ES's and a precision.
+std::string ForThisGl(const char* source) {
+  constexpr std::string_view kDesktop = "#version 330 core";
+  std::string_view body(source);
+  if (body.starts_with(kDesktop)) body.remove_prefix(kDesktop.size());
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;" +
+         std::string(body);
+}
+#else
+std::string ForThisGl(const char* source) {
+  return source;
+}
+#endif
+
+GLuint Compile(const std::string& name, GLenum kind, const char* sourceText) {
+  const std::string text = ForThisGl(sourceText);
+  const char* source = text.c_str();
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);

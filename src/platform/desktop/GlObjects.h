@@ -5,10 +5,10 @@
 // members of the runner and die before the window). Not here: state tracking, error queries.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <string>
 #include <utility>
+
+#include "platform/desktop/GlApi.h"
 
 namespace crumble::desktop {
 
@@ -73,7 +73,7 @@ using GlRenderbuffer = GlName<gl_detail::DeleteRenderbuffer>;
 [[nodiscard]] GlTexture MakeTexture();
 [[nodiscard]] GlFramebuffer MakeFramebuffer();
 [[nodiscard]] GlRenderbuffer MakeRenderbuffer();
-// Compiles and links a GLSL 330 core program; on failure logs the compiler's message under `name`
+// Compiles and links a GLSL 330 core program (in the browser: as GLSL ES 3.00, see GlApi.h); on failure logs the compiler's message under `name`
 // and returns an empty program (drawing with it then does nothing).
 [[nodiscard]] GlProgram MakeProgram(const std::string& name, const char* vertexSource,
                                     const char* fragmentSource);

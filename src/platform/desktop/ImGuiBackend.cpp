@@ -121,7 +121,9 @@ ImGuiBackend::ImGuiBackend() {
   io.LogFilename = nullptr;
   io.BackendPlatformName = "crumble_sdl2";
   io.BackendRendererName = "crumble_gl33";
-  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+#ifndef __EMSCRIPTEN__
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // the browser's indices are 32-bit instead
+#endif
 
   io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
   io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
@@ -177,9 +179,18 @@ ImGuiBackend::ImGuiBackend() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  // WebGL has no swizzle: the coverage goes in as luminance-alpha, white with that alpha.
+  std::vector<unsigned char> whiteWithAlpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 255);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i)
+    whiteWithAlpha[i * 2 + 1] = pixels[i];
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+               whiteWithAlpha.data());
+#else
   const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+#endif
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_.id())));
   io.Fonts->ClearTexData();
   io.Fonts->ClearInputData();  // the font files' bytes: the glyphs are baked, nothing reads them again
@@ -321,10 +332,15 @@ void ImGuiBackend::Render() {
       glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(height - clip.w),
                 static_cast<GLsizei>(clip.z - clip.x), static_cast<GLsizei>(clip.w - clip.y));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+#ifdef __EMSCRIPTEN__
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
+                     reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
+#else
       glDrawElementsBaseVertex(
           GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
           reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
           static_cast<GLint>(cmd.VtxOffset));
+#endif
     }
   }
   glDisable(GL_SCISSOR_TEST);

@@ -174,7 +174,9 @@ SceneRenderer::SceneRenderer() {
   skyProgram_ = MakeProgram("sky", kSkyVertex, kSkyFragment);
   waterProgram_ = MakeProgram("water", kWaterVertex, kWaterFragment);
   emptyVao_ = MakeVertexArray();
+#ifndef __EMSCRIPTEN__
   glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // the corner a flat face takes its light from
+#endif
   instanceBuffer_ = MakeBuffer();
 
   // Water: a square grid of triangles centred on the camera, finer near the middle; indexed, so each
@@ -888,8 +890,13 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
   }
   if (waterCounts_.empty()) return;
   glBindVertexArray(water_.vao.id());
+#ifdef __EMSCRIPTEN__
+  for (std::size_t run = 0; run < waterCounts_.size(); ++run)
+    glDrawElements(GL_TRIANGLES, waterCounts_[run], GL_UNSIGNED_SHORT, waterOffsets_[run]);
+#else
   glMultiDrawElements(GL_TRIANGLES, waterCounts_.data(), GL_UNSIGNED_SHORT, waterOffsets_.data(),
                       static_cast<GLsizei>(waterCounts_.size()));
+#endif
   glBindVertexArray(0);
   ++stats_.drawCalls;
 }

@@ -1,10 +1,10 @@
 #include "platform/desktop/Screenshot.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <vector>
 
+#include "platform/desktop/GlApi.h"
 #include "platform/engine/Log.h"
 
 namespace crumble::desktop {

@@ -1,7 +1,11 @@
 #include "platform/services/LocalAnalyticsServices.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -110,6 +114,11 @@ void LocalSocialSdk::LogAppEvent(const std::string& eventName, std::optional<flo
 
 Reachability LocalReachability::Current() const {
   if (forced_) return *forced_ ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
+#ifdef __EMSCRIPTEN__
+  // A page sees no network interfaces: the browser's own answer.
+  const bool online = EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+  return online ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
+#else
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return Reachability::NotReachable;
   bool up = false;
@@ -121,6 +130,7 @@ Reachability LocalReachability::Current() const {
   }
   freeifaddrs(list);
   return up ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable;
+#endif
 }
 
 }  // namespace crumble

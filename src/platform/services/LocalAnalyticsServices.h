@@ -83,7 +83,8 @@ class LocalSocialSdk final : public SocialSdk {
   std::vector<std::function<void()>> pending_;
 };
 
-// Reachable when a network interface other than loopback is up, unless forced either way.
+// Reachable when a network interface other than loopback is up (in a browser page, which sees no
+// interfaces: when the browser says it is online), unless forced either way.
 class LocalReachability final : public NetworkReachability {
  public:
   explicit LocalReachability(std::optional<bool> forced = std::nullopt) : forced_(forced) {}

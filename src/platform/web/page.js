@@ -1,0 +1,92 @@
+// The page's side of the game (joined to crumble.js at link time, so it sees the module's file system).
+//
+// Saves: /save is the browser's persistent storage (IndexedDB through IDBFS). It is read before the
+// game starts, and written back after every frame in which a file under /save changed, so a tab closed
+// at any moment keeps what the game had committed; hiding or leaving the page writes it back too.
+// The game's arguments come from the page's address: every `arg=` parameter in order, after
+// --data-dir /crumble/data --save-dir /save.
+// Hooks for the page and its tests: Module.onFirstFrame (the first frame is drawn),
+// Module.savesWritten (how many write-backs finished), Module.flushSaves() (write back now).
+var crumblePage = (function () {
+  var saveDir = '/save';
+  var stamps = '';
+  var writing = false, again = false;
+
+  function filesStamp() {
+    var parts = [];
+    try {
+      FS.readdir(saveDir).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var st = FS.stat(saveDir + '/' + name);
+        parts.push(name + ':' + st.mtime.getTime() + ':' + st.size);
+      });
+    } catch (e) {
+      return stamps;
+    }
+    return parts.join('|');
+  }
+
+  function writeBack() {
+    if (writing) {
+      again = true;
+      return;
+    }
+    writing = true;
+    FS.syncfs(false, function (err) {
+      writing = false;
+      if (err) console.warn('crumble: saving to the browser storage failed: ' + err);
+      else Module['savesWritten'] = (Module['savesWritten'] || 0) + 1;
+      if (again) {
+        again = false;
+        writeBack();
+      }
+    });
+  }
+
+  function flushIfChanged() {
+    var now = filesStamp();
+    if (now === stamps) return;
+    stamps = now;
+    writeBack();
+  }
+
+  return {filesStamp: filesStamp, writeBack: writeBack, flushIfChanged: flushIfChanged,
+          setStamp: function () { stamps = filesStamp(); }};
+})();
+
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('crumble-saves');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('crumble: the browser storage could not be read: ' + err);
+    crumblePage.setStamp();
+    removeRunDependency('crumble-saves');
+  });
+});
+Module['postMainLoop'] = function () {
+  crumblePage.flushIfChanged();
+};
+Module['flushSaves'] = function () {
+  crumblePage.flushIfChanged();
+};
+document.addEventListener('visibilitychange', function () {
+  if (document.hidden) crumblePage.flushIfChanged();
+});
+window.addEventListener('pagehide', function () {
+  crumblePage.flushIfChanged();
+});
+// A notification that came due: kept in the page's list, and shown by the browser only where the
+// player has allowed it (the game never asks on its own).
+Module['notificationsShown'] = [];
+Module['showNotification'] = function (title, body) {
+  Module['notificationsShown'].push({title: title, body: body});
+  if (typeof Notification !== 'undefined' && Notification.permission === 'granted') {
+    try {
+      new Notification(title, {body: body});
+    } catch (e) {
+      // Some browsers show notifications only from a service worker: the list keeps it.
+    }
+  }
+};

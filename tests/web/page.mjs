@@ -1,0 +1,140 @@
+// What the browser tests and the benchmark share: Debian's Chromium driven by playwright-core, the
+// page served compressed from 127.0.0.1, and small helpers that read the game through its probe.
+import {createRequire} from 'node:module';
+import {inflateSync} from 'node:zlib';
+
+import {startServer} from './serve.mjs';
+
+const {chromium} = createRequire(import.meta.url)('playwright-core');
+
+export const kPhone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
+export const kDesktop = {viewport: {width: 1280, height: 720}, hasTouch: false, deviceScaleFactor: 1};
+
+export async function openBrowser(dir) {
+  const served = await startServer(dir);
+  const browser = await chromium.launch({
+    executablePath: process.env.CRUMBLE_CHROMIUM || '/usr/bin/chromium',
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+  return {
+    url: served.url,
+    sent: served.sent,
+    browser,
+    async close() {
+      await browser.close();
+      served.server.close();
+    },
+  };
+}
+
+// A page of the game in `context`, with its console errors and uncaught exceptions collected.
+export async function openGame(context, url, query = '') {
+  const page = await context.newPage();
+  const errors = [];
+  const log = [];
+  page.on('console', (m) => {
+    log.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, null, {timeout: 60000});
+  return {page, errors, log};
+}
+
+// One probe line (see crumble_probe in src/app/main.cpp): "ok ..." or "fail ...".
+export function probe(page, line) {
+  return page.evaluate((l) => Module.ccall('crumble_probe', 'string', ['string'], [l]), line);
+}
+
+// Waits (in page time) until a probe line answers ok; throws with the last answer otherwise.
+export async function waitForProbe(page, line, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let answer = '';
+  while (Date.now() < end) {
+    answer = await probe(page, line);
+    if (answer.startsWith('ok')) return answer;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`"${line}" never held: ${answer}`);
+}
+
+// Where a UI object's centre is, in the page's CSS pixels.
+export async function whereOnPage(page, path) {
+  const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height,
+    Module.canvas.clientWidth, Module.canvas.clientHeight]);
+  const answer = await probe(page, `where ${path} ${size[0]} ${size[1]}`);
+  if (!answer.startsWith('ok')) throw new Error(answer);
+  const [x, y] = answer.slice(3).split(' ').map(Number);
+  return {x: (x * size[2]) / size[0], y: (y * size[3]) / size[1]};
+}
+
+// A tap where a UI object is: a touch on touch screens, else a mouse click.
+export async function tap(page, path, touch) {
+  const at = await whereOnPage(page, path);
+  if (touch) await page.touchscreen.tap(at.x, at.y);
+  else await page.mouse.click(at.x, at.y);
+}
+
+// A finger put down at `from` and dragged by `by` (CSS pixels), held there; returns a function that
+// lifts it. Chromium's touch events through the DevTools protocol, as a phone sends them.
+export async function touchDrag(page, from, by, steps = 8) {
+  const cdp = await page.context().newCDPSession(page);
+  const point = (x, y) => [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from.x, from.y)});
+  for (let i = 1; i <= steps; ++i) {
+    await cdp.send('Input.dispatchTouchEvent',
+      {type: 'touchMove', touchPoints: point(from.x + (by.x * i) / steps, from.y + (by.y * i) / steps)});
+    await page.waitForTimeout(16);
+  }
+  return async () => {
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await cdp.detach();
+  };
+}
+
+// The distinct colours of a PNG (8-bit RGB or RGBA, not interlaced, as Chromium writes them),
+// counted up to `limit`: a blank canvas has one.
+export function distinctColours(png, limit = 64) {
+  let pos = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < png.length) {
+    const length = png.readUInt32BE(pos);
+    const type = png.toString('ascii', pos + 4, pos + 8);
+    const data = png.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('only 8-bit, non-interlaced PNGs are read');
+      channels = {2: 3, 6: 4}[data[9]];
+      if (!channels) throw new Error(`PNG colour type ${data[9]} is not read`);
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  let previous = Buffer.alloc(stride);
+  const seen = new Set();
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width && seen.size < limit; x += 7)
+      seen.add(line.readUIntBE(x * channels, 3));
+    previous = line;
+  }
+  return seen.size;
+}
