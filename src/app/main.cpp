@@ -14,13 +14,13 @@
 #include "content/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/LocalAnalyticsServices.h"
 #include "platform/services/NotificationScheduler.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #ifdef CRUMBLE_HAS_DESKTOP
-#include "platform/audio/AudioMixer.h"
 #include "platform/desktop/DesktopRunner.h"
 #endif
 
@@ -28,6 +28,18 @@ namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
 void OnInterrupt(int) {
   gInterrupted = 1;
+}
+
+// At quit: a profile change the disk never took is said plainly, and the run is a failure.
+int FinishSaving(crumble::World& world, int exitCode) {
+  crumble::PrefsStore* store = world.Service<crumble::PrefsStore>();
+  if (!store || store->PendingChanges() == 0) return exitCode;
+  store->RetryPending();
+  if (const std::size_t pending = store->PendingChanges(); pending > 0) {
+    std::cerr << "crumble: " << pending << " changes to the profile could not be saved and are lost\n";
+    return exitCode == 0 ? 1 : exitCode;
+  }
+  return exitCode;
 }
 
 bool HasDisplay() {
@@ -161,7 +173,7 @@ int main(int argc, char** argv) {
     if (options.frames) d.frames = static_cast<long>(*options.frames);
     d.firstScene = content::kFirstScene;
     d.interrupted = &gInterrupted;
-    return desktop::DesktopRunner().Run(world, d);
+    return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
   }
 #endif
 
@@ -170,5 +182,5 @@ int main(int argc, char** argv) {
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
-  return runner.Run(limits);
+  return FinishSaving(world, runner.Run(limits));
 }
