@@ -284,7 +284,10 @@ void SqliteNotificationScheduler::CancelAll() {
 }
 
 std::int64_t SqliteNotificationScheduler::ScheduleWithAppIcon(const NotificationRequest& request) {
-  const UtcTime due = floor<seconds>(clock_.UtcNow()) + std::max(request.delay, seconds{0});
+  // A week after a clock late in year 9999 is past what the text can hold: due at its last moment.
+  const UtcTime now = std::min<UtcTime>(floor<seconds>(clock_.UtcNow()), kLatestUtc);
+  const seconds delay = std::min(std::max(request.delay, seconds{0}), duration_cast<seconds>(kLatestUtc - now));
+  const UtcTime due = now + delay;
   const Statement statement = Prepare(
       db_.get(), "INSERT INTO notifications(due_utc, title, body, small_icon, color) VALUES(?, ?, ?, ?, ?)");
   if (statement) {
