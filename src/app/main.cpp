@@ -42,11 +42,13 @@ int FinishSaving(crumble::World& world, int exitCode) {
   return exitCode;
 }
 
+#ifdef CRUMBLE_HAS_DESKTOP
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (display && *display) || (wayland && *wayland);
 }
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
