@@ -14,6 +14,7 @@
 #include "platform/desktop/ImGuiBackend.h"
 #include "platform/desktop/PointerInput.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/SavingNotice.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
@@ -178,6 +179,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
         imgui.NewFrame(width, height, static_cast<float>(delta));
         ui.Draw(world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
         ad.Draw(world, screen);
+        DrawSavingNotice(world, screen, imgui.labelFont());
         imgui.Render();
       });
       ui.ApplyFinishedEdits();
