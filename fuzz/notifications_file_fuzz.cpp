@@ -1,7 +1,7 @@
 // Fuzzes the saved notification series: the input is the bytes of notifications.sqlite3 as a crash,
 // another program or a damaged card may have left it. Holds SqliteNotificationScheduler to: it always
 // opens (a file that is not this store is set aside for a fresh one), lists what it holds soonest
-// first, delivers what is due without a crash, and keeps a notification scheduled afterwards.
+// first, delivers what is due once (never again on the next frame) without a crash, and keeps a notification scheduled afterwards.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Broken("the pending list is not soonest first");
   clock.Advance(std::chrono::hours(24 * 400));
   scheduler.DeliverDue();
+  const int shown = presenter.shown;
+  scheduler.DeliverDue();
+  if (presenter.shown != shown) fuzz::Broken("a notification was shown again on the next frame");
   NotificationRequest request;
   request.delay = std::chrono::seconds(60);
   request.title = "Come back";

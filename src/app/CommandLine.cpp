@@ -1,6 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -8,12 +13,31 @@
 namespace crumble::app {
 
 std::filesystem::path DefaultSaveDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+  // A relative XDG_DATA_HOME is to be ignored: it would put the profile wherever the game was started.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
     return std::filesystem::path(xdg) / "crumble";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "crumble";
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && *env) {
+    home = env;
+  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir) {
+    home = user->pw_dir;  // HOME unset (a service, a cron job): the user database knows
+  }
+  if (!home.empty()) return std::filesystem::path(home) / ".local" / "share" / "crumble";
   return std::filesystem::path(".crumble");
 }
+
+namespace {
+
+// A whole number from `min` to `max` written in decimal, or nothing.
+std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t min, std::int64_t max) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::int64_t value = std::stoll(text);
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 std::filesystem::path DefaultDataDir() {
 #ifdef CRUMBLE_INSTALL_DATA_DIR
@@ -52,25 +76,28 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.name("crumble");
   std::string saveDir, dataDir, size;
   std::int64_t frames = -1, benchmarkFrames = -1;
-  int rounds = -1;
+  std::string roundsText;
   double adFill = -1, adLatency = -1, quitAfter = -1;
 
   cli.add_flag("--headless", o.headless, "Run without a window");
   cli.add_option("--seed", o.seed, "Seed of the random generator; one seed reproduces a run");
-  cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
-  cli.add_option("--data-dir", dataDir,
+  CLI::Option* saveDirOption =
+      cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
+  CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir,
                  "The game's data folder (default: the installed or source-tree data/)");
   cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   cli.add_flag("--autoplay", o.autoplay, "An autopilot plays round after round");
   cli.add_flag("--autoplay-x3", o.autoplayX3,
                "The autopilot also presses the tripling button and watches the video");
-  cli.add_option("--rounds", rounds, "Stop after N finished rounds")->check(CLI::PositiveNumber);
-  cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")
-      ->check(CLI::Range(0.0, 1.0));
-  cli.add_option("--ad-latency", adLatency, "The local ad network's load latency in seconds")
-      ->check(CLI::NonNegativeNumber);
-  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
-  cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
+  cli.add_option("--rounds", roundsText, "Stop after N finished rounds");
+  CLI::Option* adFillOption =
+      cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")->check(CLI::Range(0.0, 1.0));
+  CLI::Option* adLatencyOption =
+      cli.add_option("--ad-latency", adLatency, "The local ad network's load latency in seconds")
+          ->check(CLI::NonNegativeNumber);
+  CLI::Option* screenshotOption = cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
+  CLI::Option* quitAfterOption =
+      cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "Window size WxH (default: as it was left, else 540x960)");
   cli.add_option("--benchmark-frames", benchmarkFrames, "Draw N frames of an autoplayed round, print fps=")
       ->check(CLI::PositiveNumber);
@@ -84,14 +111,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   simulate->add_option("--rank", o.simulateRank, "Trophy points that pick the bots' band")
       ->required()
       ->check(CLI::NonNegativeNumber);
-  simulate->add_option("--rounds", rounds, "Number of rounds")->required()->check(CLI::PositiveNumber);
+  simulate->add_option("--rounds", roundsText, "Number of rounds")->required();
   simulate->add_option("--seed", o.seed, "Seed of the random generator");
   simulate
       ->add_option("--jobs", o.simulateJobs,
                    "Worker processes sharing the rounds (the result depends on their number)")
       ->check(CLI::Range(1, 64));
   CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
-  notifications->add_option("--save-dir", saveDir, "The save directory to read");
+  CLI::Option* listSaveDirOption = notifications->add_option("--save-dir", saveDir, "The save directory to read");
 
   try {
     cli.parse(argc, argv);
@@ -113,6 +140,28 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     result.exitCode = 2;
     return result;
   };
+  // NaN passes every range check (it compares false both ways), and infinity is no length of time.
+  const struct {
+    CLI::Option* option;
+    double value;
+  } numbers[] = {{adFillOption, adFill}, {adLatencyOption, adLatency}, {quitAfterOption, quitAfter}};
+  for (const auto& n : numbers)
+    if (n.option->count() > 0 && !std::isfinite(n.value))
+      return fail(n.option->get_name() + " takes a finite number, not \"" + FormatNumber(n.value) + "\"");
+  // An empty directory would quietly become the default one: the player's real profile.
+  for (CLI::Option* option : {saveDirOption, listSaveDirOption, dataDirOption})
+    if (option->count() > 0 && (option == dataDirOption ? dataDir : saveDir).empty())
+      return fail(option->get_name() + " takes a directory, not an empty text");
+  if (screenshotOption->count() > 0 && o.screenshot.empty())
+    return fail("--screenshot takes the name of the PNG file to write, not an empty text");
+  int rounds = -1;
+  if (!roundsText.empty() || (simulate->count("--rounds") + cli.count("--rounds")) > 0) {
+    const std::optional<std::int64_t> n = WholeNumber(roundsText, 1, INT_MAX);
+    if (!n)
+      return fail("--rounds takes a whole number of rounds from 1 to " + std::to_string(INT_MAX) + ", not \"" +
+                  roundsText.substr(0, 80) + "\"");
+    rounds = static_cast<int>(*n);
+  }
   if (*simulate) o.command = Command::Simulate;
   if (*notifications) o.command = Command::Notifications;
   if (!size.empty()) {

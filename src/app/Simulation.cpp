@@ -1,10 +1,12 @@
 #include "app/Simulation.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -125,7 +127,14 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     return total;
   }
   const int jobs = std::clamp(options.jobs, 1, std::max(1, options.rounds));
-  if (jobs == 1) return PlayRounds(world, options, options.rounds);
+  if (jobs == 1) {
+    SimulationResult alone = PlayRounds(world, options, options.rounds);
+    if (options.interrupted && *options.interrupted) {
+      alone.exitCode = kInterruptedExitCode;
+      alone.error = "interrupted";
+    }
+    return alone;
+  }
 
   std::fflush(nullptr);  // nothing buffered is written twice
   std::vector<Worker> workers;
@@ -161,8 +170,20 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     workers.push_back({pid, fds[0], workerLog});
   }
 
+  // Ctrl-C reaches the parent (a terminal's interrupt may reach the workers too, a kill does not):
+  // the workers are told to stop and the run ends as interrupted.
+  bool stopping = false;
+  const auto interrupted = [&] { return options.interrupted && *options.interrupted; };
+  const auto stopWorkers = [&] {
+    if (stopping || !interrupted()) return;
+    stopping = true;
+    for (const Worker& other : workers) ::kill(other.pid, SIGTERM);
+  };
   for (Worker& w : workers) {
     WorkerReport report{};
+    // Waits for the report a tenth of a second at a time, so an interrupt is seen at once.
+    for (pollfd ready{w.report, POLLIN, 0}; ::poll(&ready, 1, 100) <= 0; ready.revents = 0) stopWorkers();
+    stopWorkers();
     const bool reported = ReadAll(w.report, &report, sizeof report);
     ::close(w.report);
     int status = 0;
@@ -189,6 +210,10 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     total.playSeconds += report.playSeconds;
   }
   log.flush();
+  if (interrupted()) {
+    total.exitCode = kInterruptedExitCode;
+    total.error = "interrupted";
+  }
   return total;
 }
 

@@ -49,7 +49,11 @@ struct SimulationResult {
 // so that a seed gives the same result on every machine.
 inline constexpr int kDefaultSimulationJobs = 8;
 
-// Plays the rounds; workers' log lines go to `log` once they have all finished.
+// A run stopped by *interrupted (Ctrl-C, SIGTERM) ends with this code, as a shell reports SIGINT.
+inline constexpr int kInterruptedExitCode = 130;
+
+// Plays the rounds; workers' log lines go to `log` once they have all finished. Once *interrupted is
+// set the workers are told to stop (SIGTERM) and the result is kInterruptedExitCode.
 [[nodiscard]] SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& log);
 
 // The seed of worker k of a run seeded with `seed` (the seed itself for worker 0).

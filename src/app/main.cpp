@@ -15,6 +15,7 @@
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "content/SoundBank.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/services/LocalAnalyticsServices.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/UiQuery.h"
 #endif
 #ifdef CRUMBLE_HAS_DESKTOP
-#include "platform/audio/AudioMixer.h"
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/desktop/WebPage.h"
 #include "platform/services/AddressOpener.h"
@@ -40,7 +40,19 @@ void OnInterrupt(int) {
   gInterrupted = 1;
 }
 
-#ifndef __EMSCRIPTEN__
+// At quit: a profile change the disk never took is said plainly, and the run is a failure.
+int FinishSaving(crumble::World& world, int exitCode) {
+  crumble::PrefsStore* store = world.Service<crumble::PrefsStore>();
+  if (!store || store->PendingChanges() == 0) return exitCode;
+  store->RetryPending();
+  if (const std::size_t pending = store->PendingChanges(); pending > 0) {
+    std::cerr << "crumble: " << pending << " changes to the profile could not be saved and are lost\n";
+    return exitCode == 0 ? 1 : exitCode;
+  }
+  return exitCode;
+}
+
+#if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -244,7 +256,7 @@ int main(int argc, char** argv) {
     if (options.screenshot.empty() && !options.benchmarkFrames) d.placementFile = options.saveDir / "window.json";
     d.sizeGiven = options.sizeGiven;
     d.interrupted = &gInterrupted;
-    return desktop::DesktopRunner().Run(world, d);
+    return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
   }
 #endif
 
@@ -253,5 +265,5 @@ int main(int argc, char** argv) {
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
-  return runner.Run(limits);
+  return FinishSaving(world, runner.Run(limits));
 }

@@ -6,8 +6,10 @@
 #include <limits>
 
 #include "arena/Hex.h"
+#include "arena/PlayerController.h"
 #include "bots/BotsManager.h"
 #include "core/GameManager.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -72,6 +74,7 @@ void Autopilot::Update() {
     panelSince_ = -1;
     triplingPressed_ = false;
     continued_ = false;
+    capped_ = false;
   }
   switch (phase_) {
     case Phase::Menu:
@@ -84,6 +87,10 @@ void Autopilot::Update() {
     case Phase::Playing:
       if (game->State() == GameManager::GameState::Game) {
         if (playStarted_ < 0) playStarted_ = now;
+        if (now - playStarted_ >= roundCapSeconds) {
+          EndEndlessRound();
+          break;
+        }
         Steer();
       } else if (game->State() == GameManager::GameState::Win ||
                  game->State() == GameManager::GameState::Loose) {
@@ -122,6 +129,21 @@ void Autopilot::Update() {
       break;
     }
   }
+}
+
+void Autopilot::EndEndlessRound() {
+  GameObject* player = Player();
+  if (capped_ || !player) return;
+  capped_ = true;
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "autopilot: round %d has not ended after %.0f seconds of play; it ends as a loss", rounds_ + 1,
+                roundCapSeconds);
+  Log(line);
+  if (FloatingJoystick* joystick = Joystick()) joystick->SetInput(Vec2(0.0f));
+  // Below the floor the player's own controller finds it dead, as after any fall.
+  const Vec3 at = player->transform().position();
+  player->transform().SetPosition({at.x, PlayerController::kDeathHeight - 10.0f, at.z});
 }
 
 GameObject* Autopilot::EndPanel(bool& win) const {

@@ -52,6 +52,9 @@ class Autopilot : public Component {
   float continueDelay = 0.5f;   // wait after the end panel has paid before pressing Continue
   bool pressTripling = false;   // press the tripling button on the end panel first
   Vec2 arenaMiddle{6.96f, 6.14f};
+  // A round still going after this many seconds of play (tuning that keeps everyone standing) is
+  // ended as a loss, with one warning line, so that a tool driving the game never hangs.
+  double roundCapSeconds = 600.0;
   std::function<void(const RoundResult&)> onRoundFinished;
 
   [[nodiscard]] int roundsFinished() const noexcept { return rounds_; }
@@ -63,6 +66,7 @@ class Autopilot : public Component {
   enum class Phase : std::uint8_t { Menu, Playing, Ended };
 
   void Steer();
+  void EndEndlessRound();
   // The hexes with a collider within `radius` of the feet, each once, into tiles_ and crumbling_.
   void CollectTiles(Vec3 feet, float radius, SphereQueryCache& cache);
   void Go(FloatingJoystick& joystick, Vec2 direction);
@@ -82,6 +86,7 @@ class Autopilot : public Component {
   double targetCrumbleSeen_ = -1;
   bool triplingPressed_ = false;
   bool continued_ = false;
+  bool capped_ = false;  // this round was ended by roundCapSeconds
   int rounds_ = 0;
   Vec2 heading_{0.0f, 1.0f};
   std::vector<Collider*> hits_;

@@ -1,5 +1,8 @@
 #include "content/DataReader.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -43,6 +46,30 @@ std::string DescribeJson(const Json& value) {
     default:
       return "an unreadable value";
   }
+}
+
+std::string QuoteData(std::string_view value) {
+  constexpr std::size_t kShown = 80;
+  std::size_t end = std::min(value.size(), kShown);
+  // Never cut a UTF-8 sequence in two: back up over continuation bytes.
+  if (end < value.size())
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += end < value.size() ? "\"..." : "\"";
+  return out;
 }
 
 std::string DataNode::Describe() const {
@@ -153,7 +180,7 @@ Vec4 DataNode::Color() const {
       }
       if (ok) return {channels[0], channels[1], channels[2], channels[3]};
     }
-    Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
+    Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + QuoteData(s));
   }
   if (value_->is_array()) {
     const auto items = Items(3, 4);

@@ -32,6 +32,10 @@ class DataError : public std::runtime_error {
 // What kind of value a JSON value is, for messages: "null", "an object", "a string", "a number"...
 [[nodiscard]] std::string DescribeJson(const nlohmann::json& value);
 
+// A value from a data file for an error message: in double quotes, control bytes and quotes escaped,
+// at most 80 bytes of it (cut on a character boundary, "..." after the quote when cut).
+[[nodiscard]] std::string QuoteData(std::string_view value);
+
 // One value of a loaded file, with its key path for messages. Cheap to copy; valid while its
 // DataFile lives.
 class DataNode {

@@ -61,7 +61,8 @@ TuningData LoadTuning(const std::filesystem::path& dataDir) {
   t.fixedDeltaTime = root["fixedDeltaTime"].Float(0.001f, 0.1f);
   const DataNode c = root["controller"];
   t.speed = c["speed"].Float(0.0f, 100000.0f);
-  t.gravity = c["gravity"].Float(0.0f, 100000.0f);
+  // Below 100 a character off the floor falls for minutes before it counts as dead: endless rounds.
+  t.gravity = c["gravity"].Float(100.0f, 100000.0f);
   t.jumpValue = c["jumpValue"].Float(0.0f, 100000.0f);
   t.jumpDuration = c["jumpDuration"].Float(0.0f, 10.0f);
   const DataNode m = root["mover"];
@@ -101,7 +102,7 @@ LooksData LoadLooks(const std::filesystem::path& dataDir) {
     if (entry.name.find("stickman") != std::string::npos)
       look["name"].Fail(
           "a whole-body look's name must not contain \"stickman\" (that picks the stickman body)");
-    if (!names.insert(entry.name).second) look["name"].Fail("the name \"" + entry.name + "\" is used twice");
+    if (!names.insert(entry.name).second) look["name"].Fail("the name " + QuoteData(entry.name) + " is used twice");
     if (look.Has("params"))
       for (const auto& [key, value] : look["params"].Members()) entry.params[key] = value.Float();
     l.hyperCasual.push_back(std::move(entry));
@@ -115,7 +116,7 @@ LooksData LoadLooks(const std::filesystem::path& dataDir) {
     LooksData::Colour c;
     c.name = colours[i]["name"].String();
     if (c.name != kColours[i])
-      colours[i]["name"].Fail(std::string("expected \"") + kColours[i] + "\", found \"" + c.name + "\"");
+      colours[i]["name"].Fail(std::string("expected \"") + kColours[i] + "\", found " + QuoteData(c.name));
     c.color = colours[i]["color"].Color();
     l.stickman.push_back(c);
   }

@@ -129,7 +129,16 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
   } else {
     SqlitePrefsOpenResult opened = SqlitePrefsStore::Open(options.saveDir, StampNow(options.nowUtc));
     if (!opened.store) return {2, opened.error};
-    world.AddService<PrefsStore>(std::move(opened.store));
+    PrefsStore& store = world.AddService<PrefsStore>(std::move(opened.store));
+    // What the disk refused is tried again every few seconds of real time, changes or not.
+    auto lastTry = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    world.AddStageCallback(Stage::Services, [&store, lastTry] {
+      if (store.PendingChanges() == 0) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - *lastTry < kPrefsRetryInterval) return;
+      *lastTry = now;
+      store.RetryPending();
+    });
   }
   InstallAnalytics(world, options, settings);
   InstallReengagement(world, options, settings);

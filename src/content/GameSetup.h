@@ -7,6 +7,7 @@
 // Nothing is built or installed when a data file is bad or the save directory cannot be used.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,9 @@ struct SetupResult {
 // The World's random generator is seeded with options.seed. Call once per World, before any frame.
 // An AudioMixer already installed (the desktop's, driven by the sound device) is kept.
 [[nodiscard]] SetupResult SetUpGame(World& world, const SetupOptions& options);
+
+// How often, in real time, the store tries again to write what the disk refused.
+inline constexpr std::chrono::seconds kPrefsRetryInterval{3};
 
 inline constexpr int kFirstScene = 0;
 inline constexpr int kGameScene = 1;

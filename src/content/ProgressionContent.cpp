@@ -42,7 +42,7 @@ SkinType ReadRarity(const DataNode& node) {
   if (s == "Uncommon") return SkinType::Uncommon;
   if (s == "Rare") return SkinType::Rare;
   if (s == "Epic") return SkinType::Epic;
-  node.Fail("expected \"Uncommon\", \"Rare\" or \"Epic\", found \"" + s + "\"");
+  node.Fail("expected \"Uncommon\", \"Rare\" or \"Epic\", found " + QuoteData(s));
 }
 
 bool IsLook(const LooksData& looks, const std::string& name) {
@@ -233,7 +233,7 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
   if (layout == "grid") {
     data.shopLayout = ShopLayout::Grid;
   } else if (layout != "horizontal") {
-    root["shopLayout"].Fail("expected \"horizontal\" or \"grid\", found \"" + layout + "\"");
+    root["shopLayout"].Fail("expected \"horizontal\" or \"grid\", found " + QuoteData(layout));
   }
   std::set<std::string> meshes;
   // The pictures show each look as the player wears it; without the looks a skin's picture is its name.
@@ -243,8 +243,8 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
     Skin s;
     const DataNode mesh = node["mesh"];
     s.meshName = mesh.String();
-    if (looks && !IsLook(*looks, s.meshName)) mesh.Fail("\"" + s.meshName + "\" is not a look of looks.json");
-    if (!meshes.insert(s.meshName).second) mesh.Fail("\"" + s.meshName + "\" has a skin already");
+    if (looks && !IsLook(*looks, s.meshName)) mesh.Fail(QuoteData(s.meshName) + " is not a look of looks.json");
+    if (!meshes.insert(s.meshName).second) mesh.Fail(QuoteData(s.meshName) + " has a skin already");
     s.Cost = node["cost"].Int(0);
     s.Type = ReadRarity(node["rarity"]);
     s.Bought = node.BoolOr("owned", false);

@@ -67,7 +67,7 @@ BotsData LoadBotsData(const std::filesystem::path& dataDir) {
     const std::string label = root["setProfileAll"].String();
     for (std::size_t i = 0; i < d.labels.size(); ++i)
       if (d.labels[i] == label) d.setProfileAll = d.profiles[i];
-    if (!d.setProfileAll) root["setProfileAll"].Fail("names no profile: \"" + label + "\"");
+    if (!d.setProfileAll) root["setProfileAll"].Fail("names no profile: " + QuoteData(label));
   }
   const DataNode t = root["template"];
   d.searchAngle = t["searchAngle"].Float(0.0f, 360.0f);

@@ -50,7 +50,7 @@ std::string NumberText(double v) {
 }
 
 std::string Found(const Rule& rule, std::string_view text) {
-  return rule.secret ? std::string() : ", found \"" + std::string(text) + "\"";
+  return rule.secret ? std::string() : ", found " + QuoteData(text);
 }
 
 std::string Describe(const Json& v) {
@@ -107,9 +107,8 @@ std::string ApplyFromText(const Rule& rule, std::string_view text, Settings& out
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end)
-    return "expected a number from " + NumberText(rule.min) + " to " + NumberText(rule.max) + ", found \"" +
-           std::string(text) + "\"";
-  return ApplyNumber(rule, v, "\"" + std::string(text) + "\"", out);
+    return "expected a number from " + NumberText(rule.min) + " to " + NumberText(rule.max) + Found(rule, text);
+  return ApplyNumber(rule, v, QuoteData(text), out);
 }
 
 // Where a parse stopped, as a line and column, without quoting the text (it may hold a secret).
@@ -143,7 +142,7 @@ EnvironmentGetter ProcessEnvironment() {
 std::string OverrideSetting(Settings& settings, std::string_view key, std::string_view text,
                             std::string_view source) {
   const Rule* rule = FindRule(key);
-  if (!rule) return std::string(source) + ": unknown setting \"" + std::string(key) + "\"";
+  if (!rule) return std::string(source) + ": unknown setting " + QuoteData(key);
   std::string problem = ApplyFromText(*rule, text, settings);
   return problem.empty() ? problem : std::string(source) + ": " + problem;
 }

@@ -51,21 +51,8 @@ constexpr const char* kDefaultName = "Player";
 constexpr std::size_t kShownNameCodePoints = 14;
 constexpr std::size_t kLoggedBytes = 40;
 
-// Bytes for a log line: printable ASCII as is, the rest as \xNN, cut after kLoggedBytes.
 std::string Printable(std::string_view bytes) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < bytes.size() && i < kLoggedBytes; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    }
-  }
-  out += bytes.size() > kLoggedBytes ? "\"... (" + std::to_string(bytes.size()) + " bytes)" : "\"";
-  return out;
+  return QuoteForLog(bytes, kLoggedBytes);
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `s` and its code point; 0 when the

@@ -71,7 +71,7 @@ void DailyRewards::CheckSevenDayLogin() {
   const std::optional<UtcTime> first = ParseUtc(stored);
   if (!first) {
     // A damaged value must not switch the calendar off for good: begin again at day one.
-    Log("DailyRewards: the stored first-login moment \"" + stored + "\" cannot be read; a new cycle starts");
+    Log("DailyRewards: the stored first-login moment " + QuoteForLog(stored) + " cannot be read; a new cycle starts");
     prefs.SetInt(kClaimedKey, 0);
     claimedAmount = 0;
     StartCycle();

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -39,7 +46,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
                                            BadCase{"NowNoSuchDay", {"--now", "2026-02-30T00:00:00Z"}},
                                            BadCase{"ArenaWithPath", {"--arena", "../secret"}},
                                            BadCase{"ScreenshotWithoutQuit", {"--screenshot", "a.png"}},
-                                           BadCase{"SimulateWithoutRank", {"simulate", "--rounds", "3"}}),
+                                           BadCase{"SimulateWithoutRank", {"simulate", "--rounds", "3"}},
+                                           BadCase{"FillNaN", {"--ad-fill", "nan"}},
+                                           BadCase{"LatencyNaN", {"--ad-latency", "nan"}},
+                                           BadCase{"LatencyInfinite", {"--ad-latency", "inf"}},
+                                           BadCase{"QuitAfterNaN", {"--quit-after", "nan"}},
+                                           BadCase{"EmptySaveDir", {"--save-dir", ""}},
+                                           BadCase{"EmptyDataDir", {"--data-dir", ""}},
+                                           BadCase{"EmptyListingSaveDir", {"notifications", "--save-dir", ""}},
+                                           BadCase{"EmptyScreenshot", {"--screenshot", "", "--quit-after", "1"}},
+                                           BadCase{"ZeroRounds", {"--rounds", "0"}},
+                                           BadCase{"RoundsPastInt", {"--rounds", "2147483648"}},
+                                           BadCase{"SimulateZeroRounds", {"simulate", "--rank", "0", "--rounds", "0"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, ReadsTheOptionsItIsGiven) {
@@ -55,6 +73,43 @@ TEST(CommandLine, ReadsTheOptionsItIsGiven) {
   EXPECT_EQ(r.options.height, 1280);
   EXPECT_TRUE(r.options.autoplay) << "the tripling autopilot is an autopilot";
   EXPECT_EQ(r.options.rounds, 5);
+}
+
+TEST(CommandLine, ABadRoundCountIsSaidInWords) {
+  for (const char* count : {"0", "2147483648", "-1", "many"}) {
+    std::vector<const char*> args = {"crumble", "--rounds", count};
+    ::testing::internal::CaptureStderr();
+    const ParseResult r = ParseCommandLine(static_cast<int>(args.size()), args.data());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(err, std::string("crumble: --rounds takes a whole number of rounds from 1 to 2147483647, not \"") +
+                       count + "\"\n");
+  }
+}
+
+TEST(CommandLine, TheDefaultSaveDirectoryFollowsTheXdgRules) {
+  const auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
+  ::setenv("HOME", "/home/ann", 1);
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);
+  EXPECT_EQ(DefaultSaveDir(), "/home/ann/.local/share/crumble") << "a relative XDG_DATA_HOME is ignored";
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(DefaultSaveDir(), "/data/crumble");
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(DefaultSaveDir(), std::filesystem::path(user->pw_dir) / ".local/share/crumble")
+      << "with HOME unset, the user database names the home";
+  for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, std::pair{"HOME", home}}) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
 }
 
 TEST(CommandLine, HelpExitsCleanlyAndSubcommandsAreRecognised) {

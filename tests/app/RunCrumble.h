@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -69,8 +70,11 @@ struct RunResult {
   std::string err;    // its standard error
 };
 
-// Runs crumble with `args` (not counting the program's own name) and waits for it to end.
-[[nodiscard]] inline RunResult RunCrumble(const std::vector<std::string>& args) {
+// Runs crumble with `args` (not counting the program's own name) and waits for it to end. When given,
+// whileRunning(pid, stderrFile) is called once the program has started, before the wait.
+[[nodiscard]] inline RunResult RunCrumble(
+    const std::vector<std::string>& args,
+    const std::function<void(pid_t, const std::filesystem::path&)>& whileRunning = {}) {
   const std::string program = CRUMBLE_BINARY_DIR "/crumble";
   TempDir io("io");
   const std::string outFile = (io.path() / "stdout").string();
@@ -99,6 +103,7 @@ struct RunResult {
     ADD_FAILURE() << "cannot start " << program;
     return result;
   }
+  if (whileRunning) whileRunning(pid, errFile);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {

@@ -12,6 +12,7 @@
 #include "content/RoundContent.h"
 #include "content/SoundBank.h"
 #include "core/GameManager.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/services/SimulatedAdNetwork.h"
 #include "services/AdNetworkManager.h"
@@ -53,6 +54,21 @@ struct AutoplayedGame {
   Autopilot* autopilot = nullptr;
   std::vector<RoundResult> results;
 };
+
+TEST(Autopilot, ARoundThatWillNotEndIsEndedAsALossWithOneWarning) {
+  AutoplayedGame game(21);
+  game.autopilot->roundCapSeconds = 3.0;  // a shipped round lasts longer than this
+  LogCapture log;
+  game.Play(2, 60.0);
+  ASSERT_EQ(game.results.size(), 2u);
+  for (const RoundResult& r : game.results) {
+    EXPECT_FALSE(r.win);
+    EXPECT_NEAR(r.seconds, 3.0, 0.5);
+  }
+  int warnings = 0;
+  for (const std::string& line : log.lines()) warnings += line.find("ends as a loss") != std::string::npos;
+  EXPECT_EQ(warnings, 2) << "one line per capped round";
+}
 
 TEST(Autopilot, PlaysRoundAfterRoundThroughTheScreens) {
   AutoplayedGame game(21);

@@ -127,8 +127,8 @@ struct BrokenCase {
   const char* name;
   const char* file;
   const char* from;
-  const char* to;
-  const char* message;
+  std::string to;
+  std::string message;
 };
 
 class BrokenShippedData : public ShippedData, public ::testing::WithParamInterface<BrokenCase> {};
@@ -150,6 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
             "than the tile thickness"},
         BrokenCase{"NegativeSpeed", "tuning.json", "\"speed\": 200.0", "\"speed\": -1",
                    "tuning.json: controller.speed: expected a number from 0 to 100000, found -1"},
+        BrokenCase{"GravityZero", "tuning.json", "\"gravity\": 1500.0", "\"gravity\": 0",
+                   "tuning.json: controller.gravity: expected a number from 100 to 100000, found 0"},
+        BrokenCase{"GravityTiny", "tuning.json", "\"gravity\": 1500.0", "\"gravity\": 1e-30",
+                   "tuning.json: controller.gravity: expected a number from 100 to 100000, found 1e-30"},
+        BrokenCase{"LongControlledColourName", "looks.json", "\"stickman_red\"",
+                   "\"\\u001b[2J" + std::string(200, 'r') + "\"",
+                   "looks.json: stickman.colours[1].name: expected \"stickman_red\", found \"\\x1b[2J" +
+                       std::string(76, 'r') + "\"..."},
         BrokenCase{
             "SwappedStickmanColours", "looks.json", "\"stickman_red\"", "\"stickman_blue\"",
             "looks.json: stickman.colours[1].name: expected \"stickman_red\", found \"stickman_blue\""}),

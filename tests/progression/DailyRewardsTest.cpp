@@ -132,6 +132,20 @@ TEST(CalendarStore, AnUnreadableMomentIsLoggedOnceAndReplaced) {
   EXPECT_TRUE(DailyRewards::instance->IsRewardAvailable());
 }
 
+TEST(CalendarStore, AnUnreadableMomentReachesTheLogEscapedAndCut) {
+  ProgressionWorld w;
+  w.prefs.SetString("PlayerLoginDateTime", "\x1b]0;owned\x07\x1b[2J" + std::string(500, 'x'));
+  LogCapture log;
+  w.Load(Moment());
+  std::string line;
+  for (const std::string& l : log.lines())
+    if (l.find("cannot be read") != std::string::npos) line = l;
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << "no terminal control sequence reaches the terminal";
+  EXPECT_NE(line.find("\\x1b]0;owned\\x07"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 200u) << "cut, not 500 bytes of it";
+}
+
 TEST(CalendarStore, TheGridSceneGrantsSkinDaysThroughTheGridShop) {
   ProgressionWorld w(content::ShopLayout::Grid);
   w.prefs.SetInt("DailyReward", 1);

@@ -19,6 +19,7 @@
 #include "platform/desktop/KeyActions.h"
 #include "platform/desktop/PointerInput.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/SavingNotice.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/desktop/WebPage.h"
@@ -349,6 +350,7 @@ bool Session::Frame() {
     ui.Draw(
         world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
     ad.Draw(world, screen);
+    DrawSavingNotice(world, screen, imgui.labelFont());
     imgui.Render();
   });
   ui.ApplyFinishedEdits();

@@ -41,9 +41,28 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kFontPath = kLabelFontPath;
 constexpr float kFontPixels = 72.0f;
 constexpr int kOutlineRadius = 5;  // atlas pixels the outline glyphs are thickened by
+
+}  // namespace
+
+const ImWchar* NameGlyphRanges() noexcept {
+  static const ImWchar kRanges[] = {
+      0x0020, 0x00FF,  // Basic Latin, Latin-1
+      0x0100, 0x017F,  // Latin Extended-A (Łukasz, Dvořák, Şahin)
+      0x01A0, 0x01B0,  // the horned O and U of Vietnamese
+      0x0370, 0x03FF,  // Greek
+      0x0400, 0x04FF,  // Cyrillic
+      0x1EA0, 0x1EF9,  // Vietnamese (Nguyễn)
+      0x2010, 0x2027,  // dashes, quotes, the ellipsis of a cut name
+      0x2030, 0x203A,
+      0,
+  };
+  return kRanges;
+}
+
+namespace {
 
 // Thickens every glyph of `font` in the atlas by `radius` pixels (a round, anti-aliased dilation
 // of its coverage) and widens its quads to match. The atlas must have been packed with at least
@@ -149,10 +168,10 @@ ImGuiBackend::ImGuiBackend() {
     ImFontConfig config;
     config.OversampleH = 1;  // large glyphs need no oversampling, and the atlas stays small
     config.OversampleV = 1;
-    font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config);
+    font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
     if (font_) {
       fontPixels_ = kFontPixels;
-      outline = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config);
+      outline = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
       io.Fonts->TexGlyphPadding = 2 * kOutlineRadius + 1;
     }
   }

@@ -17,6 +17,14 @@
 
 namespace crumble::desktop {
 
+// The code points the label font is baked with: Latin with its Extended-A and Vietnamese letters,
+// Greek, Cyrillic, and the punctuation a cut name or a notification uses (the ellipsis among it), so
+// every player's and rival's name draws. Zero-terminated pairs, as ImFontAtlas takes them.
+[[nodiscard]] const ImWchar* NameGlyphRanges() noexcept;
+
+// The font file the labels are drawn with, when the system has it.
+inline constexpr const char* kLabelFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
 class ImGuiBackend {
  public:
   ImGuiBackend();

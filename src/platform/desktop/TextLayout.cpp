@@ -24,6 +24,18 @@ void Break(const ImFont& font, std::string_view text, float size, float wrap, Te
                             ? paragraph.data()
                             : font.CalcWordWrapPositionA(size / font.FontSize, paragraph.data(),
                                                          paragraph.data() + paragraph.size(), wrap);
+      // ImGui cuts a word wider than the line inside it ("214748364" over "7"); keep it whole on a
+      // line of its own instead, and let the size shrink to fit it.
+      const char* paragraphEnd = paragraph.data() + paragraph.size();
+      if (cut > paragraph.data() && cut < paragraphEnd && *cut != ' ' && cut[-1] != ' ') {
+        const char* space = cut;
+        while (space > paragraph.data() && space[-1] != ' ') --space;
+        if (space > paragraph.data()) {
+          cut = space;  // the word goes to the next line whole
+        } else {
+          while (cut < paragraphEnd && *cut != ' ') ++cut;  // it starts the line: all of it here
+        }
+      }
       if (!paragraph.empty() && cut == paragraph.data()) cut = paragraph.data() + 1;  // always make progress
       std::string_view line = paragraph.substr(0, static_cast<std::size_t>(cut - paragraph.data()));
       paragraph.remove_prefix(line.size());

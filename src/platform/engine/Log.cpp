@@ -41,4 +41,20 @@ bool LogCapture::Contains(std::string_view text) const {
   return false;
 }
 
+std::string QuoteForLog(std::string_view bytes, std::size_t maxShown) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < bytes.size() && i < maxShown; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  out += bytes.size() > maxShown ? "\"... (" + std::to_string(bytes.size()) + " bytes)" : "\"";
+  return out;
+}
+
 }  // namespace crumble

@@ -14,6 +14,11 @@ namespace crumble {
 // Writes one line (no trailing newline expected) to the current sink.
 void Log(std::string_view line);
 
+// Bytes from outside (a stored value, a file's text) for a log line: in double quotes, printable ASCII
+// as is and every other byte as \xNN (so no terminal control sequence reaches a terminal), cut after
+// maxShown bytes with the full size said.
+[[nodiscard]] std::string QuoteForLog(std::string_view bytes, std::size_t maxShown = 40);
+
 // Replaces the sink for as long as it lives; restores the previous sink when destroyed.
 class LogCapture {
  public:

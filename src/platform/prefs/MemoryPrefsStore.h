@@ -24,6 +24,18 @@ class MemoryPrefsStore final : public PrefsStore {
 
   [[nodiscard]] std::size_t size() const noexcept { return values_.size(); }  // keys held
 
+  using Value = std::variant<int, std::string>;
+  // The value under key, or null; valid until the next change.
+  [[nodiscard]] const Value* Find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it != values_.end() ? &it->second : nullptr;
+  }
+  // Calls f(key, value) for every key, in no particular order.
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (const auto& [key, value] : values_) f(std::string_view(key), value);
+  }
+
  private:
   struct KeyHash {
     using is_transparent = void;
@@ -31,8 +43,6 @@ class MemoryPrefsStore final : public PrefsStore {
       return std::hash<std::string_view>{}(key);
     }
   };
-  using Value = std::variant<int, std::string>;
-
   [[nodiscard]] int DoGetInt(std::string_view key, int defaultValue) const override;
   void DoSetInt(std::string_view key, int value) override;
   [[nodiscard]] std::string DoGetString(std::string_view key, std::string_view defaultValue) const override;

@@ -6,9 +6,11 @@
 // bad or stale data never crashes the game and never throws.
 //
 // Not here: floats, listing keys, change notifications, threads (main thread only, like the runtime).
-// Whether and when values reach the disk is up to the implementation (see SqlitePrefsStore.h).
+// Whether and when values reach the disk is up to the implementation (see SqlitePrefsStore.h); what has
+// not reached it yet is counted by PendingChanges.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,12 @@ class PrefsStore {
   void DeleteKey(std::string_view key) { DoDeleteKey(key); }  // a missing key is not an error
   void DeleteAll() { DoDeleteAll(); }
 
+  // Keys whose latest change is not on disk yet (a write the disk refused, a file replaced under the
+  // game). A store that keeps nothing on disk, or keeps everything, has none.
+  [[nodiscard]] std::size_t PendingChanges() const { return DoPendingChanges(); }
+  // Tries once more to write what is pending; cheap when nothing is.
+  void RetryPending() { DoRetryPending(); }
+
  protected:
   PrefsStore() = default;
   // Copying belongs to concrete stores; through this base it would slice.
@@ -51,6 +59,8 @@ class PrefsStore {
   [[nodiscard]] virtual bool DoHasKey(std::string_view key) const = 0;
   virtual void DoDeleteKey(std::string_view key) = 0;
   virtual void DoDeleteAll() = 0;
+  [[nodiscard]] virtual std::size_t DoPendingChanges() const { return 0; }
+  virtual void DoRetryPending() {}
 };
 
 }  // namespace crumble

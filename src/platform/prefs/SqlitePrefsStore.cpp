@@ -19,6 +19,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "platform/engine/Assert.h"
 #include "platform/engine/Log.h"
@@ -143,6 +144,9 @@ CheckedFile OpenAndCheck(const fs::path& path) {
     if ((outcome.code & 0xff) == SQLITE_ERROR && outcome.message.find("unsupported file format") != std::string::npos)
       return fail(FileState::kDamaged, outcome.message);
     const int primary = outcome.code & 0xff;
+    if (primary == SQLITE_FULL || (file.db && sqlite3_system_errno(file.db.get()) == ENOSPC)) {
+      return fail(FileState::kUnusable, "no space left on the disk that holds " + path.string());
+    }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
       return fail(FileState::kUnusable, path.string() + " is in use by another program");
     }
@@ -181,14 +185,18 @@ CheckedFile OpenAndCheck(const fs::path& path) {
   // Object names are case-insensitive: a "PREFS" index would block the table just as well.
   std::string kind;
   int otherTables = 0;
+  std::string extra;  // a trigger or a view: it would change what a write does, or hide the table
   outcome = ForEachRow(db,
                        "SELECT type, name = 'prefs' COLLATE NOCASE FROM sqlite_schema "
                        "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                        [&](sqlite3_stmt* row) {
+                         const std::string_view type = ColumnBytes(row, 0);
                          if (sqlite3_column_int(row, 1) != 0) {
-                           kind = ColumnBytes(row, 0);
-                         } else if (ColumnBytes(row, 0) == "table") {
+                           kind = type;
+                         } else if (type == "table") {
                            ++otherTables;
+                         } else if (type == "trigger" || type == "view") {
+                           extra = type;
                          }
                        });
   if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
@@ -197,6 +205,9 @@ CheckedFile OpenAndCheck(const fs::path& path) {
   }
   if (!kind.empty() && kind != "table") {
     return fail(FileState::kDamaged, "prefs is a " + kind + ", not a table");
+  }
+  if (!extra.empty()) {
+    return fail(FileState::kDamaged, "it holds a " + extra + ", which this game never makes");
   }
 
   if (kind == "table") {
@@ -373,6 +384,15 @@ SqlitePrefsOpenResult SqlitePrefsStore::Open(const std::filesystem::path& saveDi
     return failed(path.string() + " is not a regular file");
   }
 
+  std::string lockError;
+  std::optional<SaveDirLock> lock = SaveDirLock::Take(saveDir, lockError);
+  if (!lock) {
+    if (lockError.find("No space left") != std::string::npos)
+      lockError = "no space left on the disk that holds the save directory " + saveDir.string();
+    return failed(std::move(lockError));
+  }
+
+
   CheckedFile file = OpenAndCheck(path);
   if (file.state == FileState::kDamaged) {
     file.db.reset();  // unlocks the file before it moves
@@ -389,31 +409,39 @@ SqlitePrefsOpenResult SqlitePrefsStore::Open(const std::filesystem::path& saveDi
         " that hold neither a 32-bit integer nor text under a text key");
   }
 
-  std::unique_ptr<SqlitePrefsStore> store(
-      new SqlitePrefsStore(path, std::move(file.db), std::move(file.values)));
-  const std::pair<SqliteStatement*, std::string_view> statements[] = {
-      {&store->upsert_,
-       "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
-      {&store->deleteKey_, "DELETE FROM prefs WHERE key = ?1"},
-      {&store->deleteAll_, "DELETE FROM prefs"},
-  };
-  for (const auto& [statement, sql] : statements) {
-    sqlite3_stmt* raw = nullptr;
-    const int code = sqlite3_prepare_v3(store->db_.get(), sql.data(), static_cast<int>(sql.size()),
-                                        SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    statement->reset(raw);
-    if (code != SQLITE_OK) {
-      return failed("cannot prepare writes to " + path.string() + ": " + sqlite3_errmsg(store->db_.get()));
-    }
-  }
+  std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(
+      path, std::move(file.db), std::move(file.values), std::move(*lock), std::string(utcStamp)));
+  if (std::string error = store->PrepareWrites(); !error.empty()) return failed(std::move(error));
   result.store = std::move(store);
   return result;
 }
 
-SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path path, SqliteDb db, MemoryPrefsStore values)
-    : path_(std::move(path)), values_(std::move(values)), db_(std::move(db)) {}
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path path, SqliteDb db, MemoryPrefsStore values,
+                                   SaveDirLock lock, std::string stamp)
+    : path_(std::move(path)),
+      values_(std::move(values)),
+      lock_(std::move(lock)),
+      stamp_(std::move(stamp)),
+      db_(std::move(db)) {}
 
 SqlitePrefsStore::~SqlitePrefsStore() = default;
+
+std::string SqlitePrefsStore::PrepareWrites() {
+  const std::pair<SqliteStatement*, std::string_view> statements[] = {
+      {&upsert_,
+       "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+      {&deleteKey_, "DELETE FROM prefs WHERE key = ?1"},
+      {&deleteAll_, "DELETE FROM prefs"},
+  };
+  for (const auto& [statement, sql] : statements) {
+    sqlite3_stmt* raw = nullptr;
+    const int code = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    statement->reset(raw);
+    if (code != SQLITE_OK) return "cannot prepare writes to " + path_.string() + ": " + sqlite3_errmsg(db_.get());
+  }
+  return {};
+}
 
 // -----------------------------------------------------------------------------------------------------
 // [SECTION] Reads and writes
@@ -433,60 +461,171 @@ bool SqlitePrefsStore::DoHasKey(std::string_view key) const {
 
 void SqlitePrefsStore::DoSetInt(std::string_view key, int value) {
   values_.SetInt(key, value);
-  sqlite3_stmt* statement = upsert_.get();
-  int code = BindBytes(statement, 1, key);
-  if (code == SQLITE_OK) code = sqlite3_bind_int(statement, 2, value);
-  Commit(statement, code, "the integer", key);
+  Changed(key, "the integer");
 }
 
 void SqlitePrefsStore::DoSetString(std::string_view key, std::string_view value) {
   values_.SetString(key, value);
-  sqlite3_stmt* statement = upsert_.get();
-  int code = BindBytes(statement, 1, key);
-  if (code == SQLITE_OK) code = BindBytes(statement, 2, value);
-  Commit(statement, code, "the string", key);
+  Changed(key, "the string");
 }
 
 void SqlitePrefsStore::DoDeleteKey(std::string_view key) {
   values_.DeleteKey(key);
-  sqlite3_stmt* statement = deleteKey_.get();
-  Commit(statement, BindBytes(statement, 1, key), "the removal of", key);
+  Changed(key, "the removal of");
 }
 
 void SqlitePrefsStore::DoDeleteAll() {
   values_.DeleteAll();
-  Commit(deleteAll_.get(), SQLITE_OK, "the removal of every key", std::nullopt);
+  // Whatever was pending is covered by the clearing; what the session changed is gone from it too.
+  pending_.clear();
+  session_.clear();
+  pendingClearAll_ = true;
+  sessionClearedAll_ = true;
+  Flush("the removal of every key");
 }
 
-void SqlitePrefsStore::Commit(sqlite3_stmt* statement, int bindCode, std::string_view what,
-                              std::optional<std::string_view> key) {
-  // SQLite goes on writing into a file that was deleted or replaced under it, and those writes reach no
-  // one; catch that before the step rather than lose the change silently.
-  int moved = 0;
-  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
-  int code = bindCode;
-  if (code == SQLITE_OK && moved == 0) code = sqlite3_step(statement);
-  std::string reason;
-  if (moved != 0) {
-    reason = "the file was removed or replaced while the game ran";
-  } else if (code != SQLITE_DONE) {
-    reason = sqlite3_errstr(code);
-    if (const char* message = sqlite3_errmsg(db_.get()); message != nullptr && reason != message) {
-      reason += std::string(": ") + message;
-    }
-  }
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);  // the bound bytes belong to the caller and are about to go
-  if (reason.empty()) {
-    writeFailing_ = false;
+void SqlitePrefsStore::DoRetryPending() {
+  if (DoPendingChanges() > 0) Flush({});
+}
+
+void SqlitePrefsStore::Changed(std::string_view key, std::string_view what) {
+  if (pending_.find(key) == pending_.end()) pending_.emplace(key);
+  if (session_.find(key) == session_.end()) session_.emplace(key);
+  if (!failure_.empty()) {
+    Flush({});
     return;
   }
-  if (writeFailing_) return;
-  writeFailing_ = true;
-  std::string subject(what);
-  if (key) subject += " " + Printable(*key);
-  Log("prefs: could not write " + subject + " to " + path_.string() + " (" + reason +
-      "); the change holds for this session only");
+  Flush(std::string(what) + " " + Printable(key));
+}
+
+void SqlitePrefsStore::Flush(std::string_view subject) {
+  // SQLite goes on writing into a file that was deleted or replaced under it, and those writes reach no
+  // one; catch that before writing rather than lose the change silently.
+  int moved = 0;
+  if (db_ && sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+  std::string reason;
+  if (!db_ || moved != 0) reason = Reconnect();
+  if (reason.empty()) reason = WritePending();
+  if (reason.empty()) {
+    if (!failure_.empty())
+      Log("prefs: saving to " + path_.string() + " works again; every change is stored");
+    failure_.clear();
+    return;
+  }
+  if (!failure_.empty()) {
+    failure_ = std::move(reason);
+    return;
+  }
+  failure_ = std::move(reason);
+  Log("prefs: could not write " + (subject.empty() ? std::string("the profile") : std::string(subject)) +
+      " to " + path_.string() + " (" + failure_ + "); " + std::to_string(DoPendingChanges()) +
+      " changes are kept and written as soon as the disk takes them");
+}
+
+std::string SqlitePrefsStore::Reconnect() {
+  // The log beside the path is ours (one game per save directory) and belongs to the old file: it is
+  // folded into that file and emptied, and whatever is left of it removed, so that it is never
+  // replayed into the file now at the path.
+  upsert_.reset();
+  deleteKey_.reset();
+  deleteAll_.reset();
+  const bool hadConnection = db_ != nullptr;
+  if (db_) (void)Execute(db_.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+  db_.reset();
+  std::error_code ec;
+  if (fs::file_size(WithSuffix(path_, "-wal"), ec) > 0 && !ec) {
+    fs::remove(WithSuffix(path_, "-wal"), ec);
+    fs::remove(WithSuffix(path_, "-shm"), ec);
+  }
+  const bool removed = !fs::exists(fs::symlink_status(path_, ec));
+  if (const fs::file_status status = fs::symlink_status(path_, ec);
+      fs::exists(status) && !fs::is_regular_file(status))
+    return path_.string() + " is no longer a regular file";
+  CheckedFile file = OpenAndCheck(path_);
+  std::string setAside;
+  if (file.state == FileState::kDamaged) {
+    file.db.reset();
+    SetAsideOutcome moved = SetAside(path_, stamp_);
+    if (moved.newPath.empty()) return moved.error;
+    setAside = " (the file put there was not a preference file: moved it to " + moved.newPath.string() + ")";
+    file = OpenAndCheck(path_);
+  }
+  if (file.state != FileState::kReady) return file.reason;
+  db_ = std::move(file.db);
+  if (std::string error = PrepareWrites(); !error.empty()) {
+    db_.reset();
+    return error;
+  }
+  if (removed || !setAside.empty()) {
+    // Nothing there to keep: the whole profile as the game holds it.
+    pending_.clear();
+    values_.ForEach([&](std::string_view key, const MemoryPrefsStore::Value&) { pending_.emplace(key); });
+    pendingClearAll_ = false;
+  } else {
+    pending_ = session_;
+    pendingClearAll_ = sessionClearedAll_;
+  }
+  if (hadConnection)
+    Log("prefs: " + path_.string() + (removed ? " was removed" : " was replaced") + " while the game ran" +
+        setAside + "; writing " +
+        (removed || !setAside.empty() ? std::string("the whole profile") : std::string("this session's changes")) +
+        " into it");
+  return {};
+}
+
+std::string SqlitePrefsStore::WritePending() {
+  if (pending_.empty() && !pendingClearAll_) return {};
+  sqlite3* db = db_.get();
+  const bool batch = pendingClearAll_ || pending_.size() > 1;
+  std::string reason;
+  const auto failed = [&](int code) {
+    reason = sqlite3_errstr(code);
+    if (const char* message = sqlite3_errmsg(db); message != nullptr && reason != message)
+      reason += std::string(": ") + message;
+    if ((code & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC) reason = "no space left on the disk";
+  };
+  const auto step = [&](sqlite3_stmt* statement, int bindCode) {
+    int code = bindCode;
+    if (code == SQLITE_OK) code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);  // the bound bytes are about to go
+    if (code != SQLITE_DONE && code != SQLITE_OK) failed(code);
+    return reason.empty();
+  };
+  if (batch) {
+    if (const SqlOutcome begin = Execute(db, "BEGIN IMMEDIATE"); begin.code != SQLITE_OK) {
+      failed(begin.code);
+      return reason;
+    }
+  }
+  bool ok = !pendingClearAll_ || step(deleteAll_.get(), SQLITE_OK);
+  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+    const std::string_view key = *it;
+    const MemoryPrefsStore::Value* value = values_.Find(key);
+    if (value == nullptr) {
+      ok = step(deleteKey_.get(), BindBytes(deleteKey_.get(), 1, key));
+      continue;
+    }
+    sqlite3_stmt* statement = upsert_.get();
+    int code = BindBytes(statement, 1, key);
+    if (code == SQLITE_OK)
+      code = std::holds_alternative<int>(*value) ? sqlite3_bind_int(statement, 2, std::get<int>(*value))
+                                                 : BindBytes(statement, 2, std::get<std::string>(*value));
+    ok = step(statement, code);
+  }
+  if (batch) {
+    if (ok) {
+      if (const SqlOutcome commit = Execute(db, "COMMIT"); commit.code != SQLITE_OK) {
+        failed(commit.code);
+        ok = false;
+      }
+    }
+    if (!ok && sqlite3_get_autocommit(db) == 0) (void)Execute(db, "ROLLBACK");
+  }
+  if (!ok) return reason;
+  pending_.clear();
+  pendingClearAll_ = false;
+  return {};
 }
 
 }  // namespace crumble

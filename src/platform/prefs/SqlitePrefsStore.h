@@ -13,21 +13,30 @@
 //
 // Bad data is not fatal: a prefs.sqlite3 that is not this store (not SQLite, damaged, another schema) is
 // renamed to prefs.sqlite3.corrupt-<stamp> (with its -wal/-shm/-journal companions) with one log line,
-// and play goes on with an empty store. A write that the disk refuses is logged and the value is kept in
-// memory for the session. Only a save directory that cannot be used at all makes Open fail.
+// and play goes on with an empty store. So is a file with triggers or views: they would change what a
+// write does. Only a save directory that cannot be used at all makes Open fail.
 //
-// Not here: sharing one file between two running games (each keeps its own copy of the values read at
-// open), threads (main thread only).
+// Nothing is dropped: a change the disk refuses (full, failing) stays pending, and every later change
+// and every RetryPending writes all that is pending in one transaction. A run of failures logs one line
+// when it starts and one when saving works again. A file removed or replaced under the game (as a sync
+// tool does) is found at the next write: a removed file is made again with the whole profile as the
+// game holds it; a replacement is checked like a file at open and gets this session's own changes
+// written over it, its other keys left as they are (the game does not re-read them).
+//
+// One game per save directory: Open takes SaveDirLock first and the store keeps it, so a second copy
+// fails before it reads or writes anything. Not here: threads (main thread only).
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/prefs/SaveDirLock.h"
 #include "platform/prefs/SqliteHandles.h"
 
 namespace crumble {
@@ -47,8 +56,9 @@ class SqlitePrefsStore final : public PrefsStore {
   // Opens <saveDir>/prefs.sqlite3, creating saveDir (and parents) and the file as needed. utcStamp is
   // the current UTC time as yyyymmddThhmmssZ (e.g. "20261223T130000Z"), used only to name a damaged file
   // that is set aside; a malformed stamp is a programmer error. Fails (store null, error set, nothing
-  // changed on disk) when the directory cannot be created or written, the file is locked by another
-  // program, or a damaged file cannot be moved aside.
+  // changed on disk) when the directory cannot be created or written (a full disk is named as such),
+  // another copy of the game holds it, the file is locked by another program, or a damaged file cannot
+  // be moved aside.
   [[nodiscard]] static SqlitePrefsOpenResult Open(const std::filesystem::path& saveDir,
                                                   std::string_view utcStamp);
 
@@ -57,9 +67,12 @@ class SqlitePrefsStore final : public PrefsStore {
   ~SqlitePrefsStore() override;
 
   [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+  // Why the last write failed; empty while nothing is pending.
+  [[nodiscard]] const std::string& failure() const noexcept { return failure_; }
 
  private:
-  SqlitePrefsStore(std::filesystem::path path, SqliteDb db, MemoryPrefsStore values);
+  SqlitePrefsStore(std::filesystem::path path, SqliteDb db, MemoryPrefsStore values, SaveDirLock lock,
+                   std::string stamp);
 
   [[nodiscard]] int DoGetInt(std::string_view key, int defaultValue) const override;
   void DoSetInt(std::string_view key, int value) override;
@@ -68,19 +81,35 @@ class SqlitePrefsStore final : public PrefsStore {
   [[nodiscard]] bool DoHasKey(std::string_view key) const override;
   void DoDeleteKey(std::string_view key) override;
   void DoDeleteAll() override;
+  [[nodiscard]] std::size_t DoPendingChanges() const override {
+    return pending_.size() + (pendingClearAll_ ? 1 : 0);
+  }
+  void DoRetryPending() override;
 
-  // Steps a bound write statement (bindCode: how its binding went) and resets it; a failure is logged
-  // (see writeFailing_) naming what was written and the key, if any.
-  void Commit(sqlite3_stmt* statement, int bindCode, std::string_view what,
-              std::optional<std::string_view> key);
+  // Prepares the write statements on db_; an error text on failure.
+  [[nodiscard]] std::string PrepareWrites();
+  // Marks key changed (pending and part of this session's changes), then writes what is pending.
+  void Changed(std::string_view key, std::string_view what);
+  // Writes everything pending; what/key name the change that triggered it in a first failure's line.
+  void Flush(std::string_view subject);
+  // After the file was removed or replaced: opens what is at the path now. An error text on failure.
+  [[nodiscard]] std::string Reconnect();
+  // Writes pending_ (and a pending DeleteAll) in one transaction. An error text on failure.
+  [[nodiscard]] std::string WritePending();
 
   std::filesystem::path path_;
   MemoryPrefsStore values_;  // what the game reads: every change lands here even when the disk refuses it
-  SqliteDb db_;
+  SaveDirLock lock_;
+  std::string stamp_;  // names a damaged replacement set aside
+  SqliteDb db_;        // null after a replacement that could not be opened yet
   SqliteStatement upsert_;     // (key, value) of either kind: the column has no affinity
   SqliteStatement deleteKey_;  // (key)
   SqliteStatement deleteAll_;
-  bool writeFailing_ = false;  // a run of failed writes logs its first failure only, not one line per write
+  std::set<std::string, std::less<>> pending_;  // keys whose latest value (or absence) is not on disk
+  bool pendingClearAll_ = false;                // a DeleteAll not on disk yet (before pending_)
+  std::set<std::string, std::less<>> session_;  // every key this session changed
+  bool sessionClearedAll_ = false;
+  std::string failure_;  // a run of failed writes logs its first failure and its end, not every write
 };
 
 }  // namespace crumble

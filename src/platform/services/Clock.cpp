@@ -55,6 +55,9 @@ GameClock::GameClock(const Time& time, std::optional<UtcTime> start)
 UtcTime GameClock::UtcNow() const {
   if (!start_) return floor<microseconds>(system_clock::now());
   const duration<double> elapsed{time_.timeAsDouble() - gameTimeAtStart_};
+  // A start late in year 9999 runs on to the end of what the text can hold, and stays there.
+  const auto room = duration<double>(kLatestUtc - *start_);
+  if (elapsed >= room) return kLatestUtc;
   return *start_ + floor<microseconds>(elapsed);
 }
 

@@ -19,6 +19,10 @@ class Time;
 
 using UtcTime = std::chrono::sys_time<std::chrono::microseconds>;
 
+// The last moment the date-time text can hold, 9999-12-31T23:59:59Z: clocks and schedules stop there.
+inline constexpr UtcTime kLatestUtc{std::chrono::sys_days{std::chrono::year{9999} / 12 / 31} +
+                                    std::chrono::seconds{86399}};
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -6,8 +6,13 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
@@ -24,24 +29,61 @@ std::string Dump(const Json& j) {
 
 JsonlSink::JsonlSink(const std::filesystem::path& file) {
   if (!file.empty()) {
-    file_ = std::fopen(file.c_str(), "ab");
-    if (!file_)
-      Log("analytics: cannot open " + file.string() + " for writing; reports are kept in memory only");
+    // O_NONBLOCK: a FIFO under the name would otherwise hang the game here until somebody read it.
+    // Read and write: the last byte is read back below.
+    fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat info {};
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+      Log("analytics: " + file.string() + " is not a regular file; reports are kept in memory only");
+    } else if (fd_ < 0) {
+      Log("analytics: cannot open " + file.string() + " for writing (" + std::strerror(errno) +
+          "); reports are kept in memory only");
+    } else {
+      ::fcntl(fd_, F_SETFL, O_APPEND);
+      // A file left ending mid-line (a killed writer, a full disk) gets its line ended first, so the
+      // next object starts a line of its own.
+      char last = '\n';
+      if (info.st_size > 0 && ::pread(fd_, &last, 1, info.st_size - 1) != 1) last = '\n';
+      midLine_ = last != '\n';
+    }
+    path_ = file;
   }
-  keepInMemory_ = file_ == nullptr;  // a long run writing to a file keeps nothing in memory
+  keepInMemory_ = fd_ < 0;  // a long run writing to a file keeps nothing in memory
 }
 
 JsonlSink::~JsonlSink() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void JsonlSink::Write(const std::string& jsonLine) {
   if (keepInMemory_) lines_.push_back(jsonLine);
-  if (file_) {
-    std::fwrite(jsonLine.data(), 1, jsonLine.size(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+  if (fd_ < 0) return;
+  // One write(2) per line, so a line is either whole in the file or, after a failure, ended by the
+  // newline that starts the next one.
+  std::string bytes;
+  bytes.reserve(jsonLine.size() + 2);
+  if (midLine_) bytes += '\n';
+  bytes += jsonLine;
+  bytes += '\n';
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
+  if (done == bytes.size()) {
+    midLine_ = false;
+    writeFailing_ = false;
+    return;
+  }
+  midLine_ = done > 0 || midLine_;
+  if (writeFailing_) return;
+  writeFailing_ = true;
+  Log("analytics: cannot write to " + path_.string() + " (" + std::strerror(errno) +
+      "); reports are lost until it can be written again");
 }
 
 void LocalEngineAnalytics::CustomEvent(const std::string& eventName) {

@@ -5,7 +5,9 @@
 //   {"service":"social","activate":true}
 //   {"service":"statistics","event":"level_finish","params":{...}}   (keys in the order added)
 //   {"service":"statistics","upload":true}
-// Lines are flushed as they are written, so a killed process leaves every line before the kill.
+// Each line goes to the file in one write as it is made, so a killed process leaves every line before
+// the kill. A file that ends mid-line gets a newline before the next object; a write that fails is
+// one log line for the run of failures. A file that is not a regular one (a FIFO) is never opened.
 #pragma once
 
 #include <cstdio>
@@ -22,8 +24,8 @@ namespace crumble {
 
 class World;
 
-// Appends lines to one file; with no file (empty path, or one that cannot be opened) it keeps
-// them in memory instead, for tests and the balance simulator.
+// Appends lines to one file; with no file (empty path, one that cannot be opened, or not a regular
+// file: one log line) it keeps them in memory instead, for tests and the balance simulator.
 class JsonlSink {
  public:
   explicit JsonlSink(const std::filesystem::path& file);
@@ -41,7 +43,10 @@ class JsonlSink {
   }
 
  private:
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::filesystem::path path_;
+  bool midLine_ = false;       // the file's last byte is not a newline
+  bool writeFailing_ = false;  // a run of failed writes is logged once
   std::vector<std::string> lines_;
   bool keepInMemory_ = true;
 };

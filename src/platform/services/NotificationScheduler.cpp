@@ -65,6 +65,14 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
                : std::string();
 }
 
+// A name from the file for a log line: control bytes as '?', cut at 80 bytes.
+std::string OneLineName(std::string text) {
+  if (text.size() > 80) text = text.substr(0, 80) + "...";
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
 // SQLITE_OK, or the code of the first failure.
 int Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -99,6 +107,46 @@ struct Opened {
   std::string message;
 };
 
+// The one shape this store writes, as "name TYPE [PRIMARY KEY]" words in column order.
+constexpr std::string_view kColumns =
+    "id INTEGER PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon TEXT, color TEXT";
+
+// Empty when the file holds nothing but (at most) our table in its one shape; else what is wrong.
+// An id that is not the row's own key would make a shown notification impossible to remove, and
+// another program's tables, views or triggers are not ours to keep writing beside.
+std::string WrongShape(sqlite3* db) {
+  std::string wrong;
+  bool table = false;
+  const Statement objects = Prepare(
+      db, "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+  if (!objects) return sqlite3_errmsg(db);
+  int code;
+  while ((code = sqlite3_step(objects.get())) == SQLITE_ROW) {
+    const std::string type = ColumnText(objects.get(), 0), name = ColumnText(objects.get(), 1);
+    if (type == "table" && name == "notifications") {
+      table = true;
+    } else if (wrong.empty()) {
+      wrong = "it holds the " + type + " \"" + OneLineName(name) + "\", which this game never makes";
+    }
+  }
+  if (code != SQLITE_DONE) return sqlite3_errmsg(db);
+  if (!wrong.empty() || !table) return wrong;
+  std::string columns;
+  const Statement info =
+      Prepare(db, "SELECT name, upper(type), pk FROM pragma_table_info('notifications') ORDER BY cid");
+  if (!info) return sqlite3_errmsg(db);
+  while ((code = sqlite3_step(info.get())) == SQLITE_ROW) {
+    if (!columns.empty()) columns += ", ";
+    columns += ColumnText(info.get(), 0);
+    if (const std::string type = ColumnText(info.get(), 1); !type.empty()) columns += " " + type;
+    if (sqlite3_column_int(info.get(), 2) != 0) columns += " PRIMARY KEY";
+  }
+  if (code != SQLITE_DONE) return sqlite3_errmsg(db);
+  // INTEGER PRIMARY KEY makes id the row's own key only when declared so, not as a DESC key.
+  if (columns != kColumns) return "the table has columns (" + OneLineName(columns) + "), not (" + std::string(kColumns) + ")";
+  return {};
+}
+
 Opened OpenStore(const std::string& path) {
   Opened o;
   sqlite3* raw = nullptr;
@@ -109,7 +157,21 @@ Opened OpenStore(const std::string& path) {
     o.db.reset();
     return o;
   }
-  int step = Exec(raw, kCreateTable);
+  // Read before anything is written, so a file set aside is set aside as it was.
+  int step = SQLITE_OK;
+  std::string shapeError;
+  {
+    const Statement probe = Prepare(raw, "SELECT count(*) FROM sqlite_schema");
+    if (!probe || sqlite3_step(probe.get()) != SQLITE_ROW) step = sqlite3_errcode(raw);
+  }
+  if (step == SQLITE_OK) shapeError = WrongShape(raw);
+  if (step == SQLITE_OK && !shapeError.empty()) {
+    o.message = shapeError;
+    o.result = OpenResult::NotThisStore;
+    o.db.reset();
+    return o;
+  }
+  if (step == SQLITE_OK) step = Exec(raw, kCreateTable);
   if (step == SQLITE_OK) step = Prepare(raw, kCheckColumns) ? SQLITE_OK : sqlite3_errcode(raw);
   if (step == SQLITE_OK) {
     // The right schema over damaged pages would lose what is scheduled later: check the pages too.
@@ -179,6 +241,13 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
   }
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  // A FIFO or a device under the name would hang or feed SQLite something else: refused, not opened.
+  if (const fs::file_status status = fs::status(file, ec); fs::exists(status) && !fs::is_regular_file(status)) {
+    Log("notifications: " + file.string() +
+        " is not a regular file; pending notifications are kept in memory for this run");
+    db_ = OpenInMemory();
+    return;
+  }
   Opened o = OpenStore(file.string());
   if (o.result == OpenResult::NotThisStore) {
     fs::path aside = file;
@@ -215,7 +284,10 @@ void SqliteNotificationScheduler::CancelAll() {
 }
 
 std::int64_t SqliteNotificationScheduler::ScheduleWithAppIcon(const NotificationRequest& request) {
-  const UtcTime due = floor<seconds>(clock_.UtcNow()) + std::max(request.delay, seconds{0});
+  // A week after a clock late in year 9999 is past what the text can hold: due at its last moment.
+  const UtcTime now = std::min<UtcTime>(floor<seconds>(clock_.UtcNow()), kLatestUtc);
+  const seconds delay = std::min(std::max(request.delay, seconds{0}), duration_cast<seconds>(kLatestUtc - now));
+  const UtcTime due = now + delay;
   const Statement statement = Prepare(
       db_.get(), "INSERT INTO notifications(due_utc, title, body, small_icon, color) VALUES(?, ?, ?, ?, ?)");
   if (statement) {
@@ -248,6 +320,7 @@ void SqliteNotificationScheduler::RefreshNextDue() {
   nextDue_.reset();
   for (const PendingNotification& p : Pending()) {
     const std::optional<UtcTime> due = ParseUtc(p.dueUtc);
+    if (std::find(shown_.begin(), shown_.end(), p.id) != shown_.end()) continue;
     if (due && *due >= openedAt_ && (!nextDue_ || *due < *nextDue_)) nextDue_ = due;
   }
 }
@@ -260,12 +333,16 @@ void SqliteNotificationScheduler::DeliverDue() {
   for (const PendingNotification& p : Pending()) {
     const std::optional<UtcTime> due = ParseUtc(p.dueUtc);
     if (!due || *due < openedAt_ || *due > now) continue;
+    if (std::find(shown_.begin(), shown_.end(), p.id) != shown_.end()) continue;
     presenter_->Show(p);
+    bool removed = false;
     if (remove) {
       sqlite3_reset(remove.get());
       sqlite3_bind_int64(remove.get(), 1, p.id);
-      sqlite3_step(remove.get());
+      removed = sqlite3_step(remove.get()) == SQLITE_DONE && sqlite3_changes(db_.get()) == 1;
     }
+    // One the file would not let go of is still shown once only.
+    if (!removed) shown_.push_back(p.id);
   }
   RefreshNextDue();
 }
@@ -287,7 +364,12 @@ std::string OneLine(std::string text) {
 int ListNotifications(const fs::path& saveDir, std::ostream& out) {
   const fs::path file = NotificationsFile(saveDir);
   std::error_code ec;
-  if (!fs::exists(file, ec)) return 0;
+  const fs::file_status status = fs::status(file, ec);
+  if (!fs::exists(status)) return 0;
+  if (!fs::is_regular_file(status)) {
+    Log("notifications: " + file.string() + " is not a regular file");
+    return 2;
+  }
   sqlite3* raw = nullptr;
   const int code = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   const Db db(raw);

@@ -88,9 +88,11 @@ struct NotificationDbCloser {
 
 class SqliteNotificationScheduler final : public NotificationScheduler {
  public:
-  // Opens `file`, creating it (and its directory) when missing. A file that is not this store is
-  // renamed to <file>.corrupt-<UTC yyyymmddThhmmssZ> and a fresh one started; a file that cannot be
-  // written at all leaves the scheduler working in memory for this run. Both are one log line.
+  // Opens `file`, creating it (and its directory) when missing. A file that is not this store (not
+  // SQLite, damaged, another table shape, other tables, views or triggers) is renamed to
+  // <file>.corrupt-<UTC yyyymmddThhmmssZ> and a fresh one started; a file that cannot be written at
+  // all, or is not a regular file (a FIFO is never opened), leaves the scheduler working in memory
+  // for this run. Each is one log line.
   // An empty path keeps the series in memory on purpose (runs with no save directory), silently.
   // `clock` (and `presenter`, when given) must outlive the scheduler.
   SqliteNotificationScheduler(const std::filesystem::path& file, const Clock& clock,
@@ -118,6 +120,7 @@ class SqliteNotificationScheduler final : public NotificationScheduler {
   bool persistent_ = false;
   UtcTime openedAt_;
   std::optional<UtcTime> nextDue_;  // the soonest moment DeliverDue must act on
+  std::vector<std::int64_t> shown_;  // shown but still in a file that refused to remove them
 };
 
 // The file the game keeps its series in: <saveDir>/notifications.sqlite3.

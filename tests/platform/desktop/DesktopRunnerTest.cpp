@@ -1,5 +1,6 @@
 // The front end in a real window: needs a display (CI runs it under Xvfb); skipped without one.
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/engine/Log.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -114,6 +115,21 @@ TEST_F(DesktopRunnerTest, TheMenuScreenshotHasTheWindowsSizeAndIsNotBlank) {
   EXPECT_EQ(shot.width, 540);
   EXPECT_EQ(shot.height, 960);
   EXPECT_GT(shot.colours, 100u) << "a blank or flat picture";
+}
+
+TEST_F(DesktopRunnerTest, AScreenshotTheDiskRefusesIsAFailureNotATruncatedPicture) {
+  for (const std::string& path : {std::string("/dev/full"), (dir_ / "missing" / "menu.png").string()}) {
+    SCOPED_TRACE(path);
+    World world;
+    dev::BuildDevScene(world, 4, 5);
+    DesktopOptions options;
+    options.screenshotPath = path;
+    options.quitAfterSeconds = 0.2;
+    options.sound = false;
+    LogCapture log;
+    EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 1);
+    EXPECT_TRUE(log.Contains("cannot write the screenshot"));
+  }
 }
 
 TEST_F(DesktopRunnerTest, AClickOnTheStartButtonChangesWhatIsShown) {

@@ -59,5 +59,18 @@ TEST_F(TextLayoutTest, KeepsEveryWordAndHonoursLineBreaks) {
   EXPECT_EQ(joined, "one two|three|four|");
 }
 
+TEST_F(TextLayoutTest, AWordTooWideForItsBoxShrinksWholeAndIsNeverCutInside) {
+  // The money pill at the largest amount: two lines would fit its height, a cut number is wrong.
+  const std::string money = "2147483647";
+  const ImVec2 box(Width(money, 64.0f) * 0.6f, 100.0f);
+  const TextLines laid = LayoutText(*font_, money, 64.0f, box);
+  ASSERT_EQ(laid.lines.size(), 1u);
+  EXPECT_EQ(laid.lines[0], money);
+  EXPECT_LE(laid.widths[0], box.x + 0.5f);
+  const TextLines two = LayoutText(*font_, "GO 2147483647", 64.0f, ImVec2(box.x, 300.0f));
+  ASSERT_EQ(two.lines.size(), 2u);
+  EXPECT_EQ(two.lines[1], money) << "the long word moves to its own line whole";
+}
+
 }  // namespace
 }  // namespace crumble::desktop

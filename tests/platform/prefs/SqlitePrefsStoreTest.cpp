@@ -96,9 +96,11 @@ TEST_F(SqlitePrefsStoreTest, CreatesAMissingSaveDirectoryWithItsParents) {
   EXPECT_EQ(opened.store->path(), nested / "prefs.sqlite3");
 }
 
-TEST_F(SqlitePrefsStoreTest, ClosingLeavesOnlyTheDatabaseFile) {
+TEST_F(SqlitePrefsStoreTest, ClosingLeavesOnlyTheDatabaseFileAndTheLockFile) {
   OpenStore()->SetInt("Money", 1);
-  EXPECT_EQ(Tree(), std::set<fs::path>{PrefsFile()}) << "the write-ahead log is folded back in on close";
+  // The lock file stays: removing it on close would let two later games lock two different files.
+  EXPECT_EQ(Tree(), (std::set<fs::path>{PrefsFile(), dir_.path() / "crumble.lock"}))
+      << "the write-ahead log is folded back in on close";
 }
 
 // -----------------------------------------------------------------------------------------------------
@@ -236,6 +238,16 @@ std::vector<Damage> Damages() {
        }},
       {"another program's database",
        [](const fs::path& f) { MakeDatabase(f, "CREATE TABLE scores(name TEXT, points INTEGER)"); }},
+      {"prefs with a trigger that empties it",
+       [](const fs::path& f) {
+         MakeDatabase(f,
+                      "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 100);"
+                      "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+       }},
+      {"prefs with a view over it",
+       [](const fs::path& f) {
+         MakeDatabase(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); CREATE VIEW money AS SELECT * FROM prefs");
+       }},
       {"a trampled page", MakeStoreWithATrampledPage},
       {"a header naming a schema format SQLite does not know",
        [](const fs::path& f) { MakeStoreWithHeaderByte(f, 47, 0x09); }},
@@ -351,22 +363,67 @@ TEST_F(SqlitePrefsStoreTest, AMalformedStampIsAProgrammerError) {
 // Failed writes and crashes
 // -----------------------------------------------------------------------------------------------------
 
-TEST_F(SqlitePrefsStoreTest, AFileRemovedWhileOpenIsLoggedOnceAndValuesHoldForTheSession) {
+TEST_F(SqlitePrefsStoreTest, AFileRemovedWhileOpenIsMadeAgainWithTheWholeProfile) {
   auto store = OpenStore();
   ASSERT_NE(store, nullptr);
   store->SetInt("Money", 1);
+  store->SetString("Skin3Bought", "kept from before");
   for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal", "prefs.sqlite3-shm"})
     fs::remove(dir_.path() / name);
 
   LogCapture log;
   store->SetInt("Money", 5);
-  store->SetString("PlayerName", "Ann");
   store->DeleteKey("Rank");
-  ASSERT_EQ(log.lines().size(), 1u) << "one line for a run of failed writes";
+  ASSERT_EQ(log.lines().size(), 1u) << "one line for the removal";
   EXPECT_NE(log.lines()[0].find("removed"), std::string::npos) << log.lines()[0];
-  EXPECT_NE(log.lines()[0].find("\"Money\""), std::string::npos) << log.lines()[0];
+  EXPECT_EQ(store->PendingChanges(), 0u);
+  store.reset();
+  store = OpenStore();
   EXPECT_EQ(store->GetInt("Money"), 5);
+  EXPECT_EQ(store->GetString("Skin3Bought"), "kept from before") << "the whole profile, not only this session's";
+}
+
+TEST_F(SqlitePrefsStoreTest, AReplacedFileGetsThisSessionsChangesAndKeepsItsOwnOtherKeys) {
+  {
+    auto seed = OpenStore();
+    seed->SetInt("Money", 1000);
+    seed->SetInt("Rank", 3);
+  }
+  auto store = OpenStore();
+  store->SetInt("Money", 4700);
+  // A sync tool puts its own copy in place by renaming over the file.
+  const fs::path other = dir_.path() / "synced.sqlite3";
+  {
+    RawDb db(other);
+    db.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 700), "
+            "('Rank', 9), ('PlayerName', 'Synced')");
+  }
+  fs::rename(other, PrefsFile());
+
+  LogCapture log;
+  store->SetString("PlayerName", "Ann");
+  EXPECT_EQ(store->PendingChanges(), 0u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("replaced"), std::string::npos) << log.lines()[0];
+  store.reset();
+  store = OpenStore();
+  EXPECT_EQ(store->GetInt("Money"), 4700) << "the session's own change, made before the replacement";
   EXPECT_EQ(store->GetString("PlayerName"), "Ann");
+  EXPECT_EQ(store->GetInt("Rank"), 9) << "a key the session never changed is the replacement's";
+}
+
+TEST_F(SqlitePrefsStoreTest, ASecondStoreOnTheSameDirectoryIsRefusedAndChangesNothing) {
+  auto first = OpenStore();
+  first->SetInt("Money", 1900);
+  const std::set<fs::path> before = Tree();
+  const SqlitePrefsOpenResult second = SqlitePrefsStore::Open(dir_.path(), kStamp);
+  EXPECT_EQ(second.store, nullptr);
+  EXPECT_NE(second.error.find("in use"), std::string::npos) << second.error;
+  EXPECT_NE(second.error.find(dir_.path().string()), std::string::npos) << second.error;
+  EXPECT_NE(second.error.find(std::to_string(::getpid())), std::string::npos) << "names the holder";
+  EXPECT_EQ(Tree(), before);
+  first.reset();
+  EXPECT_NE(OpenStore(), nullptr) << "closing the first lets the next one in";
 }
 
 // Runs body in a child process and returns its exit status as waitpid reports it.
@@ -406,6 +463,28 @@ TEST_F(SqlitePrefsStoreTest, AWriteTheDiskRefusesIsLoggedOnceAndHoldsForTheSessi
   EXPECT_TRUE(log.lines().empty());
   EXPECT_FALSE(store->HasKey("Big")) << "the refused write really did not reach the disk";
   EXPECT_EQ(store->GetInt("Money"), 1);
+}
+
+TEST_F(SqlitePrefsStoreTest, TheLockGoesWithAGameKilledWhileHoldingIt) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto opened = SqlitePrefsStore::Open(dir_.path(), kStamp);
+    const char byte = opened.store != nullptr ? 'y' : 'n';
+    (void)!::write(ready[1], &byte, 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  EXPECT_EQ(SqlitePrefsStore::Open(dir_.path(), kStamp).store, nullptr) << "held while the game lives";
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_NE(OpenStore(), nullptr) << "the kernel let go of the lock with the process";
 }
 
 TEST_F(SqlitePrefsStoreTest, AWriteSurvivesTheProcessBeingKilledRightAfterIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -138,6 +139,62 @@ TEST_F(NotificationSchedulerTest, ATableOfThatNameWithOtherColumnsIsSetAsideToo)
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(fs::exists(dir_ / "notifications.sqlite3.corrupt-20261223T120000Z"));
   EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(900, "a")), 0);
+}
+
+// Shapes another program or an older tool may leave: each is set aside with one line, and the fresh
+// store shows a notification once, not once a frame.
+TEST_F(NotificationSchedulerTest, EveryShapeButOursIsSetAsideAndShowingHappensOnce) {
+  const struct {
+    const char* label;
+    const char* sql;
+  } cases[] = {
+      {"id that is not the row's key",
+       "CREATE TABLE notifications(id TEXT PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon TEXT, "
+       "color TEXT); INSERT INTO notifications VALUES('x', '2026-12-23T12:00:30Z', 't', 'b', 'heart', '#fff')"},
+      {"no table of ours, another program's instead", "CREATE TABLE scores(name TEXT, points INTEGER)"},
+      {"our table beside another program's",
+       "CREATE TABLE notifications(id INTEGER PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon "
+       "TEXT, color TEXT); CREATE TABLE scores(name TEXT)"},
+      {"a trigger on our table",
+       "CREATE TABLE notifications(id INTEGER PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon "
+       "TEXT, color TEXT); CREATE TRIGGER keep AFTER DELETE ON notifications BEGIN "
+       "INSERT INTO notifications VALUES(old.id, old.due_utc, old.title, old.body, old.small_icon, old.color); END"},
+      {"a view in the file", "CREATE VIEW notifications AS SELECT 1 AS id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(File().string().c_str(), &raw), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(raw);
+    }
+    LogCapture log;
+    RecordingPresenter presenter;
+    SqliteNotificationScheduler scheduler(File(), clock_, &presenter);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("set aside"), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(fs::exists(dir_ / "notifications.sqlite3.corrupt-20261223T120000Z"));
+    EXPECT_TRUE(scheduler.persistent());
+    (void)scheduler.ScheduleWithAppIcon(Request(30, "once"));
+    clock_.Advance(seconds{60});
+    for (int frame = 0; frame < 5; ++frame) scheduler.DeliverDue();
+    clock_.Set(kNoon);
+    EXPECT_EQ(presenter.shown, std::vector<std::string>{"once"});
+  }
+}
+
+TEST_F(NotificationSchedulerTest, AFifoIsRefusedWithOneLineAndNeverOpened) {
+  ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0);
+  LogCapture log;
+  SqliteNotificationScheduler scheduler(File(), clock_);  // would hang here if it opened the FIFO
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("not a regular file"), std::string::npos) << log.lines()[0];
+  EXPECT_FALSE(scheduler.persistent());
+  EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(60, "kept in memory")), 0);
+  EXPECT_EQ(Listing(2), "");
 }
 
 TEST_F(NotificationSchedulerTest, TheRightTableOverDamagedPagesIsSetAsideToo) {

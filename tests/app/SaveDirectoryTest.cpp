@@ -1,0 +1,193 @@
+// The save directory seen from outside, as a player's shell or a hostile environment would use it:
+// one game per directory (a second copy refused, the lock gone with a killed game), a disk that fills
+// up mid-session, and Ctrl-C to the simulator's parent.
+
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunCrumble.h"
+
+namespace crumble {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using crumble::testing::IntPref;
+using crumble::testing::ReadFile;
+using crumble::testing::ReadPrefs;
+using crumble::testing::RunCrumble;
+using crumble::testing::TempDir;
+
+// Waits (generously: the machine may be loaded) until `ready` holds; false when it never did.
+template <typename Ready>
+bool WaitFor(Ready ready, std::chrono::seconds limit = 60s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// True once the game holding `saveDir` has written its process id into the lock file.
+bool Holds(const fs::path& saveDir, pid_t pid) {
+  return ReadFile(saveDir / "crumble.lock") == std::to_string(pid) + "\n";
+}
+
+// True once the game has its profile open: the analytics file is opened right after the store.
+bool Playing(const fs::path& saveDir, pid_t pid) {
+  return Holds(saveDir, pid) && fs::exists(saveDir / "analytics.jsonl");
+}
+
+TEST(SaveDirectory, ASecondCopyIsRefusedAndChangesNothingAndAKilledGameLetsGo) {
+  TempDir save("locked");
+  ASSERT_EQ(RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()}).exitCode,
+            0);
+  const auto before = ReadPrefs(save.path());
+  TempDir io("script");
+  const fs::path script = io.path() / "idle.txt";
+  crumble::testing::WriteFile(script, "wait 100000\n");
+
+  // The first copy idles in its menu; everything else happens while it holds the directory.
+  const auto first = RunCrumble(
+      {"--headless", "--script", script.string(), "--save-dir", save.path().string()},
+      [&](pid_t pid, const fs::path&) {
+        ASSERT_TRUE(WaitFor([&] { return Holds(save.path(), pid); })) << "the first copy never started";
+        const auto second =
+            RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()});
+        EXPECT_EQ(second.exitCode, 2);
+        EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+        EXPECT_NE(second.err.find(save.path().string()), std::string::npos) << second.err;
+        EXPECT_EQ(second.out, "") << "no round was played";
+        EXPECT_EQ(ReadPrefs(save.path()), before);
+        EXPECT_EQ(RunCrumble({"notifications", "--save-dir", save.path().string()}).exitCode, 0)
+            << "listing only reads, and is not blocked";
+        ::kill(pid, SIGKILL);
+      });
+  EXPECT_EQ(first.exitCode, -1) << "killed";
+  const auto third = RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()});
+  EXPECT_EQ(third.exitCode, 0) << "the kernel let go of the killed game's lock: " << third.err;
+}
+
+// A tmpfs of its own for a save directory; the test skips where mounting is not allowed.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const char* size) : dir_("disk") {
+    const std::string options = std::string("size=") + size;
+    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0)
+      mounted_ = true;
+    else
+      why_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  [[nodiscard]] bool mounted() const noexcept { return mounted_; }
+  [[nodiscard]] const std::string& why() const noexcept { return why_; }
+  [[nodiscard]] fs::path save() const { return dir_.path() / "save"; }
+  void Fill() const {
+    std::ofstream out(dir_.path() / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+  }
+  void Free() const { fs::remove(dir_.path() / "filler"); }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// The money and rank of the last round line.
+std::pair<long, long> LastRound(const std::string& out) {
+  static const std::regex line(R"(money=(\d+) rank=(\d+))");
+  std::pair<long, long> last{-1, -1};
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+    last = {std::stol((*it)[1]), std::stol((*it)[2])};
+  return last;
+}
+
+TEST(SaveDirectory, ADiskFullMidSessionLosesNothingOnceSpaceReturns) {
+  SmallDisk disk("2m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
+  const auto run = RunCrumble(
+      {"--headless", "--autoplay", "--rounds", "12", "--seed", "3", "--save-dir", disk.save().string()},
+      [&](pid_t pid, const fs::path& err) {
+        ASSERT_TRUE(WaitFor([&] { return Playing(disk.save(), pid); }));
+        disk.Fill();
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(err).find("could not write") != std::string::npos; }))
+            << "saving never failed";
+        disk.Free();
+      });
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("works again"), std::string::npos) << run.err;
+  const auto [money, rank] = LastRound(run.out);
+  ASSERT_GE(money, 0) << run.out;
+  const auto stored = ReadPrefs(disk.save());
+  EXPECT_EQ(IntPref(stored, "Money"), money) << "what the round lines reached is what is kept";
+  EXPECT_EQ(IntPref(stored, "Rank"), rank);
+}
+
+TEST(SaveDirectory, ChangesStillPendingAtQuitAreReportedAndTheRunFails) {
+  SmallDisk disk("2m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
+  const auto run = RunCrumble(
+      {"--headless", "--autoplay", "--rounds", "2", "--save-dir", disk.save().string()},
+      [&](pid_t pid, const fs::path&) {
+        ASSERT_TRUE(WaitFor([&] { return Playing(disk.save(), pid); }));
+        disk.Fill();
+      });
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("could not be saved"), std::string::npos) << run.err;
+}
+
+TEST(SaveDirectory, AFullDiskAtStartUpIsSaidInPlainWords) {
+  SmallDisk disk("64k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
+  fs::create_directories(disk.save());
+  disk.Fill();
+  const auto run = RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", disk.save().string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("no space left"), std::string::npos) << run.err;
+}
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> Children(pid_t pid) {
+  std::istringstream in(ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  std::vector<pid_t> children;
+  for (pid_t child; in >> child;) children.push_back(child);
+  return children;
+}
+
+TEST(SaveDirectory, CtrlCToTheSimulatorsParentStopsItsWorkers) {
+  std::vector<pid_t> workers;
+  const auto run = RunCrumble({"simulate", "--rank", "0", "--rounds", "100000", "--jobs", "3"},
+                              [&](pid_t pid, const fs::path&) {
+                                ASSERT_TRUE(WaitFor([&] { return Children(pid).size() == 3; }));
+                                workers = Children(pid);
+                                ::kill(pid, SIGINT);
+                              });
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  for (const pid_t worker : workers)
+    EXPECT_TRUE(WaitFor([&] { return ::kill(worker, 0) != 0; }, 10s)) << "worker " << worker << " lives on";
+}
+
+}  // namespace
+}  // namespace crumble
