@@ -9,6 +9,8 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/Replay.h"
+#include "app/ReplayCommand.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
 #include "content/Autopilot.h"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  if (options.command == app::Command::Replay) return app::RunReplayCommand(options, &gInterrupted, std::cout, std::cerr);
 
   // What the game is set up with, played or simulated.
   content::SetupOptions setup;
@@ -111,6 +114,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A recorded run's clock starts at a moment the replay can start it at again.
+  const bool recording = !options.record.empty();
+  if (recording) {
+    if (!app::CanWriteRecording(options.record)) {
+      std::cerr << "crumble: cannot write the replay " << options.record << "\n";
+      return 2;
+    }
+    if (setup.nowUtc.empty()) setup.nowUtc = app::ClockStartNow();
+  }
+
   World world(options.seed);
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
@@ -150,6 +163,10 @@ int main(int argc, char** argv) {
     };
   }
 
+  // Created after the autopilot, so that it reads the joystick after the autopilot has set it.
+  app::ReplayRecorder* recorder =
+      recording ? &app::StartRecording(world, options, setup, !desktop || autoplay, autoplay) : nullptr;
+
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) {
     desktop::DesktopOptions d;
@@ -170,5 +187,8 @@ int main(int argc, char** argv) {
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
-  return runner.Run(limits);
+  bool saved = true;
+  if (recorder) limits.afterLastFrame = [&] { saved = app::SaveRecording(*recorder, options.record, std::cerr); };
+  const int exitCode = runner.Run(limits);
+  return exitCode == 0 && !saved ? 1 : exitCode;
 }

@@ -1,0 +1,131 @@
+#include "app/ReplayCommand.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "app/HeadlessRunner.h"
+#include "app/Progress.h"
+#include "app/Replay.h"
+#include "platform/engine/World.h"
+#include "platform/services/Clock.h"
+#ifdef CRUMBLE_HAS_DESKTOP
+#include "platform/desktop/DesktopRunner.h"
+#endif
+
+namespace crumble::app {
+namespace {
+
+constexpr std::uintmax_t kLargestReplay = 256u << 20;
+
+}  // namespace
+
+std::string ClockStartNow() {
+  const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+  return FormatUtc(UtcTime(now));
+}
+
+ReplayRecorder& StartRecording(World& world, const Options& options, const content::SetupOptions& setup,
+                               bool adsPlayThrough, bool autoplay) {
+  Replay r;
+  r.version = ProgramVersion();
+  r.dataChecksum = DataChecksum(options.dataDir);
+  r.seed = setup.seed;
+  r.arena = setup.arena;
+  r.nowUtc = setup.nowUtc;
+  r.adFill = setup.adFill.value_or("");
+  r.adLatency = setup.adLatency.value_or("");
+  r.adsPlayThrough = adsPlayThrough;
+  r.watchAdsToEnd = autoplay;
+  r.prefs = ReadProfile(setup.saveDir);
+  auto& recorder = world.CreateObject("ReplayRecorder").AddComponent<ReplayRecorder>();
+  recorder.replay = std::move(r);
+  return recorder;
+}
+
+bool CanWriteRecording(const std::string& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  return static_cast<bool>(out);
+}
+
+bool SaveRecording(ReplayRecorder& recorder, const std::string& file, std::ostream& err) {
+  const std::string bytes = EncodeReplay(recorder.Finish());
+  const std::string temporary = file + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      err << "crumble: cannot write the replay " << file << "\n";
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    err << "crumble: cannot write the replay " << file << ": " << ec.message() << "\n";
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int RunReplayCommand(const Options& options, const volatile std::sig_atomic_t* interrupted, std::ostream& out,
+                     std::ostream& err) {
+  const std::string& file = options.replayFile;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  std::ifstream in(file, std::ios::binary);
+  if (ec || !in) {
+    err << "crumble: cannot read the replay " << file << "\n";
+    return 2;
+  }
+  if (size > kLargestReplay) {
+    err << "crumble: " << file << " is not a replay this program plays: larger than 256 MB\n";
+    return 2;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  DecodedReplay decoded = DecodeReplay(bytes.str());
+  if (!decoded.replay) {
+    err << "crumble: " << file << " is not a replay this program plays: " << decoded.error << "\n";
+    return 2;
+  }
+  const Replay& replay = *decoded.replay;
+  if (std::string why = WhyNotPlayable(replay, options.dataDir); !why.empty()) {
+    err << "crumble: " << file << " cannot be replayed: " << why << "\n";
+    return 2;
+  }
+  World world(replay.seed);
+  std::string error;
+  ReplayPlayer* player = SetUpReplay(world, replay, options.dataDir, error);
+  if (!player) {
+    err << "crumble: " << file << ": " << error << "\n";
+    return 2;
+  }
+  Handle<ReplayPlayer> held = HandleOf(player);
+  std::string verdict;
+  Progress progress("replay", "steps", replay.frames);
+  HeadlessRunner runner(world);
+  RunLimits limits;
+  limits.interrupted = interrupted;
+  limits.beforeFrame = [&](double& seconds) {
+    progress.Update(held->stepsPlayed());
+    return held->BeforeFrame(seconds);
+  };
+  limits.afterLastFrame = [&] {
+    progress.Finish();
+    held->End();
+    verdict = held->Verdict();
+  };
+  runner.Run(limits);
+  if (interrupted && *interrupted) return 1;
+  out << verdict << std::endl;
+  return verdict == "replay: identical" ? 0 : 1;
+}
+
+}  // namespace crumble::app
