@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "content/GameSetup.h"
 
@@ -26,6 +28,15 @@ struct SimulationOptions {
   std::uint64_t seed = 1;
   int jobs = 1;  // worker processes; 1 plays in this process
   const volatile std::sig_atomic_t* interrupted = nullptr;
+  // Told of the rounds finished so far, all workers together, as they finish (a progress bar).
+  std::function<void(int finished)> onProgress;
+};
+
+// One finished round, as the balance report reads it.
+struct RoundSample {
+  float seconds = 0;      // from the start of play to the round's end
+  bool win = false;
+  std::uint8_t place = 1;  // 1 for a win; else 1 + the bots still standing
 };
 
 struct SimulationResult {
@@ -34,6 +45,7 @@ struct SimulationResult {
   int wins = 0;
   int losses = 0;
   double playSeconds = 0;  // summed over the rounds: from the start of play to each round's end
+  std::vector<RoundSample> samples;  // every round, worker after worker, each in the order played
 
   [[nodiscard]] double meanSeconds() const noexcept {
     const int played = wins + losses;

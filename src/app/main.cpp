@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/Balance.h"
 #include "app/HeadlessRunner.h"
+#include "app/Progress.h"
 #include "app/Replay.h"
 #include "app/ReplayCommand.h"
 #include "app/Script.h"
@@ -69,13 +71,49 @@ int main(int argc, char** argv) {
     sim.seed = options.seed;
     sim.jobs = options.simulateJobs;
     sim.interrupted = &gInterrupted;
+    app::Progress progress("simulate", "rounds", sim.rounds);
+    sim.onProgress = [&progress](int finished) { progress.Update(finished); };
     const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
+    progress.Finish();
     if (!r.error.empty()) {
       std::cerr << "crumble: " << r.error << "\n";
       return r.exitCode;
     }
     std::printf("wins=%d losses=%d mean_seconds=%.2f\n", r.wins, r.losses, r.meanSeconds());
     return r.exitCode;
+  }
+
+  if (options.command == app::Command::Balance) {
+    app::BalanceOptions balance;
+    balance.arena = options.arena.empty() ? "hex" : options.arena;
+    balance.simulation.setup = setup;
+    balance.simulation.setup.arena = balance.arena;
+    balance.simulation.seed = options.seed;
+    balance.simulation.jobs = options.simulateJobs;
+    balance.simulation.interrupted = &gInterrupted;
+    balance.rounds = options.rounds.value_or(200);
+    app::Progress progress("balance", "rounds", 5LL * balance.rounds);
+    balance.onProgress = [&progress](std::int64_t finished, std::int64_t) { progress.Update(finished); };
+    const app::BalanceReport report = app::RunBalance(balance, std::cerr);
+    progress.Finish();
+    if (report.exitCode != 0) {
+      std::cerr << "crumble: " << report.error << "\n";
+      return report.exitCode;
+    }
+    std::cout << app::BalanceTable(report) << std::flush;
+    const std::filesystem::path svg =
+        (options.balanceOut.empty() ? std::filesystem::path(".") : std::filesystem::path(options.balanceOut)) /
+        "balance.svg";
+    std::error_code madeDir;
+    std::filesystem::create_directories(svg.parent_path(), madeDir);
+    std::ofstream out(svg, std::ios::binary | std::ios::trunc);
+    out << app::BalanceSvg(report);
+    out.close();
+    if (!out) {
+      std::cerr << "crumble: cannot write " << svg.string() << "\n";
+      return 2;
+    }
+    return 0;
   }
 
   bool headless = options.headless;
