@@ -1,6 +1,8 @@
 #include "app/ReplayCommand.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -11,8 +13,10 @@
 #include "app/Progress.h"
 #include "app/Replay.h"
 #include "platform/engine/World.h"
+#include "content/GameSetup.h"
 #include "platform/services/Clock.h"
 #ifdef CRUMBLE_HAS_DESKTOP
+#include "platform/audio/AudioMixer.h"
 #include "platform/desktop/DesktopRunner.h"
 #endif
 
@@ -21,7 +25,61 @@ namespace {
 
 constexpr std::uintmax_t kLargestReplay = 256u << 20;
 
+#ifdef CRUMBLE_HAS_DESKTOP
+// Plays the replay in a window at its recorded pace, under the viewer's keys.
+void PlayInWindow(World& world, ReplayPlayer& player, const volatile std::sig_atomic_t* interrupted,
+                  std::ostream& err) {
+  double speed = 1;
+  bool paused = false;
+  bool stepOnce = false;
+  double budget = 0;  // seconds of recorded play due on screen
+  desktop::DesktopOptions d;
+  d.firstScene = content::kFirstScene;
+  d.interrupted = interrupted;
+  d.playerInput = false;
+  d.shutdownWorld = false;
+  d.title = "Crumble replay";
+  d.onKey = [&](const char* key) {
+    const std::string k = key;
+    if (k == "Space") {
+      paused = !paused;
+      budget = 0;
+      err << (paused ? "replay: paused at step " + std::to_string(player.stepsPlayed()) : "replay: playing") << "\n";
+    } else if (k == "1" || k == "2" || k == "4") {
+      speed = k[0] - '0';
+      err << "replay: speed " << k << "x\n";
+    } else if (k == "Right" || k == ".") {
+      paused = true;
+      stepOnce = true;
+    }
+  };
+  d.nextFrame = [&](double clockSeconds, int index, double& frameSeconds) {
+    if (paused) {
+      if (!stepOnce) return false;
+      stepOnce = false;
+      if (!player.BeforeFrame(frameSeconds)) return false;
+      err << "replay: step " << player.stepsPlayed() << "\n";
+      return true;
+    }
+    if (index == 0) budget = std::min(budget + clockSeconds * speed, 0.25);
+    if (budget <= 0 || !player.BeforeFrame(frameSeconds)) return false;
+    budget -= frameSeconds;
+    return true;
+  };
+  d.keepGoing = [&] { return !player.finished(); };
+  (void)desktop::DesktopRunner().Run(world, d);
+}
+#endif
+
 }  // namespace
+
+bool RecordedPace::Next(double clockSeconds, int index, double& frameSeconds) noexcept {
+  if (index == 0) due_ = std::min(due_ + std::max(0.0, clockSeconds), 0.25);  // a stall is not caught up
+  if (due_ < kFrameSeconds) return false;
+  due_ -= kFrameSeconds;
+  frameSeconds = kFrameSeconds;
+  return true;
+}
 
 std::string ClockStartNow() {
   const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -74,8 +132,8 @@ bool SaveRecording(ReplayRecorder& recorder, const std::string& file, std::ostre
   return true;
 }
 
-int RunReplayCommand(const Options& options, const volatile std::sig_atomic_t* interrupted, std::ostream& out,
-                     std::ostream& err) {
+int RunReplayCommand(const Options& options, bool window, const volatile std::sig_atomic_t* interrupted,
+                     std::ostream& out, std::ostream& err) {
   const std::string& file = options.replayFile;
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
@@ -101,6 +159,11 @@ int RunReplayCommand(const Options& options, const volatile std::sig_atomic_t* i
     return 2;
   }
   World world(replay.seed);
+#ifdef CRUMBLE_HAS_DESKTOP
+  if (window) AudioMixer::Install(world, AudioDrive::Device);
+#else
+  window = false;
+#endif
   std::string error;
   ReplayPlayer* player = SetUpReplay(world, replay, options.dataDir, error);
   if (!player) {
@@ -108,6 +171,22 @@ int RunReplayCommand(const Options& options, const volatile std::sig_atomic_t* i
     return 2;
   }
   Handle<ReplayPlayer> held = HandleOf(player);
+#ifdef CRUMBLE_HAS_DESKTOP
+  if (window) {
+    PlayInWindow(world, *player, interrupted, err);
+    const bool ended = held->finished();
+    held->End();
+    const std::string verdict = held->Verdict();
+    const std::int64_t played = held->stepsPlayed();
+    world.Shutdown();
+    if (!ended && held->divergedAt() == 0) {
+      out << "replay: stopped at step " << played << " of " << replay.frames << std::endl;
+      return 1;
+    }
+    out << verdict << std::endl;
+    return verdict == "replay: identical" ? 0 : 1;
+  }
+#endif
   std::string verdict;
   Progress progress("replay", "steps", replay.frames);
   HeadlessRunner runner(world);

@@ -33,8 +33,23 @@ bool SaveRecording(ReplayRecorder& recorder, const std::string& file, std::ostre
 // Whether `file` can be written: checked before a recorded run starts.
 [[nodiscard]] bool CanWriteRecording(const std::string& file);
 
-// `crumble replay`: 0 identical, 1 diverged, 2 a file that cannot be played (with the reason).
-int RunReplayCommand(const Options& options, const volatile std::sig_atomic_t* interrupted, std::ostream& out,
-                     std::ostream& err);
+// `crumble replay`: 0 identical, 1 diverged (or stopped before its end), 2 a file that cannot be
+// played (with the reason). In a window (`window`, when there is a display and no --headless) it
+// plays at the recorded pace: Space pauses and resumes, 1, 2 and 4 set the speed, Right (or .)
+// steps one frame and pauses; each change is told on `err`.
+int RunReplayCommand(const Options& options, bool window, const volatile std::sig_atomic_t* interrupted,
+                     std::ostream& out, std::ostream& err);
+
+// For a recorded run in a window: the game steps frames of a fixed 1/60 s, as many as the clock has
+// made due (none in a loop that came early), so that its input is kept as compactly as a headless
+// run's. The DesktopOptions::nextFrame of such a run.
+class RecordedPace {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+  bool Next(double clockSeconds, int index, double& frameSeconds) noexcept;
+
+ private:
+  double due_ = 0;  // clock seconds not yet stepped
+};
 
 }  // namespace crumble::app

@@ -51,7 +51,14 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
-  if (options.command == app::Command::Replay) return app::RunReplayCommand(options, &gInterrupted, std::cout, std::cerr);
+  if (options.command == app::Command::Replay) {
+    bool window = false;
+#ifdef CRUMBLE_HAS_DESKTOP
+    window = !options.headless && HasDisplay() && desktop::DesktopRunner::DisplayAvailable();
+#endif
+    if (!options.headless && !window) std::cerr << "crumble: no display found; replaying headless\n";
+    return app::RunReplayCommand(options, window, &gInterrupted, std::cout, std::cerr);
+  }
 
   // What the game is set up with, played or simulated.
   content::SetupOptions setup;
@@ -216,7 +223,16 @@ int main(int argc, char** argv) {
     if (options.frames) d.frames = static_cast<long>(*options.frames);
     d.firstScene = content::kFirstScene;
     d.interrupted = &gInterrupted;
-    return desktop::DesktopRunner().Run(world, d);
+    if (!recorder) return desktop::DesktopRunner().Run(world, d);
+    app::RecordedPace pace;
+    d.nextFrame = [&pace](double clockSeconds, int index, double& frameSeconds) {
+      return pace.Next(clockSeconds, index, frameSeconds);
+    };
+    d.shutdownWorld = false;
+    const int exitCode = desktop::DesktopRunner().Run(world, d);
+    const bool saved = app::SaveRecording(*recorder, options.record, std::cerr);
+    world.Shutdown();
+    return exitCode == 0 && !saved ? 1 : exitCode;
   }
 #endif
 

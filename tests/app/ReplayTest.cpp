@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ReplayCommand.h"
 #include "app/ReplayFile.h"
 #include "app/RunCrumble.h"
 
@@ -139,6 +140,24 @@ TEST(ReplayFileTest, TheStickIsKeptInWholeHundredTwentySevenths) {
   EXPECT_EQ(QuantiseStick(0.5f), 64);
   EXPECT_EQ(QuantiseStick(0.0f), 0);
   EXPECT_EQ(QuantiseStick(std::nanf("")), 0);
+}
+
+TEST(ReplayFileTest, ARecordedWindowStepsFixedFramesAsTheClockMakesThemDue) {
+  RecordedPace pace;
+  auto framesFor = [&pace](double clockSeconds) {
+    int n = 0;
+    double seconds = 0;
+    while (pace.Next(clockSeconds, n, seconds)) {
+      EXPECT_EQ(seconds, RecordedPace::kFrameSeconds);
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(framesFor(1.0 / 144), 0) << "a loop that came early steps nothing";
+  EXPECT_EQ(framesFor(1.0 / 144), 0);
+  EXPECT_EQ(framesFor(1.0 / 144), 1) << "three short loops make one frame due";
+  EXPECT_EQ(framesFor(0.05), 3);
+  EXPECT_LE(framesFor(10.0), 16) << "a stall is not caught up in one go";
 }
 
 // A recorded autoplayed run on the path arena, kept for the tests below.

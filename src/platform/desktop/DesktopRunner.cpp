@@ -24,6 +24,7 @@ namespace crumble::desktop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kMostFramesPerLoop = 16;  // frames a replay or recording may step in one loop
 
 void TrackKey(SteerKeys& keys, SDL_Scancode code, bool down) {
   switch (code) {
@@ -107,6 +108,9 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
           e.motion.x = static_cast<Sint32>(static_cast<float>(e.motion.x) * sx);
           e.motion.y = static_cast<Sint32>(static_cast<float>(e.motion.y) * sy);
         }
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.onKey)
+          options.onKey(SDL_GetScancodeName(e.key.keysym.scancode));
+        if (!options.playerInput) return;
         // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
         // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
         const bool adShowing = AdOverlay::Showing(world);
@@ -150,7 +154,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
             break;
         }
       });
-      if (events.pauseChanged && events.paused != paused) {
+      if (options.playerInput && events.pauseChanged && events.paused != paused) {
         paused = events.paused;
         world.SetApplicationPaused(paused);
       }
@@ -172,16 +176,30 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
                              (benchmark && frames + 1 >= options.benchmarkFrames) ||
                              (options.frames > 0 && frames + 1 >= options.frames);
 
-      if (options.beforeFrame) options.beforeFrame(world);
-      world.Frame(delta, [&] {
+      auto draw = [&] {
         scene.Draw(world, width, height);
         imgui.NewFrame(width, height, static_cast<float>(delta));
         ui.Draw(world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
         ad.Draw(world, screen);
         imgui.Render();
-      });
-      ui.ApplyFinishedEdits();
-      audio.Pump(world, delta);
+      };
+      if (options.nextFrame) {
+        // As many frames as nextFrame gives, each asked for after the one before has run (its input
+        // comes just before it); the picture after the last.
+        double frameSeconds = 0;
+        for (int i = 0; i < kMostFramesPerLoop && options.nextFrame(delta, i, frameSeconds); ++i) {
+          if (options.beforeFrame) options.beforeFrame(world);
+          world.Frame(frameSeconds);
+          ui.ApplyFinishedEdits();
+          audio.Pump(world, frameSeconds);
+        }
+        draw();
+      } else {
+        if (options.beforeFrame) options.beforeFrame(world);
+        world.Frame(delta, draw);
+        ui.ApplyFinishedEdits();
+        audio.Pump(world, delta);
+      }
       ++frames;
 
       if (lastFrame && !options.screenshotPath.empty()) {
