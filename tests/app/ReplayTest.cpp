@@ -207,6 +207,28 @@ TEST_F(RecordedRunTest, ARunOverAPlayedProfileReplaysIdentical) {
   EXPECT_EQ(replay.out, "replay: identical\n") << replay.err;
 }
 
+TEST_F(RecordedRunTest, AScriptedRunsPressesAndStickReplayIdentical) {
+  // Presses made before a frame (as a window's or a script's are) and a stick held by hand.
+  const std::string script = (dir_->path() / "play.script").string();
+  WriteFile(script, "wait 1\nclick startButton\nwait 4\nsteer 0.3 -0.8\nwait 1.5\nsteer -1 0\nwait 2\nquit\n");
+  const std::string recorded = (dir_->path() / "scripted.replay").string();
+  const auto run = RunCrumble({"--headless", "--seed", "8", "--arena", "path", "--script", script, "--save-dir",
+                               (dir_->path() / "scripted").string(), "--record", recorded});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const DecodedReplay d = DecodeReplay(ReadFile(recorded));
+  ASSERT_TRUE(d.replay) << d.error;
+  bool pressedBefore = false, steered = false;
+  ReplayStepReader reader(d.replay->inputs);
+  for (ReplayStep step; reader.Next(step);) {
+    for (const ReplayEvent& e : step.events) pressedBefore |= e.press == ReplayPress::Button && !e.inFrame;
+    steered |= step.hasStick && step.stickX == QuantiseStick(0.3f) && step.stickY == QuantiseStick(-0.8f);
+  }
+  EXPECT_TRUE(pressedBefore) << "the start button's press is kept as one before its frame";
+  EXPECT_TRUE(steered);
+  const auto replay = RunCrumble({"replay", "--headless", recorded});
+  EXPECT_EQ(replay.out, "replay: identical\n") << replay.err;
+}
+
 TEST_F(RecordedRunTest, ChangedInputDivergesAndAFlippedByteIsRefused) {
   const std::string bytes = ReadFile(file());
   DecodedReplay d = DecodeReplay(bytes);
