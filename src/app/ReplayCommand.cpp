@@ -27,8 +27,8 @@ constexpr std::uintmax_t kLargestReplay = 256u << 20;
 
 #ifdef CRUMBLE_HAS_DESKTOP
 // Plays the replay in a window at its recorded pace, under the viewer's keys.
-void PlayInWindow(World& world, ReplayPlayer& player, const volatile std::sig_atomic_t* interrupted,
-                  std::ostream& err) {
+void PlayInWindow(World& world, ReplayPlayer& player, const Options& options,
+                  const volatile std::sig_atomic_t* interrupted, std::ostream& err) {
   double speed = 1;
   bool paused = false;
   bool stepOnce = false;
@@ -39,6 +39,8 @@ void PlayInWindow(World& world, ReplayPlayer& player, const volatile std::sig_at
   d.playerInput = false;
   d.shutdownWorld = false;
   d.title = "Crumble replay";
+  d.width = options.width;
+  d.height = options.height;
   d.onKey = [&](const char* key) {
     const std::string k = key;
     if (k == "Space") {
@@ -173,7 +175,7 @@ int RunReplayCommand(const Options& options, bool window, const volatile std::si
   Handle<ReplayPlayer> held = HandleOf(player);
 #ifdef CRUMBLE_HAS_DESKTOP
   if (window) {
-    PlayInWindow(world, *player, interrupted, err);
+    PlayInWindow(world, *player, options, interrupted, err);
     const bool ended = held->finished();
     held->End();
     const std::string verdict = held->Verdict();
