@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (step.stickX < -127 || step.stickY < -127) fuzz::Broken("a joystick value out of range");
   }
   if (frames != r.frames)
-    fuzz::Broken("the inputs give " + std::to_string(frames) + " frames, the file says " + std::to_string(r.frames));
+    fuzz::Broken("the inputs give " + std::to_string(frames) + " frames, the file says " +
+                 std::to_string(r.frames));
   return 0;
 }

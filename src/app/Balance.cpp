@@ -73,8 +73,8 @@ BalanceReport RunBalance(const BalanceOptions& options, std::ostream& log) {
       report.error = r.error;
       return report;
     }
-    report.bands.push_back(SummariseBand(std::string(Constants::RankName(static_cast<Constants::Ranks>(band))),
-                                         sim.rank, r.samples));
+    report.bands.push_back(SummariseBand(
+        std::string(Constants::RankName(static_cast<Constants::Ranks>(band))), sim.rank, r.samples));
   }
   return report;
 }
@@ -107,59 +107,89 @@ std::string BalanceSvg(const BalanceReport& report) {
   const double slot = kPanelWidth / n;
   using S = SvgWriter;
   SvgWriter svg(kWidth, kHeight);
-  svg.Empty("rect", {{"x", "0"}, {"y", "0"}, {"width", S::Number(kWidth)}, {"height", S::Number(kHeight)},
+  svg.Empty("rect", {{"x", "0"},
+                     {"y", "0"},
+                     {"width", S::Number(kWidth)},
+                     {"height", S::Number(kHeight)},
                      {"fill", "#fffdf4"}});
   svg.Open("g", {{"font-family", "DejaVu Sans, sans-serif"}, {"font-size", "14"}, {"fill", "#333"}});
-  svg.Text({{"x", S::Number(kWidth / 2)}, {"y", "30"}, {"text-anchor", "middle"}, {"font-size", "20"},
+  svg.Text({{"x", S::Number(kWidth / 2)},
+            {"y", "30"},
+            {"text-anchor", "middle"},
+            {"font-size", "20"},
             {"font-weight", "bold"}},
-           "Balance: arena " + report.arena + ", " + std::to_string(report.rounds) + " rounds per band, seed " +
-               std::to_string(report.seed));
+           "Balance: arena " + report.arena + ", " + std::to_string(report.rounds) +
+               " rounds per band, seed " + std::to_string(report.seed));
 
   double longest = 1;
   for (const BandReport& b : report.bands) longest = std::max({longest, b.p90Seconds, b.meanSeconds});
   longest = std::ceil(longest / 10) * 10;
 
-  const char* titles[2] = {"Win rate (95 % interval)", "Round length in seconds (10th-90th percentile, mean)"};
+  const char* titles[2] = {"Win rate (95 % interval)",
+                           "Round length in seconds (10th-90th percentile, mean)"};
   for (int panel = 0; panel < 2; ++panel) {
     const double left = kLeft[panel];
-    svg.Text({{"x", S::Number(left + kPanelWidth / 2)}, {"y", "56"}, {"text-anchor", "middle"}}, titles[panel]);
+    svg.Text({{"x", S::Number(left + kPanelWidth / 2)}, {"y", "56"}, {"text-anchor", "middle"}},
+             titles[panel]);
     // Grid lines and their labels: five steps of the axis.
     for (int k = 0; k <= 4; ++k) {
       const double y = kBottom - plotHeight * k / 4;
-      svg.Empty("line", {{"x1", S::Number(left)}, {"y1", S::Number(y)}, {"x2", S::Number(left + kPanelWidth)},
-                         {"y2", S::Number(y)}, {"stroke", "#ddd"}});
+      svg.Empty("line", {{"x1", S::Number(left)},
+                         {"y1", S::Number(y)},
+                         {"x2", S::Number(left + kPanelWidth)},
+                         {"y2", S::Number(y)},
+                         {"stroke", "#ddd"}});
       const std::string label = panel == 0 ? std::to_string(25 * k) + " %" : S::Number(longest * k / 4);
       svg.Text({{"x", S::Number(left - 8)}, {"y", S::Number(y + 5)}, {"text-anchor", "end"}}, label);
     }
-    svg.Empty("line", {{"x1", S::Number(left)}, {"y1", S::Number(kBottom)}, {"x2", S::Number(left + kPanelWidth)},
-                       {"y2", S::Number(kBottom)}, {"stroke", "#333"}});
+    svg.Empty("line", {{"x1", S::Number(left)},
+                       {"y1", S::Number(kBottom)},
+                       {"x2", S::Number(left + kPanelWidth)},
+                       {"y2", S::Number(kBottom)},
+                       {"stroke", "#333"}});
     for (std::size_t i = 0; i < report.bands.size(); ++i) {
       const BandReport& b = report.bands[i];
       const double middle = left + slot * (static_cast<double>(i) + 0.5);
       svg.Text({{"x", S::Number(middle)}, {"y", S::Number(kBottom + 22)}, {"text-anchor", "middle"}}, b.band);
       if (panel == 0) {
         const double top = kBottom - plotHeight * b.winRate;
-        svg.Empty("rect", {{"class", "bar"}, {"x", S::Number(middle - slot * 0.3)}, {"y", S::Number(top)},
-                           {"width", S::Number(slot * 0.6)}, {"height", S::Number(kBottom - top)},
+        svg.Empty("rect", {{"class", "bar"},
+                           {"x", S::Number(middle - slot * 0.3)},
+                           {"y", S::Number(top)},
+                           {"width", S::Number(slot * 0.6)},
+                           {"height", S::Number(kBottom - top)},
                            {"fill", "#f2b705"}});
         const double yLow = kBottom - plotHeight * b.low, yHigh = kBottom - plotHeight * b.high;
-        svg.Empty("line", {{"class", "interval"}, {"x1", S::Number(middle)}, {"y1", S::Number(yLow)},
-                           {"x2", S::Number(middle)}, {"y2", S::Number(yHigh)}, {"stroke", "#333"},
+        svg.Empty("line", {{"class", "interval"},
+                           {"x1", S::Number(middle)},
+                           {"y1", S::Number(yLow)},
+                           {"x2", S::Number(middle)},
+                           {"y2", S::Number(yHigh)},
+                           {"stroke", "#333"},
                            {"stroke-width", "2"}});
         for (double y : {yLow, yHigh})
-          svg.Empty("line", {{"x1", S::Number(middle - 8)}, {"y1", S::Number(y)}, {"x2", S::Number(middle + 8)},
-                             {"y2", S::Number(y)}, {"stroke", "#333"}, {"stroke-width", "2"}});
+          svg.Empty("line", {{"x1", S::Number(middle - 8)},
+                             {"y1", S::Number(y)},
+                             {"x2", S::Number(middle + 8)},
+                             {"y2", S::Number(y)},
+                             {"stroke", "#333"},
+                             {"stroke-width", "2"}});
         char rate[16];
         std::snprintf(rate, sizeof rate, "%.0f %%", 100 * b.winRate);
-        svg.Text({{"x", S::Number(middle)}, {"y", S::Number(std::min(top, yHigh) - 8)}, {"text-anchor", "middle"}},
-                 rate);
+        svg.Text(
+            {{"x", S::Number(middle)}, {"y", S::Number(std::min(top, yHigh) - 8)}, {"text-anchor", "middle"}},
+            rate);
       } else {
         auto y = [&](double s) { return kBottom - plotHeight * s / longest; };
-        svg.Empty("rect", {{"class", "spread"}, {"x", S::Number(middle - slot * 0.15)}, {"y", S::Number(y(b.p90Seconds))},
-                           {"width", S::Number(slot * 0.3)}, {"height", S::Number(y(b.p10Seconds) - y(b.p90Seconds))},
+        svg.Empty("rect", {{"class", "spread"},
+                           {"x", S::Number(middle - slot * 0.15)},
+                           {"y", S::Number(y(b.p90Seconds))},
+                           {"width", S::Number(slot * 0.3)},
+                           {"height", S::Number(y(b.p10Seconds) - y(b.p90Seconds))},
                            {"fill", "#3fc1c9"}});
-        svg.Empty("circle", {{"cx", S::Number(middle)}, {"cy", S::Number(y(b.meanSeconds))}, {"r", "5"},
-                             {"fill", "#333"}});
+        svg.Empty(
+            "circle",
+            {{"cx", S::Number(middle)}, {"cy", S::Number(y(b.meanSeconds))}, {"r", "5"}, {"fill", "#333"}});
         svg.Text({{"x", S::Number(middle)}, {"y", S::Number(y(b.p90Seconds) - 8)}, {"text-anchor", "middle"}},
                  S::Number(b.meanSeconds) + " s");
       }

@@ -116,7 +116,8 @@ std::vector<ReplayPref> ReadProfile(const std::filesystem::path& saveDir) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* rows = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &rows, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &rows, nullptr) ==
+        SQLITE_OK) {
       while (sqlite3_step(rows) == SQLITE_ROW) {
         ReplayPref p;
         const auto* key = static_cast<const char*>(sqlite3_column_blob(rows, 0));
@@ -264,7 +265,8 @@ void ReplayPlayer::Update() {
   if (done_ || played_ == 0) return;
   // As the autopilot does first in its Update: an advert showing is let play to its end.
   if (replay.watchAdsToEnd)
-    if (SimulatedAdNetwork* ads = world().Service<SimulatedAdNetwork>(); ads && ads->showing()) ads->WatchToEnd();
+    if (SimulatedAdNetwork* ads = world().Service<SimulatedAdNetwork>(); ads && ads->showing())
+      ads->WatchToEnd();
   for (const ReplayEvent& e : step_.events)
     if (e.inFrame && !Press(e)) {
       Diverge();
@@ -300,7 +302,8 @@ std::string WhyNotPlayable(const Replay& replay, const std::filesystem::path& da
   if (const std::uint64_t here = DataChecksum(dataDir); here != replay.dataChecksum) {
     char text[96];
     std::snprintf(text, sizeof text, "%016llx, the data here %016llx",
-                  static_cast<unsigned long long>(replay.dataChecksum), static_cast<unsigned long long>(here));
+                  static_cast<unsigned long long>(replay.dataChecksum),
+                  static_cast<unsigned long long>(here));
     return "it was recorded over other data than " + dataDir.string() + " (checksum " + text + ")";
   }
   return {};

@@ -66,7 +66,7 @@ class ReplayRecorder final : public Component {
  private:
   void Pressed(ReplayPress press, std::uint32_t index = 0);
   ReplayStepWriter writer_;
-  ReplayStep step_;           // the frame being played
+  ReplayStep step_;                  // the frame being played
   std::vector<ReplayEvent> before_;  // presses since the last frame, for the next
   Handle<FloatingJoystick> joystick_;
   bool paused_ = false;

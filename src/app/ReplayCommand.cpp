@@ -12,8 +12,8 @@
 #include "app/HeadlessRunner.h"
 #include "app/Progress.h"
 #include "app/Replay.h"
-#include "platform/engine/World.h"
 #include "content/GameSetup.h"
+#include "platform/engine/World.h"
 #include "platform/services/Clock.h"
 #ifdef CRUMBLE_HAS_DESKTOP
 #include "platform/audio/AudioMixer.h"
@@ -46,7 +46,8 @@ void PlayInWindow(World& world, ReplayPlayer& player, const Options& options,
     if (k == "Space") {
       paused = !paused;
       budget = 0;
-      err << (paused ? "replay: paused at step " + std::to_string(player.stepsPlayed()) : "replay: playing") << "\n";
+      err << (paused ? "replay: paused at step " + std::to_string(player.stepsPlayed()) : "replay: playing")
+          << "\n";
     } else if (k == "1" || k == "2" || k == "4") {
       speed = k[0] - '0';
       err << "replay: speed " << k << "x\n";

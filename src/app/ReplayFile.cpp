@@ -8,22 +8,22 @@ namespace crumble::app {
 namespace {
 
 constexpr std::string_view kMagic = "crumble-replay\n";
-constexpr std::size_t kMaxShortText = 256;       // version, arena, clock, ad settings
-constexpr std::size_t kMaxKey = 4096;            // a preference's key
-constexpr std::size_t kMaxPrefText = 1u << 20;   // a preference's text
+constexpr std::size_t kMaxShortText = 256;      // version, arena, clock, ad settings
+constexpr std::size_t kMaxKey = 4096;           // a preference's key
+constexpr std::size_t kMaxPrefText = 1u << 20;  // a preference's text
 constexpr std::uint64_t kMaxPrefs = 100000;
 constexpr std::int64_t kMaxFrames = 1'000'000'000;  // over four thousand hours at 60 frames a second
 constexpr std::uint32_t kMaxButton = 1u << 20;
-constexpr double kTicksPerSecond = 10000.0;      // desktop frame lengths are kept in these units
+constexpr double kTicksPerSecond = 10000.0;  // desktop frame lengths are kept in these units
 
 // The input stream's operations. A press's code with kInFrame added is pressed during the frame.
 enum Op : std::uint8_t {
-  kFrames = 1,     // varint n >= 1: n frames; the first takes the presses written since the last
-  kStick = 2,      // two signed bytes: the joystick from the next frame on
-  kNoStick = 3,    // no joystick to read from the next frame on
-  kSeconds = 4,    // eight bytes, a double's bits: the frame length from the next frame on
-  kTicks = 5,      // varint: the frame length in 1/10000 s from the next frame on
-  kButton = 6,     // varint: the button's index
+  kFrames = 1,   // varint n >= 1: n frames; the first takes the presses written since the last
+  kStick = 2,    // two signed bytes: the joystick from the next frame on
+  kNoStick = 3,  // no joystick to read from the next frame on
+  kSeconds = 4,  // eight bytes, a double's bits: the frame length from the next frame on
+  kTicks = 5,    // varint: the frame length in 1/10000 s from the next frame on
+  kButton = 6,   // varint: the button's index
   kBack = 7,
   kConfirm = 8,
   kPause = 9,
@@ -85,7 +85,8 @@ class Cursor {
       return 0;
     }
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[at_++])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in_[at_++])) << (8 * i);
     return v;
   }
   std::string_view Bytes(std::uint64_t size, const char* what) {
@@ -131,7 +132,8 @@ std::uint64_t ReadOp(Cursor& c, ReplayStep& step) {
   switch (op) {
     case kFrames: {
       const std::uint64_t n = c.Varint("a count of frames");
-      if (c.ok() && (n == 0 || n > static_cast<std::uint64_t>(kMaxFrames))) c.Fail("a count of " + std::to_string(n) + " frames");
+      if (c.ok() && (n == 0 || n > static_cast<std::uint64_t>(kMaxFrames)))
+        c.Fail("a count of " + std::to_string(n) + " frames");
       return n;
     }
     case kStick:
@@ -221,7 +223,8 @@ void ReplayStepWriter::Add(const ReplayStep& step) {
   }
   for (const ReplayEvent& e : step.events) {
     static constexpr Op kCodes[] = {kButton, kBack, kConfirm, kPause, kResume};
-    const auto code = static_cast<std::uint8_t>(kCodes[static_cast<int>(e.press)] | (e.inFrame ? kInFrame : 0));
+    const auto code =
+        static_cast<std::uint8_t>(kCodes[static_cast<int>(e.press)] | (e.inFrame ? kInFrame : 0));
     out_.push_back(static_cast<char>(code));
     if (e.press == ReplayPress::Button) PutVarint(out_, e.index);
   }
@@ -369,10 +372,13 @@ DecodedReplay DecodeReplay(std::string_view bytes) {
   r.inputs = c.Text(body.size(), "the inputs");
   r.checkpointEvery = static_cast<std::uint32_t>(c.Varint("the checkpoint spacing"));
   const std::uint64_t checkpoints = c.Varint("the checkpoints");
-  if (c.ok() && (r.checkpointEvery == 0 || r.checkpointEvery > 1'000'000)) c.Fail("a checkpoint spacing out of range");
-  if (c.ok() && frames > static_cast<std::uint64_t>(kMaxFrames)) c.Fail("a count of " + std::to_string(frames) + " frames");
+  if (c.ok() && (r.checkpointEvery == 0 || r.checkpointEvery > 1'000'000))
+    c.Fail("a checkpoint spacing out of range");
+  if (c.ok() && frames > static_cast<std::uint64_t>(kMaxFrames))
+    c.Fail("a count of " + std::to_string(frames) + " frames");
   if (c.ok() && checkpoints != frames / r.checkpointEvery) c.Fail("the checkpoints do not match the frames");
-  for (std::uint64_t i = 0; c.ok() && i < checkpoints; ++i) r.checkpoints.push_back(c.Fixed(8, "a checkpoint"));
+  for (std::uint64_t i = 0; c.ok() && i < checkpoints; ++i)
+    r.checkpoints.push_back(c.Fixed(8, "a checkpoint"));
   r.finalHash = c.Fixed(8, "the final state");
   if (c.ok() && !c.atEnd()) c.Fail("bytes after the end");
   if (!c.ok()) {
@@ -386,8 +392,8 @@ DecodedReplay DecodeReplay(std::string_view bytes) {
     return result;
   }
   if (steps.frames != r.frames) {
-    result.error = "a damaged replay file: its inputs hold " + std::to_string(steps.frames) + " frames, not " +
-                   std::to_string(r.frames);
+    result.error = "a damaged replay file: its inputs hold " + std::to_string(steps.frames) +
+                   " frames, not " + std::to_string(r.frames);
     return result;
   }
   result.replay = std::move(r);

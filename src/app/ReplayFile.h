@@ -46,7 +46,7 @@ struct ReplayEvent {
 // The input of one frame, as the player (or the autopilot) gave it.
 struct ReplayStep {
   double frameSeconds = 1.0 / 60.0;
-  bool hasStick = false;  // a joystick was there to read
+  bool hasStick = false;   // a joystick was there to read
   std::int8_t stickX = 0;  // 127ths
   std::int8_t stickY = 0;
   std::vector<ReplayEvent> events;
@@ -56,12 +56,13 @@ struct Replay {
   std::string version;  // the program's
   std::uint64_t dataChecksum = 0;
   std::uint64_t seed = 1;
-  std::string arena;    // empty: the profile's choice
-  std::string nowUtc;   // the clock's start, yyyy-mm-ddThh:mm:ssZ
-  std::string adFill;   // as given on the command line; empty when not
+  std::string arena;   // empty: the profile's choice
+  std::string nowUtc;  // the clock's start, yyyy-mm-ddThh:mm:ssZ
+  std::string adFill;  // as given on the command line; empty when not
   std::string adLatency;
   bool adsPlayThrough = false;  // the ad network played every advert to its end by itself
-  bool watchAdsToEnd = false;   // the player (the autopilot) also asked every showing advert to play to its end
+  bool watchAdsToEnd =
+      false;  // the player (the autopilot) also asked every showing advert to play to its end
   std::vector<ReplayPref> prefs;
   std::int64_t frames = 0;
   std::string inputs;  // the encoded steps (ReplayStepWriter)

@@ -52,7 +52,8 @@ TEST(BalanceTest, PercentilesLieBetweenTheNearestRanks) {
 }
 
 TEST(BalanceTest, ABandSumsUpItsRounds) {
-  const BandReport b = SummariseBand("Gold", 14, {{10.0f, true, 1}, {20.0f, false, 3}, {30.0f, false, 2}, {40.0f, true, 1}});
+  const BandReport b =
+      SummariseBand("Gold", 14, {{10.0f, true, 1}, {20.0f, false, 3}, {30.0f, false, 2}, {40.0f, true, 1}});
   EXPECT_EQ(b.wins, 2);
   EXPECT_EQ(b.losses, 2);
   EXPECT_DOUBLE_EQ(b.winRate, 0.5);
@@ -101,7 +102,8 @@ std::string XmlProblem(const std::string& xml, std::vector<std::string>& element
     std::vector<std::string> names;
     static const std::regex attribute(R"(([A-Za-z_][\w.:-]*)=")");
     const std::string attributes = m[2];
-    for (auto it = std::sregex_iterator(attributes.begin(), attributes.end(), attribute); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+         it != std::sregex_iterator(); ++it) {
       const std::string name = (*it)[1];
       if (std::find(names.begin(), names.end(), name) != names.end()) return "a repeated attribute " + name;
       names.push_back(name);
@@ -118,7 +120,8 @@ std::string XmlProblem(const std::string& xml, std::vector<std::string>& element
 TEST(BalanceTest, TheXmlCheckCatchesBrokenDocuments) {
   std::vector<std::string> ignored;
   EXPECT_EQ(XmlProblem("<a><b x=\"1\"/></a>", ignored), "");
-  for (const char* bad : {"<a><b></a></b>", "<a x=1/>", "<a/><b/>", "<a>&nbsp;</a>", "<a x=\"1\" x=\"2\"/>", "<a>"})
+  for (const char* bad :
+       {"<a><b></a></b>", "<a x=1/>", "<a/><b/>", "<a>&nbsp;</a>", "<a x=\"1\" x=\"2\"/>", "<a>"})
     EXPECT_NE(XmlProblem(bad, ignored), "") << bad;
 }
 

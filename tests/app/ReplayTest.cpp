@@ -20,7 +20,8 @@ using crumble::testing::RunCrumble;
 using crumble::testing::TempDir;
 using crumble::testing::WriteFile;
 
-ReplayStep Step(std::int8_t x, std::int8_t y, std::vector<ReplayEvent> events = {}, double seconds = 1.0 / 60.0) {
+ReplayStep Step(std::int8_t x, std::int8_t y, std::vector<ReplayEvent> events = {},
+                double seconds = 1.0 / 60.0) {
   ReplayStep s;
   s.frameSeconds = seconds;
   s.hasStick = true;
@@ -91,8 +92,10 @@ TEST(ReplayFileTest, AFileReadsBackAsWritten) {
 // The file's checksum over everything before it, as the writer computes it.
 void Reseal(std::string& bytes) {
   std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i + 4 < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
-  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>((h >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i + 4 < bytes.size(); ++i)
+    h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+  for (int i = 0; i < 4; ++i)
+    bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>((h >> (8 * i)) & 0xFF);
 }
 
 TEST(ReplayFileTest, DamagedAndHostileFilesAreRefusedWithTheirReason) {
@@ -165,8 +168,8 @@ class RecordedRunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir("replay");
-    const auto result = RunCrumble({"--headless", "--seed", "3", "--arena", "path", "--autoplay", "--rounds", "2",
-                                    "--save-dir", (dir_->path() / "save").string(), "--record", file()});
+    const auto result = RunCrumble({"--headless", "--seed", "3", "--arena", "path", "--autoplay", "--rounds",
+                                    "2", "--save-dir", (dir_->path() / "save").string(), "--record", file()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     lines_ = new std::string(result.out);
   }
@@ -210,10 +213,11 @@ TEST_F(RecordedRunTest, ARunOverAPlayedProfileReplaysIdentical) {
 TEST_F(RecordedRunTest, AScriptedRunsPressesAndStickReplayIdentical) {
   // Presses made before a frame (as a window's or a script's are) and a stick held by hand.
   const std::string script = (dir_->path() / "play.script").string();
-  WriteFile(script, "wait 1\nclick startButton\nwait 4\nsteer 0.3 -0.8\nwait 1.5\nsteer -1 0\nwait 2\nquit\n");
+  WriteFile(script,
+            "wait 1\nclick startButton\nwait 4\nsteer 0.3 -0.8\nwait 1.5\nsteer -1 0\nwait 2\nquit\n");
   const std::string recorded = (dir_->path() / "scripted.replay").string();
-  const auto run = RunCrumble({"--headless", "--seed", "8", "--arena", "path", "--script", script, "--save-dir",
-                               (dir_->path() / "scripted").string(), "--record", recorded});
+  const auto run = RunCrumble({"--headless", "--seed", "8", "--arena", "path", "--script", script,
+                               "--save-dir", (dir_->path() / "scripted").string(), "--record", recorded});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const DecodedReplay d = DecodeReplay(ReadFile(recorded));
   ASSERT_TRUE(d.replay) << d.error;
@@ -269,7 +273,8 @@ TEST_F(RecordedRunTest, AnotherVersionsOrOtherDatasReplayIsRefusedSayingWhich) {
   older.version = "0.0.7";
   const auto version = RunCrumble({"replay", "--headless", Copy("older.replay", EncodeReplay(older))});
   EXPECT_EQ(version.exitCode, 2);
-  EXPECT_NE(version.err.find("recorded by crumble 0.0.7; this is crumble " + ProgramVersion()), std::string::npos)
+  EXPECT_NE(version.err.find("recorded by crumble 0.0.7; this is crumble " + ProgramVersion()),
+            std::string::npos)
       << version.err;
 
   // The same data with one tuning value changed.
@@ -286,8 +291,9 @@ TEST_F(RecordedRunTest, AMissingFileOrUnwritableRecordingIsABadCommandLine) {
   const auto missing = RunCrumble({"replay", "--headless", (dir_->path() / "none.replay").string()});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
-  const auto unwritable = RunCrumble({"--headless", "--frames", "2", "--save-dir", (dir_->path() / "s2").string(),
-                                      "--record", (dir_->path() / "no-dir" / "x.replay").string()});
+  const auto unwritable =
+      RunCrumble({"--headless", "--frames", "2", "--save-dir", (dir_->path() / "s2").string(), "--record",
+                  (dir_->path() / "no-dir" / "x.replay").string()});
   EXPECT_EQ(unwritable.exitCode, 2);
   EXPECT_NE(unwritable.err.find("cannot write the replay"), std::string::npos) << unwritable.err;
 }
