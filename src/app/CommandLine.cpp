@@ -105,6 +105,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   CLI::Option* arenaOption = cli.add_option(
       "--arena", o.arena, "The arena to play for the whole run: hex or path (default: the menu's switch)");
   cli.add_option("--script", o.script, "A headless UI script to drive the game (see the README)");
+  cli.add_option("--record", o.record, "Keep a replay of the run in FILE (see `crumble replay`)");
 
   CLI::App* simulate =
       cli.add_subcommand("simulate", "Headless rounds against the bots of one trophy standing");
@@ -117,6 +118,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->add_option("--jobs", o.simulateJobs,
                    "Worker processes sharing the rounds (the result depends on their number)")
       ->check(CLI::Range(1, 64));
+  CLI::App* replay = cli.add_subcommand("replay", "Play a recorded run again and check it ends the same");
+  replay->add_flag("--headless", o.headless, "Play it without a window, as fast as the machine allows");
+  replay->add_option("file", o.replayFile, "The replay file (made with --record)")->required();
+  CLI::App* balance =
+      cli.add_subcommand("balance", "Simulated rounds for the five trophy bands: a table and balance.svg");
+  balance->add_option("--rounds", roundsText, "Rounds per band (default 200)");
+  CLI::Option* balanceArena = balance->add_option("--arena", o.arena, "The arena: hex or path (default hex)");
+  balance->add_option("--out", o.balanceOut, "The folder balance.svg goes to (default: the current one)");
+  balance->add_option("--seed", o.seed, "Seed of the random generator");
   CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
   CLI::Option* listSaveDirOption = notifications->add_option("--save-dir", saveDir, "The save directory to read");
 
@@ -155,7 +165,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (screenshotOption->count() > 0 && o.screenshot.empty())
     return fail("--screenshot takes the name of the PNG file to write, not an empty text");
   int rounds = -1;
-  if (!roundsText.empty() || (simulate->count("--rounds") + cli.count("--rounds")) > 0) {
+  if (!roundsText.empty() || (simulate->count("--rounds") + balance->count("--rounds") + cli.count("--rounds")) > 0) {
     const std::optional<std::int64_t> n = WholeNumber(roundsText, 1, INT_MAX);
     if (!n)
       return fail("--rounds takes a whole number of rounds from 1 to " + std::to_string(INT_MAX) + ", not \"" +
@@ -164,6 +174,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (*simulate) o.command = Command::Simulate;
   if (*notifications) o.command = Command::Notifications;
+  if (*replay) o.command = Command::Replay;
+  if (*balance) o.command = Command::Balance;
   if (!size.empty()) {
     int w = 0, h = 0;
     char x = 0, tail = 0;
@@ -176,7 +188,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
-  if ((arenaOption->count() > 0 && o.arena.empty()) ||
+  if (((arenaOption->count() > 0 || balanceArena->count() > 0) && o.arena.empty()) ||
       o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
     return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" +
                 o.arena + "\"");

@@ -3,6 +3,8 @@
 //   crumble [options]                       the game (a window, or headless)
 //   crumble simulate --rank R --rounds N    headless balance rounds against one trophy band
 //   crumble notifications                   the pending local notifications
+//   crumble replay [--headless] FILE        plays a recorded run again and checks it ends the same
+//   crumble balance [--rounds N] [--arena A] [--out DIR]   the five trophy bands' report
 // `crumble --help` lists every option. Bad input is exit code 2 with the usage.
 #pragma once
 
@@ -15,7 +17,7 @@
 
 namespace crumble::app {
 
-enum class Command : std::uint8_t { Play, Simulate, Notifications };
+enum class Command : std::uint8_t { Play, Simulate, Notifications, Replay, Balance };
 
 struct Options {
   Command command = Command::Play;
@@ -40,6 +42,9 @@ struct Options {
   std::string script;
   int simulateRank = 0;
   int simulateJobs = kDefaultSimulationJobs;  // worker processes of `simulate`
+  std::string record;      // --record FILE: the run's replay goes there
+  std::string replayFile;  // `replay FILE`
+  std::string balanceOut;  // `balance --out DIR`; empty: the current folder
 };
 
 struct ParseResult {

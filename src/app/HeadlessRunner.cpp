@@ -17,9 +17,12 @@ int HeadlessRunner::Run(const RunLimits& limits) {
       if (limits.script->failed()) exitCode = 1;
       break;
     }
-    world_.Frame(limits.frameSeconds);
+    double frameSeconds = limits.frameSeconds;
+    if (limits.beforeFrame && !limits.beforeFrame(frameSeconds)) break;
+    world_.Frame(frameSeconds);
     ++frame;
   }
+  if (limits.afterLastFrame) limits.afterLastFrame();
   world_.Shutdown();
   return exitCode;
 }

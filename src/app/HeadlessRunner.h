@@ -21,6 +21,10 @@ struct RunLimits {
   double frameSeconds = 1.0 / 60.0;
   ScriptDriver* script = nullptr;   // advanced before every frame; its failure is exit code 1
   std::function<bool()> keepGoing;  // asked before every frame; false ends the run
+  // Asked before every frame, after the script: may set the frame's length (a replay plays its own);
+  // false ends the run.
+  std::function<bool(double& frameSeconds)> beforeFrame;
+  std::function<void()> afterLastFrame;  // after the last frame, before the world shuts down
 };
 
 class HeadlessRunner {

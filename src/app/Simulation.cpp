@@ -46,8 +46,9 @@ content::SetupResult SetUp(World& world, const SimulationOptions& options) {
   return ready;
 }
 
-// The set-up game plays `rounds` rounds.
-SimulationResult PlayRounds(World& world, const SimulationOptions& options, int rounds) {
+// The set-up game plays `rounds` rounds; `finished` hears of each.
+SimulationResult PlayRounds(World& world, const SimulationOptions& options, int rounds,
+                            const std::function<void(const RoundSample&)>& finished) {
   SimulationResult result;
   auto* prefs = world.Service<PrefsStore>();
   prefs->SetInt("Rank", options.rank);
@@ -57,6 +58,10 @@ SimulationResult PlayRounds(World& world, const SimulationOptions& options, int 
   pilot.onRoundFinished = [&](const content::RoundResult& r) {
     (r.win ? result.wins : result.losses)++;
     result.playSeconds += r.seconds;
+    const RoundSample sample{static_cast<float>(r.seconds), r.win,
+                             static_cast<std::uint8_t>(r.win ? 1 : std::clamp(1 + r.botsLeft, 1, 255))};
+    result.samples.push_back(sample);
+    if (finished) finished(sample);
     prefs->SetInt("Rank", options.rank);  // the band stays put
     if (r.round >= rounds) world.Quit();
   };
@@ -67,8 +72,14 @@ SimulationResult PlayRounds(World& world, const SimulationOptions& options, int 
   return result;
 }
 
-// What a worker sends back through its pipe.
+// What a worker sends back through its pipe: a RoundMessage for each round as it finishes, then
+// one WorkerReport.
+struct RoundMessage {
+  char kind;  // 'r'
+  RoundSample sample;
+};
 struct WorkerReport {
+  char kind;  // 'e'
   int exitCode;
   int wins;
   int losses;
@@ -103,7 +114,26 @@ struct Worker {
   pid_t pid = -1;
   int report = -1;           // the read end of its pipe
   std::FILE* log = nullptr;  // its standard error, read back after the run
+  std::vector<RoundSample> samples;
+  WorkerReport end{};
+  bool reported = false;
+  bool open = true;  // its pipe has not ended yet
 };
+
+// Reads one message of the worker's pipe; false when the pipe ended or broke instead.
+bool ReadMessage(Worker& w) {
+  char kind = 0;
+  if (!ReadAll(w.report, &kind, 1)) return false;
+  if (kind == 'r') {
+    RoundMessage m{};
+    if (!ReadAll(w.report, reinterpret_cast<char*>(&m) + 1, sizeof m - 1)) return false;
+    w.samples.push_back(m.sample);
+    return true;
+  }
+  if (kind != 'e' || !ReadAll(w.report, reinterpret_cast<char*>(&w.end) + 1, sizeof w.end - 1)) return false;
+  w.reported = true;
+  return false;  // nothing follows the report
+}
 
 }  // namespace
 
@@ -128,7 +158,10 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
   }
   const int jobs = std::clamp(options.jobs, 1, std::max(1, options.rounds));
   if (jobs == 1) {
-    SimulationResult alone = PlayRounds(world, options, options.rounds);
+    int finished = 0;
+    SimulationResult alone = PlayRounds(world, options, options.rounds, [&](const RoundSample&) {
+      if (options.onProgress) options.onProgress(++finished);
+    });
     if (options.interrupted && *options.interrupted) {
       alone.exitCode = kInterruptedExitCode;
       alone.error = "interrupted";
@@ -153,8 +186,12 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
       ::close(fds[0]);
       ::dup2(::fileno(workerLog), STDERR_FILENO);
       if (k > 0) world.random().Seed(WorkerSeed(options.seed, k));
-      const SimulationResult r = PlayRounds(world, options, share);
-      WorkerReport report{r.exitCode, r.wins, r.losses, r.playSeconds, {}};
+      const int out = fds[1];
+      const SimulationResult r = PlayRounds(world, options, share, [out](const RoundSample& sample) {
+        const RoundMessage m{'r', sample};
+        (void)WriteAll(out, &m, sizeof m);
+      });
+      WorkerReport report{'e', r.exitCode, r.wins, r.losses, r.playSeconds, {}};
       std::snprintf(report.error, sizeof report.error, "%s", r.error.c_str());
       std::fflush(nullptr);
       _exit(WriteAll(fds[1], &report, sizeof report) ? 0 : 1);
@@ -179,12 +216,35 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     stopping = true;
     for (const Worker& other : workers) ::kill(other.pid, SIGTERM);
   };
-  for (Worker& w : workers) {
-    WorkerReport report{};
-    // Waits for the report a tenth of a second at a time, so an interrupt is seen at once.
-    for (pollfd ready{w.report, POLLIN, 0}; ::poll(&ready, 1, 100) <= 0; ready.revents = 0) stopWorkers();
+  // The workers' messages are read as they come, so the rounds finished can be told as they finish;
+  // the wait is a tenth of a second at a time, so an interrupt is seen at once.
+  int finished = 0;
+  for (;;) {
     stopWorkers();
-    const bool reported = ReadAll(w.report, &report, sizeof report);
+    std::vector<pollfd> fds;
+    for (const Worker& w : workers)
+      if (w.open) fds.push_back({w.report, POLLIN, 0});
+    if (fds.empty()) break;
+    const int ready = ::poll(fds.data(), fds.size(), 100);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) continue;
+    for (Worker& w : workers) {
+      if (!w.open) continue;
+      const auto it = std::find_if(fds.begin(), fds.end(), [&w](const pollfd& p) { return p.fd == w.report; });
+      if (it == fds.end() || it->revents == 0) continue;
+      const std::size_t before = w.samples.size();
+      if (!ReadMessage(w)) w.open = false;
+      if (w.samples.size() > before && options.onProgress) options.onProgress(++finished);
+    }
+  }
+  stopWorkers();
+
+  for (Worker& w : workers) {
+    const WorkerReport& report = w.end;
+    const bool reported = w.reported;
     ::close(w.report);
     int status = 0;
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
@@ -208,6 +268,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     total.wins += report.wins;
     total.losses += report.losses;
     total.playSeconds += report.playSeconds;
+    total.samples.insert(total.samples.end(), w.samples.begin(), w.samples.end());
   }
   log.flush();
   if (interrupted()) {

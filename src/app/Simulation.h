@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "content/GameSetup.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -30,6 +32,15 @@ struct SimulationOptions {
   // Told of everything the rounds ask of the physics (one job only): how the physics benchmark
   // records real rounds.
   PhysicsListener* physicsListener = nullptr;
+  // Told of the rounds finished so far, all workers together, as they finish (a progress bar).
+  std::function<void(int finished)> onProgress;
+};
+
+// One finished round, as the balance report reads it.
+struct RoundSample {
+  float seconds = 0;      // from the start of play to the round's end
+  bool win = false;
+  std::uint8_t place = 1;  // 1 for a win; else 1 + the bots still standing
 };
 
 struct SimulationResult {
@@ -38,6 +49,7 @@ struct SimulationResult {
   int wins = 0;
   int losses = 0;
   double playSeconds = 0;  // summed over the rounds: from the start of play to each round's end
+  std::vector<RoundSample> samples;  // every round, worker after worker, each in the order played
 
   [[nodiscard]] double meanSeconds() const noexcept {
     const int played = wins + losses;

@@ -8,7 +8,11 @@
 #include <sstream>
 
 #include "app/CommandLine.h"
+#include "app/Balance.h"
 #include "app/HeadlessRunner.h"
+#include "app/Progress.h"
+#include "app/Replay.h"
+#include "app/ReplayCommand.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
 #include "content/Autopilot.h"
@@ -118,6 +122,14 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  if (options.command == app::Command::Replay) {
+    bool window = false;
+#if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
+    window = !options.headless && HasDisplay() && desktop::DesktopRunner::DisplayAvailable();
+#endif
+    if (!options.headless && !window) std::cerr << "crumble: no display found; replaying headless\n";
+    return app::RunReplayCommand(options, window, &gInterrupted, std::cout, std::cerr);
+  }
   content::SoundBank::Prepare();  // the sounds are made while the rest is set up
 
   // What the game is set up with, played or simulated.
@@ -142,7 +154,10 @@ int main(int argc, char** argv) {
     sim.seed = options.seed;
     sim.jobs = options.simulateJobs;
     sim.interrupted = &gInterrupted;
+    app::Progress progress("simulate", "rounds", sim.rounds);
+    sim.onProgress = [&progress](int finished) { progress.Update(finished); };
     const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
+    progress.Finish();
     if (!r.error.empty()) {
       std::cerr << "crumble: " << r.error << "\n";
       return r.exitCode;
@@ -150,6 +165,39 @@ int main(int argc, char** argv) {
     std::printf("wins=%d losses=%d mean_seconds=%.2f\n", r.wins, r.losses, r.meanSeconds());
     return r.exitCode;
 #endif
+  }
+
+  if (options.command == app::Command::Balance) {
+    app::BalanceOptions balance;
+    balance.arena = options.arena.empty() ? "hex" : options.arena;
+    balance.simulation.setup = setup;
+    balance.simulation.setup.arena = balance.arena;
+    balance.simulation.seed = options.seed;
+    balance.simulation.jobs = options.simulateJobs;
+    balance.simulation.interrupted = &gInterrupted;
+    balance.rounds = options.rounds.value_or(200);
+    app::Progress progress("balance", "rounds", 5LL * balance.rounds);
+    balance.onProgress = [&progress](std::int64_t finished, std::int64_t) { progress.Update(finished); };
+    const app::BalanceReport report = app::RunBalance(balance, std::cerr);
+    progress.Finish();
+    if (report.exitCode != 0) {
+      std::cerr << "crumble: " << report.error << "\n";
+      return report.exitCode;
+    }
+    std::cout << app::BalanceTable(report) << std::flush;
+    const std::filesystem::path svg =
+        (options.balanceOut.empty() ? std::filesystem::path(".") : std::filesystem::path(options.balanceOut)) /
+        "balance.svg";
+    std::error_code madeDir;
+    std::filesystem::create_directories(svg.parent_path(), madeDir);
+    std::ofstream out(svg, std::ios::binary | std::ios::trunc);
+    out << app::BalanceSvg(report);
+    out.close();
+    if (!out) {
+      std::cerr << "crumble: cannot write " << svg.string() << "\n";
+      return 2;
+    }
+    return 0;
   }
 
   bool headless = options.headless;
@@ -188,6 +236,16 @@ int main(int argc, char** argv) {
       std::cerr << options.script << ": " << parsedScript.error << "\n";
       return 2;
     }
+  }
+
+  // A recorded run's clock starts at a moment the replay can start it at again.
+  const bool recording = !options.record.empty();
+  if (recording) {
+    if (!app::CanWriteRecording(options.record)) {
+      std::cerr << "crumble: cannot write the replay " << options.record << "\n";
+      return 2;
+    }
+    if (setup.nowUtc.empty()) setup.nowUtc = app::ClockStartNow();
   }
 
   World world(options.seed);
@@ -242,6 +300,10 @@ int main(int argc, char** argv) {
     };
   }
 
+  // Created after the autopilot, so that it reads the joystick after the autopilot has set it.
+  app::ReplayRecorder* recorder =
+      recording ? &app::StartRecording(world, options, setup, !desktop || autoplay, autoplay) : nullptr;
+
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) {
     desktop::DesktopOptions d;
@@ -256,7 +318,17 @@ int main(int argc, char** argv) {
     if (options.screenshot.empty() && !options.benchmarkFrames) d.placementFile = options.saveDir / "window.json";
     d.sizeGiven = options.sizeGiven;
     d.interrupted = &gInterrupted;
-    return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
+    if (!recorder) return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
+    app::RecordedPace pace;
+    d.nextFrame = [&pace](double clockSeconds, int index, double& frameSeconds) {
+      return pace.Next(clockSeconds, index, frameSeconds);
+    };
+    d.shutdownWorld = false;
+    const int exitCode = desktop::DesktopRunner().Run(world, d);
+    const bool saved = app::SaveRecording(*recorder, options.record, std::cerr);
+    const int finished = FinishSaving(world, exitCode);
+    world.Shutdown();
+    return finished == 0 && !saved ? 1 : finished;
   }
 #endif
 
@@ -265,5 +337,8 @@ int main(int argc, char** argv) {
   limits.frames = options.frames;
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
-  return FinishSaving(world, runner.Run(limits));
+  bool saved = true;
+  if (recorder) limits.afterLastFrame = [&] { saved = app::SaveRecording(*recorder, options.record, std::cerr); };
+  const int exitCode = FinishSaving(world, runner.Run(limits));
+  return exitCode == 0 && !saved ? 1 : exitCode;
 }

@@ -42,7 +42,10 @@ class SimulationSplitTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SimulationSplitTest, EveryRoundIsPlayedOnceAndTheResultRepeats) {
   const SplitCase& c = GetParam();
   std::ostringstream log1, log2;
-  const SimulationResult a = RunSimulation(Options(c.rounds, c.jobs), log1);
+  SimulationOptions told = Options(c.rounds, c.jobs);
+  std::vector<int> progress;
+  told.onProgress = [&progress](int finished) { progress.push_back(finished); };
+  const SimulationResult a = RunSimulation(told, log1);
   const SimulationResult b = RunSimulation(Options(c.rounds, c.jobs), log2);
   ASSERT_EQ(a.exitCode, 0) << a.error;
   EXPECT_EQ(a.wins + a.losses, c.rounds);
@@ -51,6 +54,26 @@ TEST_P(SimulationSplitTest, EveryRoundIsPlayedOnceAndTheResultRepeats) {
   EXPECT_EQ(a.losses, b.losses);
   EXPECT_DOUBLE_EQ(a.playSeconds, b.playSeconds);
   EXPECT_EQ(log1.str(), log2.str()) << "the workers' logs come out in the same order";
+  // Every round comes back as a sample, in the same order every run, and is told as it finishes.
+  ASSERT_EQ(a.samples.size(), static_cast<std::size_t>(c.rounds));
+  ASSERT_EQ(b.samples.size(), a.samples.size());
+  double seconds = 0;
+  int wins = 0;
+  for (std::size_t i = 0; i < a.samples.size(); ++i) {
+    EXPECT_EQ(a.samples[i].seconds, b.samples[i].seconds);
+    EXPECT_EQ(a.samples[i].place, b.samples[i].place);
+    EXPECT_GE(a.samples[i].place, 1);
+    if (a.samples[i].win) {
+      EXPECT_EQ(a.samples[i].place, 1);
+    }
+    seconds += a.samples[i].seconds;
+    wins += a.samples[i].win ? 1 : 0;
+  }
+  EXPECT_EQ(wins, a.wins);
+  EXPECT_NEAR(seconds, a.playSeconds, 0.01 * c.rounds);
+  std::vector<int> expected(static_cast<std::size_t>(c.rounds));
+  for (int i = 0; i < c.rounds; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
+  EXPECT_EQ(progress, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Splits, SimulationSplitTest,

@@ -33,6 +33,7 @@ namespace crumble::desktop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kMostFramesPerLoop = 16;  // frames a replay or recording may step in one loop
 
 void TrackKey(SteerKeys& keys, SDL_Scancode code, bool down) {
   switch (code) {
@@ -246,6 +247,9 @@ bool Session::Frame() {
       e.motion.x = static_cast<Sint32>(at.x);
       e.motion.y = static_cast<Sint32>(at.y);
     }
+    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.onKey)
+      options.onKey(SDL_GetScancodeName(e.key.keysym.scancode));
+    if (!options.playerInput) return;
     // The window's own keys work over everything, an ad included.
     if (e.type == SDL_KEYDOWN && KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
                                              false) == KeyAction::ToggleFullscreen) {
@@ -317,7 +321,7 @@ bool Session::Frame() {
         break;
     }
   });
-  if (events.pauseChanged) SetPaused(events.paused);
+  if (events.pauseChanged && options.playerInput) SetPaused(events.paused);
   if (events.quit || world.quitRequested() || (options.interrupted && *options.interrupted)) return false;
   if (options.keepGoing && !options.keepGoing()) return false;
   Vec2 pad = gamepad.stick();
@@ -343,8 +347,7 @@ bool Session::Frame() {
                          (benchmark_ && frames_ + 1 >= options.benchmarkFrames) ||
                          (options.frames > 0 && frames_ + 1 >= options.frames);
 
-  if (options.beforeFrame) options.beforeFrame(world);
-  world.Frame(delta, [&] {
+  auto draw = [&] {
     scene.Draw(world, width, height);
     imgui.NewFrame(width, height, static_cast<float>(delta));
     ui.Draw(
@@ -352,9 +355,24 @@ bool Session::Frame() {
     ad.Draw(world, screen);
     DrawSavingNotice(world, screen, imgui.labelFont());
     imgui.Render();
-  });
-  ui.ApplyFinishedEdits();
-  parts_->audio.Pump(world, delta);
+  };
+  if (options.nextFrame) {
+    // As many frames as nextFrame gives, each asked for after the one before has run (its input
+    // comes just before it); the picture after the last.
+    double frameSeconds = 0;
+    for (int i = 0; i < kMostFramesPerLoop && options.nextFrame(delta, i, frameSeconds); ++i) {
+      if (options.beforeFrame) options.beforeFrame(world);
+      world.Frame(frameSeconds);
+      ui.ApplyFinishedEdits();
+      parts_->audio.Pump(world, frameSeconds);
+    }
+    draw();
+  } else {
+    if (options.beforeFrame) options.beforeFrame(world);
+    world.Frame(delta, draw);
+    ui.ApplyFinishedEdits();
+    parts_->audio.Pump(world, delta);
+  }
   ++frames_;
 
   if (lastFrame && !options.screenshotPath.empty()) {

@@ -58,6 +58,15 @@ struct DesktopOptions {
   std::function<void(World&)> beforeFrame;
   // Asked before every frame; false ends the run.
   std::function<bool()> keepGoing;
+  // When set, decides the world's frames instead of the clock (replays, recordings): asked each loop
+  // with the clock's seconds since the last loop and index 0, 1, 2 ... until it returns false; each
+  // true steps one frame of frameSeconds at once, before the next ask (at most 16 a loop). The
+  // picture is drawn after the loop's frames; none holds the world still and redraws it.
+  std::function<bool(double clockSeconds, int index, double& frameSeconds)> nextFrame;
+  // False: the pointer, keys, focus and ad taps reach nothing in the world (a replay brings its own).
+  bool playerInput = true;
+  // Told of every key pressed, by its SDL name ("Space", "Right", "2"), before anything else sees it.
+  std::function<void(const char* key)> onKey;
   // Set to non-zero from a signal handler to end the run.
   const volatile std::sig_atomic_t* interrupted = nullptr;
 };

@@ -131,6 +131,9 @@ class World {
   // Asks the runner to stop after this frame.
   void Quit() noexcept { quitRequested_ = true; }
   [[nodiscard]] bool quitRequested() const noexcept { return quitRequested_; }
+  // True between the start and the end of Frame (a press now is the frame's own, not the player's
+  // before it).
+  [[nodiscard]] bool inFrame() const noexcept { return inFrame_; }
   // OnApplicationQuit for every awake component, then every object is destroyed.
   void Shutdown();
 

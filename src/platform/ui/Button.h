@@ -7,10 +7,20 @@
 // `interactable`).
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/Component.h"
 #include "platform/ui/UiSignal.h"
 
 namespace crumble {
+
+class Button;
+
+// Told of every click a button takes, before its listeners run (a recording of the player's presses
+// listens). A World holds at most one, as a service (World::AddService).
+struct ButtonClicks {
+  std::function<void(Button&)> clicked;
+};
 
 class Button final : public Component {
  public:
