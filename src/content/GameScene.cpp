@@ -306,7 +306,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
   AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
   BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
-  if (auto* crown = screens.canvas->GetComponentInChildren<Crown>(/*includeInactive=*/true))
+  if (auto* crown = screens.panels->GetComponentInChildren<Crown>(/*includeInactive=*/true))
     DressCrown(crown->gameObject(), *c.scenery);
   // Kept across loads; it needs the roster for the rivals' names, so it lives in the game scene.
   world.CreateObject("NotificationsManager").AddComponent<NotificationsManager>();

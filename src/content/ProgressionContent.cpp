@@ -68,6 +68,11 @@ const char* RarityName(SkinType t) {
 
 const Vec4 kCell{0.93f, 0.91f, 1.0f, 1.0f};  // a shop cell's face
 
+// The areas the panels need on screen, their margins included (reference pixels, see PanelCanvas).
+constexpr Vec2 kGridShopArea{1080.0f, 1800.0f};    // the 1040 × 1720 card
+constexpr Vec2 kStripShopArea{1080.0f, 1920.0f};   // the bottom sheet, as tall a part as in portrait
+constexpr Vec2 kCalendarArea{1080.0f, 1680.0f};    // the 1000 × 1560 card
+
 // A full-screen layer that keeps pointers off what lies under it.
 GameObject& Blocker(World& w, const std::string& name, GameObject& parent, Vec4 shade) {
   GameObject& o = Layer(w, name, parent);
@@ -273,7 +278,7 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
 
 SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& skins,
                         const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "SkinsPanel", canvas);
+  GameObject& root = Layer(w, "SkinsPanel", PanelCanvas(w, "SkinsCanvas", canvas, kShopAbove, kGridShopArea));
   auto& shop = root.AddComponent<SkinsPanel>();
   GameObject& panel = Blocker(w, "panel", root, kShade);
   GameObject& card = Box(w, "card", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {1040.0f, 1720.0f});
@@ -304,11 +309,15 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
 
 SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std::vector<Skin>& skins,
                                         const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "SkinsPanelHorizontal", canvas);
+  GameObject& root =
+      Layer(w, "SkinsPanelHorizontal", PanelCanvas(w, "SkinsCanvas", canvas, kShopAbove, kStripShopArea));
   auto& shop = root.AddComponent<SkinsPanelHorizontal>();
   // The upper part stays clear so the zoomed-in character shows; it still keeps taps off the menu.
   GameObject& panel = Blocker(w, "panel", root, kClear);
-  GameObject& sheet = Box(w, "sheet", panel, {0.5f, 0.0f}, {0.0f, 390.0f}, {1080.0f, 780.0f});
+  // The sheet spans the screen's width: on a landscape screen the strip shows more cells.
+  GameObject& sheet = Box(w, "sheet", panel, {0.5f, 0.0f}, {0.0f, 390.0f}, {0.0f, 780.0f});
+  sheet.GetComponent<RectTransform>()->anchorMin = {0.0f, 0.0f};
+  sheet.GetComponent<RectTransform>()->anchorMax = {1.0f, 0.0f};
   Fill(sheet, kCard, "panel");
   // On the sheet's corner, clear of the menu's title that stays on show above the character.
   shop.closeButton = HandleOf(
@@ -343,7 +352,7 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
 
 DailyRewards& AddDailyRewards(World& w, GameObject& canvas, const std::vector<DailyGift>& days,
                               const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "DailyRewards", canvas);
+  GameObject& root = Layer(w, "DailyRewards", PanelCanvas(w, "DailyRewardsCanvas", canvas, kCalendarAbove, kCalendarArea));
   auto& daily = root.AddComponent<DailyRewards>();
   daily.gifts = days;
   daily.buttonSfx = sounds.button;

@@ -44,7 +44,8 @@ struct ScreenSettings {
 };
 
 struct RoundScreens {
-  GameObject* canvas = nullptr;
+  GameObject* canvas = nullptr;  // the menu and the round's layers
+  GameObject* panels = nullptr;  // the win and lose panels, on a canvas of their own
   UIManager* hud = nullptr;
   Menu* menu = nullptr;
   Text* debugTxt = nullptr;  // for the bot roster's debug label

@@ -2,10 +2,22 @@
 
 #include <utility>
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiQuery.h"
 
 namespace crumble::content {
+
+GameObject& PanelCanvas(World& w, const std::string& name, const GameObject& screen, int above,
+                        Vec2 reference) {
+  const Canvas* under = RootCanvasOf(screen);
+  GameObject& o = w.CreateObject(name);
+  Canvas& canvas = o.AddComponent<Canvas>();
+  canvas.scaleMode = CanvasScaleMode::Fit;
+  canvas.referenceResolution = reference;
+  canvas.sortOrder = (under ? under->sortOrder : 0) + above;
+  return o;
+}
 
 GameObject& Box(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
                 Vec2 size) {
