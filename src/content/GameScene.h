@@ -45,6 +45,7 @@ struct SceneContent {
   // (then the menu's switch cannot change it).
   std::string arenaName = "hex";
   bool arenaFixed = false;
+  bool debug = false;  // the developers' labels show on screen
 };
 
 // The templates of the game scene, made once from the content.

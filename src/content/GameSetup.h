@@ -30,6 +30,7 @@ struct SetupOptions {
   std::optional<std::string> adFill;     // --ad-fill, checked as the settings file is
   std::optional<std::string> adLatency;  // --ad-latency
   bool desktop = false;                  // addresses go to xdg-open and notifications to the desktop
+  bool debug = false;                    // the developers' labels show (the bots' profile name)
 };
 struct SetupResult {
   int exitCode = 0;

@@ -165,6 +165,7 @@ void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, Roun
   GameObject& debug = Box(w, "debugTxt", canvas, {0.0f, 0.0f}, {130.0f, 40.0f}, {240.0f, 60.0f});
   Text& debugText = Label(debug, "", 30.0f, {1.0f, 1.0f, 1.0f, 0.6f}, false);
   out.debugTxt = &debugText;
+  debug.SetActive(settings.showDebug);  // the roster still writes it, for the log and the tests
 
   hud.countDownSfx = settings.sounds.countdown;
   hud.startHexa = settings.startHexa;

@@ -41,6 +41,7 @@ struct ScreenSettings {
   ScreenSounds sounds;
   Handle<GameObject> startHexa;  // the arena object hidden when play begins; may be none
   int canvasSortOrder = 0;
+  bool showDebug = false;  // debugTxt (the bots' profile name) shows only for developers
 };
 
 struct RoundScreens {
