@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFade.h"
 #include "platform/ui/UiQuery.h"
 #include "progression/Reward.h"
 #include "progression/SkinItem.h"
@@ -100,7 +101,9 @@ void BuildShared(World& w, GameObject& root, GameObject& panel, GameObject& noti
   Image& noticeImg = Fill(notice, kRed, "rounded");
   noticeImg.SetAlpha(0.0f);
   noticeImg.raycastTarget = false;
-  Label(Layer(w, "label", notice), "NOT ENOUGH MONEY", 64.0f);
+  GameObject& caption = Layer(w, "label", notice);
+  Label(caption, "NOT ENOUGH MONEY", 64.0f).color.w = 0.0f;
+  caption.AddComponent<TextFade>().plate = HandleOf(noticeImg);  // the caption fades with its plate
   notice.SetActive(false);
   shop.notEnoughCashImg = HandleOf(noticeImg);
 
@@ -295,11 +298,15 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
   }
   shop.skinPrefab = GridCellTemplate();
 
-  shop.randomSkinButton = HandleOf(MakeButton(w, "randomSkinButton", card, {0.5f, 0.0f}, {-250.0f, 130.0f},
-                                              {440.0f, 160.0f}, kPurple, "FREE SKIN", 56.0f));
-  shop.getMoneyButton =
-      HandleOf(MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f},
-                          kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f));
+  // Both play a video first.
+  Button& random = MakeButton(w, "randomSkinButton", card, {0.5f, 0.0f}, {-250.0f, 130.0f}, {440.0f, 160.0f},
+                              kPurple, "FREE SKIN", 56.0f);
+  MarkButton(w, random, "videoMark", "video");
+  shop.randomSkinButton = HandleOf(random);
+  Button& money = MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f}, kOrange,
+                             "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f);
+  MarkButton(w, money, "videoMark", "video");
+  shop.getMoneyButton = HandleOf(money);
   BuildShared(w, root, panel, card, {0.0f, -560.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;
@@ -339,9 +346,11 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   shop.randomSkinButton = HandleOf(random);
   shop.randomSkinButtonText =
       HandleOf(random.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
-  shop.getMoneyButton =
-      HandleOf(MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f}, kOrange,
-                          "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f));
+  MarkButton(w, random, "coinMark", "coin");  // it costs money; the free money comes with a video
+  Button& money = MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f}, kOrange,
+                             "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f);
+  MarkButton(w, money, "videoMark", "video");
+  shop.getMoneyButton = HandleOf(money);
   AddScrollArrows(w, row, shop, *rect);
   BuildShared(w, root, panel, sheet, {0.0f, -310.0f}, shop, skins, sounds);
   panel.SetActive(false);
@@ -401,6 +410,7 @@ DailyRewards& AddDailyRewards(World& w, GameObject& canvas, const std::vector<Da
   Button& claim = MakeButton(w, "claimButton", card, {0.5f, 0.0f}, {0.0f, 130.0f}, {480.0f, 160.0f}, kGreen,
                              "CLAIM", 80.0f);
   claim.interactable = false;
+  daily.claimText = HandleOf(claim.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
   claim.onClick.AddListener(daily, [&daily] { daily.ClaimReward(); });
   daily.claimButton = HandleOf(claim);
   Button& close =

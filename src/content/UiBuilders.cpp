@@ -62,6 +62,17 @@ Button& MakeButton(World& w, const std::string& name, GameObject& parent, Vec2 a
   return b;
 }
 
+void MarkButton(World& w, Button& button, const std::string& name, const std::string& sprite, float side) {
+  GameObject& o = button.gameObject();
+  if (o.transform().childCount() > 0)
+    if (auto* caption = o.transform().GetChild(0).gameObject().GetComponent<RectTransform>())
+      caption->anchoredPosition.x += side * 0.5f;
+  GameObject& mark = Box(w, name, o, {0.0f, 0.5f}, {side * 0.5f + 24.0f, 4.0f}, {side, side});
+  Image& icon = Fill(mark, kWhite, sprite);
+  icon.preserveAspect = true;
+  icon.raycastTarget = false;
+}
+
 Button& IconButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
                    Vec2 size, Vec4 color, const std::string& sprite) {
   GameObject& o = Box(w, name, parent, anchor, position, size);

@@ -55,6 +55,10 @@ Text& Label(GameObject& o, std::string text, float size, Vec4 color = kWhite, bo
 Button& MakeButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
                    Vec2 size, Vec4 color, const std::string& caption, float captionSize = 64.0f,
                    const std::string& captionName = "label");
+// Puts a small mark (the sprite, `side` reference pixels square) at the left end of `button` and moves
+// its caption (its first child) right to make room: "video" on buttons that play a video, "coin" on
+// those that cost money. The mark is named `name` and takes no pointer.
+void MarkButton(World& w, Button& button, const std::string& name, const std::string& sprite, float side = 72.0f);
 // A button that is only its sprite, kept square inside its rectangle.
 Button& IconButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
                    Vec2 size, Vec4 color, const std::string& sprite);

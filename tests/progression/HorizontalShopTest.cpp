@@ -192,8 +192,8 @@ TEST_P(RarityGrant, GrantsANotOwnedSkinOfTheRarityElseOfAny) {
     ASSERT_TRUE(shop.randomSkin);
     EXPECT_TRUE(c.grantable.contains(shop.randomSkin->meshName)) << shop.randomSkin->meshName;
     EXPECT_TRUE(w.Shown("randomSkinPanel"));
-    // The shop window opens without being built: no cells yet behind the random-skin window.
-    EXPECT_TRUE(w.Shown("panel"));
+    // Only the random-skin window shows (over the calendar); the shop's stays closed and unbuilt.
+    EXPECT_FALSE(w.Shown("panel"));
     EXPECT_FALSE(shop.isInitialized);
     w.Click("niceButton");
     EXPECT_EQ(w.Equipped(), shop.randomSkin->meshName);
@@ -220,7 +220,6 @@ TEST(HorizontalShop, CellsBuiltAfterADailyGrantShowTheGrantedSkinOwned) {
   ASSERT_TRUE(granted);
   EXPECT_EQ(Shop().contentParent->transform().childCount(), 0u);
   w.Click("niceButton");
-  w.Click("SkinsPanelHorizontal/closeButton");
   w.Raise(EventKind::OPEN_SKINS);
   int owned = 0;
   for (const auto& item : Shop().skinItems) {
