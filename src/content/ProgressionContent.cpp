@@ -20,6 +20,7 @@
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DragArea.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -200,15 +201,27 @@ Template StripCellTemplate() {
   });
 }
 
+// Where the strip's left edge goes when moved `by` from where it is: within its width, so the first
+// cell never leaves the left edge and the last never leaves the view's right end.
+float StripStop(const RectTransform& strip, float by) {
+  const float leftmost = kStripLeft - std::max(0.0f, strip.sizeDelta.x - kStripView);
+  return std::clamp(strip.anchoredPosition.x + by, leftmost, kStripLeft);
+}
+
+// A drag across the strip's row moves the strip with the pointer, within the same stops.
+void AddStripDrag(GameObject& view, SkinsPanelHorizontal& shop, RectTransform& strip) {
+  Handle<RectTransform> target = HandleOf(strip);
+  view.AddComponent<DragArea>().onDrag.AddListener(shop, [target](Vec2 by) {
+    if (RectTransform* s = target.get()) s->anchoredPosition.x = StripStop(*s, by.x);
+  });
+}
+
 // Arrows that slide the strip by a few cells, within its width.
 void AddScrollArrows(World& w, GameObject& row, SkinsPanelHorizontal& shop, RectTransform& strip) {
   Handle<RectTransform> target = HandleOf(strip);
   auto slide = [target](float by) {
-    RectTransform* s = target.get();
-    if (!s) return;
-    const float leftmost = kStripLeft - std::max(0.0f, s->sizeDelta.x - kStripView);
-    const float to = std::clamp(s->anchoredPosition.x + by, leftmost, kStripLeft);
-    Tweens::Of(s->world()).AnchorPos(*s, Axis::X, to, kStripScrollSeconds);
+    if (RectTransform* s = target.get())
+      Tweens::Of(s->world()).AnchorPos(*s, Axis::X, StripStop(*s, by), kStripScrollSeconds);
   };
   Button& left = IconButton(w, "scrollLeftButton", row, {0.5f, 0.5f}, {-460.0f, 0.0f}, {110.0f, 110.0f}, kInk,
                             "arrow_left");
@@ -331,11 +344,16 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
       IconButton(w, "closeButton", sheet, {1.0f, 1.0f}, {-90.0f, -80.0f}, {120.0f, 120.0f}, kRed, "close"));
   Label(Box(w, "title", sheet, {0.5f, 1.0f}, {0.0f, -70.0f}, {700.0f, 120.0f}), "SKINS", 96.0f, kPurple);
 
-  GameObject& strip = CreateUiObject(w, "contentParent", &sheet.transform());
+  // The strip's row, across the sheet: dragging it scrolls the strip (clear, but it takes the press).
+  GameObject& view = Box(w, "stripView", sheet, {0.5f, 0.5f}, {0.0f, 110.0f}, {0.0f, 220.0f});
+  view.GetComponent<RectTransform>()->anchorMin = {0.0f, 0.5f};
+  view.GetComponent<RectTransform>()->anchorMax = {1.0f, 0.5f};
+  Fill(view, kClear, "");
+  GameObject& strip = CreateUiObject(w, "contentParent", &view.transform());
   auto* rect = strip.GetComponent<RectTransform>();
   rect->SetAnchor({0.0f, 0.5f});
   rect->pivot = {0.0f, 0.5f};
-  rect->anchoredPosition = {kStripLeft, 110.0f};
+  rect->anchoredPosition = {kStripLeft, 0.0f};
   rect->sizeDelta = {kStripCellPitch * static_cast<float>(SkinsPanelHorizontal::kCellsInFirstWidth), 220.0f};
   shop.contentParent = HandleOf(rect);
   shop.skinPrefab = StripCellTemplate();
@@ -352,6 +370,7 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   AddScrollArrows(w, row, shop, *rect);
+  AddStripDrag(view, shop, *rect);
   BuildShared(w, root, panel, sheet, {0.0f, -310.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;

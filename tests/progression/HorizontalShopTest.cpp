@@ -5,6 +5,8 @@
 #include <set>
 
 #include "ProgressionWorld.h"
+#include "platform/ui/DragArea.h"
+#include "platform/ui/RectTransform.h"
 #include "progression/SkinsItemHorizontal.h"
 
 namespace crumble::testing {
@@ -231,4 +233,24 @@ TEST(HorizontalShop, CellsBuiltAfterADailyGrantShowTheGrantedSkinOwned) {
 }
 
 }  // namespace
+// Dragging the strip's row moves the strip with the pointer, within the stops the arrows keep.
+TEST(HorizontalShop, DraggingTheRowScrollsTheStripWithinItsEnds) {
+  ProgressionWorld w;
+  w.Load();
+  w.Raise(EventKind::OPEN_SKINS);
+  RectTransform& strip = *Shop().contentParent;
+  DragArea& row = w.Get<DragArea>("stripView");
+  const float start = strip.anchoredPosition.x;
+  const float leftmost = start - (strip.sizeDelta.x - 1000.0f);
+  ASSERT_LT(leftmost, start - 300.0f) << "the catalogue fills more than the view";
+  struct Step {
+    float by;
+    float at;
+  } steps[] = {{-300.0f, start - 300.0f}, {100.0f, start - 200.0f}, {500.0f, start}, {-1e5f, leftmost}};
+  for (const Step& s : steps) {
+    row.Drag(Vec2(s.by, 7.0f), Vec2(1.0f));  // the vertical part moves nothing
+    EXPECT_FLOAT_EQ(strip.anchoredPosition.x, s.at) << "after a drag by " << s.by;
+  }
+}
+
 }  // namespace crumble::testing
