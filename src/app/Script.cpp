@@ -56,8 +56,8 @@ std::optional<Vec2> ReadSize(std::string_view word) {
   const std::string_view ws = word.substr(0, x), hs = word.substr(x + 1);
   const auto a = std::from_chars(ws.data(), ws.data() + ws.size(), w);
   const auto b = std::from_chars(hs.data(), hs.data() + hs.size(), h);
-  if (ws.empty() || hs.empty() || a.ec != std::errc() || a.ptr != ws.data() + ws.size() || b.ec != std::errc() ||
-      b.ptr != hs.data() + hs.size() || w < 64 || h < 64 || w > 16384 || h > 16384)
+  if (ws.empty() || hs.empty() || a.ec != std::errc() || a.ptr != ws.data() + ws.size() ||
+      b.ec != std::errc() || b.ptr != hs.data() + hs.size() || w < 64 || h < 64 || w > 16384 || h > 16384)
     return std::nullopt;
   return Vec2(static_cast<float>(w), static_cast<float>(h));
 }
@@ -66,9 +66,10 @@ struct KeyName {
   std::string_view name;
   ScriptKey key;
 };
-constexpr KeyName kKeys[] = {
-    {"Escape", ScriptKey::Back}, {"Back", ScriptKey::Back}, {"Enter", ScriptKey::Confirm},
-    {"F11", ScriptKey::Fullscreen}};
+constexpr KeyName kKeys[] = {{"Escape", ScriptKey::Back},
+                             {"Back", ScriptKey::Back},
+                             {"Enter", ScriptKey::Confirm},
+                             {"F11", ScriptKey::Fullscreen}};
 
 std::string Pixels(float v) {
   char buffer[32];
@@ -157,7 +158,8 @@ ParsedScript ParseScript(std::string_view text) {
       const KeyName* known = nullptr;
       for (const KeyName& k : kKeys)
         if (k.name == name) known = &k;
-      if (!known || !rest.empty()) return fail("key takes one of Escape, Back, Enter, F11, not " + Quote(name));
+      if (!known || !rest.empty())
+        return fail("key takes one of Escape, Back, Enter, F11, not " + Quote(name));
       step.kind = StepKind::Key;
       step.key = known->key;
       step.path = std::string(name);
@@ -291,7 +293,8 @@ bool ScriptDriver::Run(const ScriptStep& step) {
       // F11 belongs to the window: headless there is none to make full screen.
       if (step.key == ScriptKey::Fullscreen) return true;
       const bool heard = step.key == ScriptKey::Back ? PressBack(world_) : PressConfirm(world_);
-      if (!heard) return Fail(step, "expected the game to listen for " + step.path + ", found no key listener");
+      if (!heard)
+        return Fail(step, "expected the game to listen for " + step.path + ", found no key listener");
       return true;
     }
     case StepKind::ExpectOnScreen:
@@ -309,14 +312,16 @@ bool ScriptDriver::Run(const ScriptStep& step) {
 bool ScriptDriver::ExpectOnScreen(const ScriptStep& step, GameObject& object, bool drawn) {
   const std::string screen = Pixels(screen_.x) + "x" + Pixels(screen_.y);
   if (const WorldLabel* label = object.GetComponent<WorldLabel>()) {
-    if (!label->enabled()) return Fail(step, "expected " + step.path + " visible, found its label switched off");
+    if (!label->enabled())
+      return Fail(step, "expected " + step.path + " visible, found its label switched off");
     const Camera* camera = MainCamera(world_);
     if (!camera) return Fail(step, "expected a camera to see " + step.path + " through, found none");
     const Vec3 at = camera->WorldToScreenPoint(label->transform().position(), screen_);
-    if (at.z <= camera->nearClipPlane) return Fail(step, "expected " + step.path + " in front of the camera, found it behind");
+    if (at.z <= camera->nearClipPlane)
+      return Fail(step, "expected " + step.path + " in front of the camera, found it behind");
     if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y)
-      return Fail(step, "expected " + step.path + " on a " + screen + " screen, found it at (" + Pixels(at.x) +
-                            ", " + Pixels(at.y) + ")");
+      return Fail(step, "expected " + step.path + " on a " + screen + " screen, found it at (" +
+                            Pixels(at.x) + ", " + Pixels(at.y) + ")");
     if (drawn && (label->text.empty() || label->color.w <= 0.0f))
       return Fail(step, "expected " + step.path + " drawn, found it " +
                             (label->text.empty() ? "without text" : "fully transparent"));
@@ -329,7 +334,8 @@ bool ScriptDriver::ExpectOnScreen(const ScriptStep& step, GameObject& object, bo
       return Fail(step, "expected " + step.path + " visible, found its canvas switched off");
   const Rect r = rect->WorldRect(screen_);
   if (!OnScreen(r, screen_))
-    return Fail(step, "expected " + step.path + " wholly on a " + screen + " screen, found it at " + Describe(r));
+    return Fail(step,
+                "expected " + step.path + " wholly on a " + screen + " screen, found it at " + Describe(r));
   if (!drawn) return true;
   if (r.size.x < 1.0f || r.size.y < 1.0f)
     return Fail(step, "expected " + step.path + " drawn, found it " + Describe(r) + " in size");

@@ -32,7 +32,7 @@
 namespace crumble {
 class GameObject;
 class World;
-}
+}  // namespace crumble
 
 namespace crumble::app {
 

@@ -28,14 +28,6 @@
 #include "content/RoundScreens.h"
 #include "content/SceneryContent.h"
 #include "core/AudioManager.h"
-#include "progression/DailyRewards.h"
-#include "progression/SkinsPanel.h"
-#include "progression/SkinsPanelHorizontal.h"
-#include "screens/Loose.h"
-#include "screens/Menu.h"
-#include "screens/PanelKeys.h"
-#include "screens/Win.h"
-#include "services/Rate.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/Music.h"
@@ -45,11 +37,19 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Rendering.h"
 #include "platform/ui/WorldLabel.h"
+#include "progression/DailyRewards.h"
+#include "progression/SkinsPanel.h"
+#include "progression/SkinsPanelHorizontal.h"
+#include "screens/Loose.h"
+#include "screens/Menu.h"
+#include "screens/PanelKeys.h"
+#include "screens/Win.h"
 #include "services/AdNetworkManager.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/InterstitialsManager.h"
 #include "services/NotificationsManager.h"
+#include "services/Rate.h"
 #include "services/SocialAnalytics.h"
 #include "services/StatsAnalytics.h"
 
@@ -236,11 +236,16 @@ namespace {
 // the shop, the calendar, the end panels, then the menu (confirm: PLAY). Back closes the top panel;
 // on the rate prompt's first question it puts the prompt away unanswered, and on the end panels, the
 // menu and in the round it does nothing.
-void AddPanelKeys(World& world, const RoundScreens& screens, const ProgressionScreens& progression, Rate& rate) {
+void AddPanelKeys(World& world, const RoundScreens& screens, const ProgressionScreens& progression,
+                  Rate& rate) {
   World::ConstructionScope scope(world);
   auto& keys = world.CreateObject("PanelKeys").AddComponent<PanelKeys>();
   Handle<Rate> prompt = HandleOf(rate);
-  keys.screens.push_back({rate.askPanel, nullptr, [prompt] { if (prompt) prompt->Dismiss(); }, rate.yesButton});
+  keys.screens.push_back({rate.askPanel, nullptr,
+                          [prompt] {
+                            if (prompt) prompt->Dismiss();
+                          },
+                          rate.yesButton});
   keys.screens.push_back({rate.ratePanel, rate.laterButton, {}, rate.rateButton});
   SkinsShop* shop = progression.horizontal ? static_cast<SkinsShop*>(progression.horizontal)
                                            : static_cast<SkinsShop*>(progression.grid);

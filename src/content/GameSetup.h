@@ -25,8 +25,8 @@ struct SetupOptions {
   // Given (from --arena), this arena plays for the whole run; empty: the menu's switch picks at each
   // load of the game scene from the stored choice (ArenaChoice.h), hex when none.
   std::string arena;
-  std::optional<bool> reachable;  // force the reachability answer (else the settings' "reachable")
-  std::string nowUtc;             // empty: the system clock; else the clock starts there
+  std::optional<bool> reachable;         // force the reachability answer (else the settings' "reachable")
+  std::string nowUtc;                    // empty: the system clock; else the clock starts there
   std::optional<std::string> adFill;     // --ad-fill, checked as the settings file is
   std::optional<std::string> adLatency;  // --ad-latency
   bool desktop = false;                  // addresses go to xdg-open and notifications to the desktop

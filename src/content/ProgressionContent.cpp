@@ -71,9 +71,9 @@ const char* RarityName(SkinType t) {
 const Vec4 kCell{0.93f, 0.91f, 1.0f, 1.0f};  // a shop cell's face
 
 // The areas the panels need on screen, their margins included (reference pixels, see PanelCanvas).
-constexpr Vec2 kGridShopArea{1080.0f, 1800.0f};    // the 1040 × 1720 card
-constexpr Vec2 kStripShopArea{1080.0f, 1920.0f};   // the bottom sheet, as tall a part as in portrait
-constexpr Vec2 kCalendarArea{1080.0f, 1680.0f};    // the 1000 × 1560 card
+constexpr Vec2 kGridShopArea{1080.0f, 1800.0f};   // the 1040 × 1720 card
+constexpr Vec2 kStripShopArea{1080.0f, 1920.0f};  // the bottom sheet, as tall a part as in portrait
+constexpr Vec2 kCalendarArea{1080.0f, 1680.0f};   // the 1000 × 1560 card
 
 // A full-screen layer that keeps pointers off what lies under it.
 GameObject& Blocker(World& w, const std::string& name, GameObject& parent, Vec4 shade) {
@@ -316,8 +316,8 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
                               kPurple, "FREE SKIN", 56.0f);
   MarkButton(w, random, "videoMark", "video");
   shop.randomSkinButton = HandleOf(random);
-  Button& money = MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f}, kOrange,
-                             "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f);
+  Button& money = MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f},
+                             kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f);
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   BuildShared(w, root, panel, card, {0.0f, -560.0f}, shop, skins, sounds);
@@ -365,8 +365,8 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   shop.randomSkinButtonText =
       HandleOf(random.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
   MarkButton(w, random, "coinMark", "coin");  // it costs money; the free money comes with a video
-  Button& money = MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f}, kOrange,
-                             "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f);
+  Button& money = MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f},
+                             kOrange, "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f);
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   AddScrollArrows(w, row, shop, *rect);
@@ -380,7 +380,8 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
 
 DailyRewards& AddDailyRewards(World& w, GameObject& canvas, const std::vector<DailyGift>& days,
                               const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "DailyRewards", PanelCanvas(w, "DailyRewardsCanvas", canvas, kCalendarAbove, kCalendarArea));
+  GameObject& root =
+      Layer(w, "DailyRewards", PanelCanvas(w, "DailyRewardsCanvas", canvas, kCalendarAbove, kCalendarArea));
   auto& daily = root.AddComponent<DailyRewards>();
   daily.gifts = days;
   daily.buttonSfx = sounds.button;

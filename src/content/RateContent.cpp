@@ -48,8 +48,8 @@ GameObject& Panel(World& world, const std::string& name, GameObject& parent, con
 
 Rate& BuildRatePrompt(World& world, Transform& canvas, std::shared_ptr<AudioClip> buttonSfx) {
   World::ConstructionScope scope(world);
-  GameObject& root =
-      Layer(world, "Rate", PanelCanvas(world, "RateCanvas", canvas.gameObject(), kRatePromptAbove, kPromptArea));
+  GameObject& root = Layer(
+      world, "Rate", PanelCanvas(world, "RateCanvas", canvas.gameObject(), kRatePromptAbove, kPromptArea));
   Rate& rate = root.AddComponent<Rate>();
   rate.buttonSfx = std::move(buttonSfx);
 

@@ -99,7 +99,8 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
   // title's middle at 1/6 of the height from the top, the field's at 0.2262 of it plus 66.
   GameObject& title = Box(w, "title", panel, {0.5f, 5.0f / 6.0f}, {0.0f, 0.0f}, {1000.0f, 220.0f});
   Label(title, "CRUMBLE", 180.0f, {1.0f, 0.85f, 0.25f, 1.0f});
-  GameObject& nameField = Box(w, "playerNameText", panel, {0.5f, 1.0f - 0.2262f}, {0.0f, -65.7f}, {640.0f, 120.0f});
+  GameObject& nameField =
+      Box(w, "playerNameText", panel, {0.5f, 1.0f - 0.2262f}, {0.0f, -65.7f}, {640.0f, 120.0f});
   Fill(nameField, kCard, "ui/field");
   InputField& field = nameField.AddComponent<InputField>();
   field.characterLimit = 14;

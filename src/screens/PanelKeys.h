@@ -22,10 +22,10 @@ class Button;
 class PanelKeys final : public Component {
  public:
   struct Screen {
-    Handle<GameObject> shown;       // the screen counts while this object is active in the hierarchy
-    Handle<Button> back;            // pressed by back, when set
-    std::function<void()> onBack;   // else run by back, when set
-    Handle<Button> confirm;         // pressed by confirm, when set
+    Handle<GameObject> shown;      // the screen counts while this object is active in the hierarchy
+    Handle<Button> back;           // pressed by back, when set
+    std::function<void()> onBack;  // else run by back, when set
+    Handle<Button> confirm;        // pressed by confirm, when set
   };
   std::vector<Screen> screens;  // top first
 

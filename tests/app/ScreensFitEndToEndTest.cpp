@@ -40,7 +40,8 @@ std::string ShopScript(bool grid) {
   if (grid)
     s += "expect-on-screen skinItems0/useButton\nexpect-on-screen skinItems19/buyButton\n";
   else
-    s += "expect-on-screen scrollLeftButton\nexpect-on-screen scrollRightButton\nexpect-on-screen skinItems0\n";
+    s += "expect-on-screen scrollLeftButton\nexpect-on-screen scrollRightButton\nexpect-on-screen "
+         "skinItems0\n";
   // The strip sells a random skin for 500; the grid's FREE SKIN plays a video first (5 s).
   s += "click randomSkinButton\nwait " + std::string(grid ? "6.5" : "0.2") + "\n";
   s += "expect-on-screen niceButton\nexpect-drawn randomSkinImg\n";
@@ -54,40 +55,42 @@ class ScreensFit : public ::testing::TestWithParam<Window> {};
 TEST_P(ScreensFit, EveryPanelsButtonsLieOnScreenAndEscapeClosesEachPanel) {
   TempDir save("fit");
   WritePrefs(save.path(), {{"SessionsCount", std::int64_t{3}}, {"Money", std::int64_t{1000}}});
-  std::vector<std::string> args = {"--headless", "--now",    kNow, "--ad-fill", "1", "--ad-latency", "0",
-                                   "--seed",     "3",        "--save-dir", save.path().string()};
+  std::vector<std::string> args = {"--headless",        "--now", kNow,     "--ad-fill", "1",
+                                   "--ad-latency",      "0",     "--seed", "3",         "--save-dir",
+                                   save.path().string()};
   if (GetParam().grid) {
     WriteGridData(save.path() / "data");
     args.insert(args.end(), {"--data-dir", (save.path() / "data").string()});
   }
   const std::filesystem::path script = save.path() / "fit.script";
-  WriteFile(script, "size " + std::string(GetParam().size) +
-                        "\n"
-                        "wait 0.5\n"
-                        // The third finished round: the rate prompt asks first.
-                        "expect-on-screen yesButton\nexpect-on-screen noButton\nexpect-drawn askTitle\n"
-                        "click yesButton\n"
-                        "expect-on-screen rateButton\nexpect-on-screen laterButton\nexpect-on-screen neverButton\n"
-                        "key Escape\nexpect-hidden ratePanel\n"
-                        // The calendar, with day one on offer.
-                        "click dailyRewardButton\n"
-                        "expect-on-screen DailyRewards/card/title\nexpect-on-screen DailyRewards/closeButton\n"
-                        "expect-on-screen DailyRewards/claimButton\nexpect-on-screen rewards0\n"
-                        "expect-on-screen rewards6\nexpect-drawn DailyRewards/offer/amountText\n"
-                        "key Escape\nexpect-hidden DailyRewards/panel\n" +
-                        ShopScript(GetParam().grid) +
-                        // The menu; Enter is PLAY.
-                        "expect-on-screen startButton\nexpect-on-screen playerNameText\n"
-                        "expect-on-screen skinsButton\nexpect-on-screen dailyRewardButton\n"
-                        "expect-on-screen toggleSoundButton\nexpect-on-screen moneyText\n"
-                        "key Escape\nexpect-visible startButton\n"
-                        "key Enter\nwait 5\nexpect-on-screen botsCountText\n"
-                        // Off the edge: the lose panel; Escape leaves it be, Enter continues.
-                        "steer 1 0\nwait 15\n"
-                        "expect-on-screen Loose/continueBtn\nexpect-on-screen Loose/x3RewardBtn\n"
-                        "expect-on-screen Loose/card\n"
-                        "key Escape\nexpect-visible Loose/panel\n"
-                        "key Enter\nwait 8\nexpect-visible startButton\nquit\n");
+  WriteFile(script,
+            "size " + std::string(GetParam().size) +
+                "\n"
+                "wait 0.5\n"
+                // The third finished round: the rate prompt asks first.
+                "expect-on-screen yesButton\nexpect-on-screen noButton\nexpect-drawn askTitle\n"
+                "click yesButton\n"
+                "expect-on-screen rateButton\nexpect-on-screen laterButton\nexpect-on-screen neverButton\n"
+                "key Escape\nexpect-hidden ratePanel\n"
+                // The calendar, with day one on offer.
+                "click dailyRewardButton\n"
+                "expect-on-screen DailyRewards/card/title\nexpect-on-screen DailyRewards/closeButton\n"
+                "expect-on-screen DailyRewards/claimButton\nexpect-on-screen rewards0\n"
+                "expect-on-screen rewards6\nexpect-drawn DailyRewards/offer/amountText\n"
+                "key Escape\nexpect-hidden DailyRewards/panel\n" +
+                ShopScript(GetParam().grid) +
+                // The menu; Enter is PLAY.
+                "expect-on-screen startButton\nexpect-on-screen playerNameText\n"
+                "expect-on-screen skinsButton\nexpect-on-screen dailyRewardButton\n"
+                "expect-on-screen toggleSoundButton\nexpect-on-screen moneyText\n"
+                "key Escape\nexpect-visible startButton\n"
+                "key Enter\nwait 5\nexpect-on-screen botsCountText\n"
+                // Off the edge: the lose panel; Escape leaves it be, Enter continues.
+                "steer 1 0\nwait 15\n"
+                "expect-on-screen Loose/continueBtn\nexpect-on-screen Loose/x3RewardBtn\n"
+                "expect-on-screen Loose/card\n"
+                "key Escape\nexpect-visible Loose/panel\n"
+                "key Enter\nwait 8\nexpect-visible startButton\nquit\n");
   args.insert(args.end(), {"--script", script.string()});
   const RunResult run = RunCrumble(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -107,8 +110,7 @@ RunResult RunRate(const TempDir& save, std::int64_t sessions, const std::string&
   WritePrefs(save.path(), {{"SessionsCount", sessions}});
   WriteFile(save.path() / "rate.script", script);
   return RunCrumble({"--headless", "--now", kNow, "--ad-fill", "1", "--ad-latency", "0", "--seed", "3",
-                     "--script", (save.path() / "rate.script").string(), "--save-dir",
-                     save.path().string()});
+                     "--script", (save.path() / "rate.script").string(), "--save-dir", save.path().string()});
 }
 
 TEST(RatePromptManners, AnAnsweredPromptWaitsForAnotherFinishedRound) {

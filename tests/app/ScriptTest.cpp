@@ -33,23 +33,20 @@ TEST_P(ScriptParseError, NamesTheLineAndTheProblem) {
   EXPECT_TRUE(parsed.steps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ScriptParseError,
-                         ::testing::Values(BadLine{"jump 3", "script:1: unknown step \"jump\""},
-                                           BadLine{"# intro\n\nwait x", "script:3: wait takes"},
-                                           BadLine{"wait -1", "script:1: wait takes"},
-                                           BadLine{"steer 2 0", "script:1: steer takes"},
-                                           BadLine{"steer 0.5", "script:1: steer takes"},
-                                           BadLine{"click", "script:1: click takes one PATH"},
-                                           BadLine{"click a b", "script:1: click takes one PATH"},
-                                           BadLine{"quit now", "script:1: quit takes nothing"},
-                                           BadLine{"size 1280", "script:1: size takes WxH"},
-                                           BadLine{"size 1280x720x2", "script:1: size takes WxH"},
-                                           BadLine{"size 32x32", "script:1: size takes WxH"},
-                                           BadLine{"key Space", "script:1: key takes one of"},
-                                           BadLine{"key escape", "script:1: key takes one of"},
-                                           BadLine{"expect-drawn", "script:1: expect-drawn takes one PATH"},
-                                           BadLine{"expect-on-screen a b",
-                                                   "script:1: expect-on-screen takes one PATH"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptParseError,
+    ::testing::Values(
+        BadLine{"jump 3", "script:1: unknown step \"jump\""},
+        BadLine{"# intro\n\nwait x", "script:3: wait takes"}, BadLine{"wait -1", "script:1: wait takes"},
+        BadLine{"steer 2 0", "script:1: steer takes"}, BadLine{"steer 0.5", "script:1: steer takes"},
+        BadLine{"click", "script:1: click takes one PATH"},
+        BadLine{"click a b", "script:1: click takes one PATH"},
+        BadLine{"quit now", "script:1: quit takes nothing"}, BadLine{"size 1280", "script:1: size takes WxH"},
+        BadLine{"size 1280x720x2", "script:1: size takes WxH"},
+        BadLine{"size 32x32", "script:1: size takes WxH"}, BadLine{"key Space", "script:1: key takes one of"},
+        BadLine{"key escape", "script:1: key takes one of"},
+        BadLine{"expect-drawn", "script:1: expect-drawn takes one PATH"},
+        BadLine{"expect-on-screen a b", "script:1: expect-on-screen takes one PATH"}));
 
 TEST(ScriptParse, KeepsTheRestOfTheLineAsTextAndSkipsComments) {
   const ParsedScript parsed =
@@ -202,8 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, ScriptScreen,
     ::testing::Values(
         // 1080x1920 at scale 1: the banner is 160 pixels too wide on either side.
-        ScreenCase{"size 1080x1920\nexpect-on-screen caption\nexpect-on-screen banner",
-                   "script:3: expected banner wholly on a 1080x1920 screen, found it at (-160, 860) 1400x200"},
+        ScreenCase{
+            "size 1080x1920\nexpect-on-screen caption\nexpect-on-screen banner",
+            "script:3: expected banner wholly on a 1080x1920 screen, found it at (-160, 860) 1400x200"},
         // 1920x1080: the canvas scale is 1 again (the two ratios' mean in log space), the banner fits.
         ScreenCase{"size 1920x1080\nexpect-on-screen banner\nexpect-drawn banner\nexpect-drawn caption", ""},
         ScreenCase{"size 1920x1080\nexpect-on-screen plate\nexpect-drawn plate",
@@ -211,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"size 1920x1080\nexpect-drawn empty",
                    "script:2: expected empty drawn, found nothing there to draw"},
         ScreenCase{"expect-drawn ahead\nexpect-on-screen clearLabel", ""},
-        ScreenCase{"expect-drawn clearLabel", "script:1: expected clearLabel drawn, found it fully transparent"},
+        ScreenCase{"expect-drawn clearLabel",
+                   "script:1: expected clearLabel drawn, found it fully transparent"},
         ScreenCase{"expect-on-screen behind",
                    "script:1: expected behind in front of the camera, found it behind"},
         ScreenCase{"expect-on-screen Canvas/nothing",

@@ -117,8 +117,8 @@ TEST_P(PanelTest, TheCardAndItsButtonsLieInsideEveryWindow) {
   EndRound();
   const GameObject* panel = FindByPath(w.world, Path("panel")).object();
   ASSERT_TRUE(panel);
-  for (const Vec2 screen : {Vec2(540, 960), Vec2(720, 1280), Vec2(1280, 720), Vec2(1920, 1080), Vec2(2560, 1440),
-                            Vec2(800, 600), Vec2(1440, 2560)}) {
+  for (const Vec2 screen : {Vec2(540, 960), Vec2(720, 1280), Vec2(1280, 720), Vec2(1920, 1080),
+                            Vec2(2560, 1440), Vec2(800, 600), Vec2(1440, 2560)}) {
     int checked = 0;
     ForEachUiObject(w.world, screen, [&](GameObject& o, const UiPlacement& p) {
       bool onPanel = false;
@@ -129,8 +129,8 @@ TEST_P(PanelTest, TheCardAndItsButtonsLieInsideEveryWindow) {
       const Rect& r = p.rect;
       EXPECT_TRUE(r.position.x >= -0.5f && r.position.y >= -0.5f && r.max().x <= screen.x + 0.5f &&
                   r.max().y <= screen.y + 0.5f)
-          << o.name() << " at " << r.position.x << ", " << r.position.y << " size " << r.size.x << "x" << r.size.y
-          << " on " << screen.x << "x" << screen.y;
+          << o.name() << " at " << r.position.x << ", " << r.position.y << " size " << r.size.x << "x"
+          << r.size.y << " on " << screen.x << "x" << screen.y;
     });
     EXPECT_GE(checked, 3) << "the card, CONTINUE and the tripling button";
   }

@@ -58,7 +58,7 @@ class PointerInput {
   Handle<InputField> focused_;
   Handle<DragArea> drag_;  // the area under the press, until the release
   bool dragging_ = false;
-  Vec2 last_{0.0f};        // where the press was at the last move
+  Vec2 last_{0.0f};  // where the press was at the last move
   Vec2 downAt_{0.0f};
 };
 

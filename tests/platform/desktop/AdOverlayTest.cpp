@@ -205,8 +205,8 @@ TEST_F(AdOverlayTest, WhileAnAdShowsTheGamesUiGetsNoPress) {
 // The close button and the click area lie inside every window, portrait or landscape, small or big,
 // and the close button stays big enough to hit.
 TEST(AdOverlayLayout, TheCloseButtonAndTheBodyLieInsideEveryWindow) {
-  for (const Vec2 screen : {Vec2(540, 960), Vec2(720, 1280), Vec2(1280, 720), Vec2(1920, 1080), Vec2(2560, 1440),
-                            Vec2(800, 600), Vec2(1440, 2560)}) {
+  for (const Vec2 screen : {Vec2(540, 960), Vec2(720, 1280), Vec2(1280, 720), Vec2(1920, 1080),
+                            Vec2(2560, 1440), Vec2(800, 600), Vec2(1440, 2560)}) {
     const Rect close = AdOverlay::CloseButtonRect(screen), body = AdOverlay::BodyRect(screen);
     for (const Rect& r : {close, body}) {
       EXPECT_GE(r.position.x, 0.0f) << screen.x << "x" << screen.y;
