@@ -104,6 +104,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--now", o.now, "The clock starts at this UTC moment, yyyy-mm-ddThh:mm:ssZ");
   CLI::Option* arenaOption = cli.add_option(
       "--arena", o.arena, "The arena to play for the whole run: hex or path (default: the menu's switch)");
+  cli.add_flag("--debug", o.debug, "Show the developers' labels (the bots' profile name)");
   cli.add_option("--script", o.script, "A headless UI script to drive the game (see the README)");
   cli.add_option("--record", o.record, "Keep a replay of the run in FILE (see `crumble replay`)");
 

@@ -5,13 +5,18 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiKeys.h"
 #include "platform/ui/UiQuery.h"
+#include "platform/ui/WorldLabel.h"
 
 namespace crumble::app {
 namespace {
@@ -41,6 +46,57 @@ std::optional<double> ReadNumber(std::string_view word) {
 
 std::string Quote(std::string_view s) {
   return "\"" + std::string(s) + "\"";
+}
+
+// "WxH", each side 64 to 16384 pixels, as the window's --size takes it.
+std::optional<Vec2> ReadSize(std::string_view word) {
+  const std::size_t x = word.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  int w = 0, h = 0;
+  const std::string_view ws = word.substr(0, x), hs = word.substr(x + 1);
+  const auto a = std::from_chars(ws.data(), ws.data() + ws.size(), w);
+  const auto b = std::from_chars(hs.data(), hs.data() + hs.size(), h);
+  if (ws.empty() || hs.empty() || a.ec != std::errc() || a.ptr != ws.data() + ws.size() ||
+      b.ec != std::errc() || b.ptr != hs.data() + hs.size() || w < 64 || h < 64 || w > 16384 || h > 16384)
+    return std::nullopt;
+  return Vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
+struct KeyName {
+  std::string_view name;
+  ScriptKey key;
+};
+constexpr KeyName kKeys[] = {{"Escape", ScriptKey::Back},
+                             {"Back", ScriptKey::Back},
+                             {"Enter", ScriptKey::Confirm},
+                             {"F11", ScriptKey::Fullscreen}};
+
+std::string Pixels(float v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(v));
+  return buffer;
+}
+
+std::string Describe(const Rect& r) {
+  return "(" + Pixels(r.position.x) + ", " + Pixels(r.position.y) + ") " + Pixels(r.size.x) + "x" +
+         Pixels(r.size.y);
+}
+
+// A rectangle lies on the screen when no edge is more than half a pixel outside it: layouts in
+// reference units land on fractions of a pixel.
+bool OnScreen(const Rect& r, Vec2 screen) {
+  constexpr float kSlack = 0.5f;
+  return r.position.x >= -kSlack && r.position.y >= -kSlack && r.max().x <= screen.x + kSlack &&
+         r.max().y <= screen.y + kSlack;
+}
+
+// The camera the world is drawn through: the one tagged "MainCamera", else the first there is.
+const Camera* MainCamera(const World& world) {
+  if (const GameObject* tagged = world.FindWithTag("MainCamera"))
+    if (const Camera* c = tagged->GetComponent<Camera>()) return c;
+  std::vector<Camera*> cameras;
+  world.FindObjectsOfType(cameras);
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
 }  // namespace
@@ -97,12 +153,32 @@ ParsedScript ParseScript(std::string_view text) {
       if ((what != "lost" && what != "gained") || !rest.empty()) return fail("focus takes lost or gained");
       step.kind = StepKind::Focus;
       step.focused = what == "gained";
+    } else if (command == "size") {
+      const auto size = ReadSize(NextWord(rest));
+      if (!size || !rest.empty()) return fail("size takes WxH, for example 1280x720 (each side 64 to 16384)");
+      step.kind = StepKind::Size;
+      step.screen = *size;
+    } else if (command == "key") {
+      const std::string_view name = NextWord(rest);
+      const KeyName* known = nullptr;
+      for (const KeyName& k : kKeys)
+        if (k.name == name) known = &k;
+      if (!known || !rest.empty())
+        return fail("key takes one of Escape, Back, Enter, F11, not " + Quote(name));
+      step.kind = StepKind::Key;
+      step.key = known->key;
+      step.path = std::string(name);
+    } else if (command == "expect-on-screen" || command == "expect-drawn") {
+      step.kind = command == "expect-drawn" ? StepKind::ExpectDrawn : StepKind::ExpectOnScreen;
+      step.path = std::string(NextWord(rest));
+      if (step.path.empty() || !rest.empty()) return fail(std::string(command) + " takes one PATH");
     } else if (command == "quit") {
       if (!rest.empty()) return fail("quit takes nothing after it");
       step.kind = StepKind::Quit;
     } else {
       return fail("unknown step " + Quote(command) +
-                  " (wait, click, type, steer, expect-visible, expect-hidden, expect-text, pref, focus, quit)");
+                  " (wait, click, type, steer, expect-visible, expect-hidden, expect-text, pref, size, key, "
+                  "expect-on-screen, expect-drawn, focus, quit)");
     }
     result.steps.push_back(std::move(step));
     if (text.empty()) break;
@@ -233,12 +309,69 @@ bool ScriptDriver::Run(const ScriptStep& step) {
       out_.flush();
       return true;
     }
+    case StepKind::Size:
+      screen_ = step.screen;
+      return true;
+    case StepKind::Key: {
+      // F11 belongs to the window: headless there is none to make full screen.
+      if (step.key == ScriptKey::Fullscreen) return true;
+      const bool heard = step.key == ScriptKey::Back ? PressBack(world_) : PressConfirm(world_);
+      if (!heard)
+        return Fail(step, "expected the game to listen for " + step.path + ", found no key listener");
+      return true;
+    }
+    case StepKind::ExpectOnScreen:
+    case StepKind::ExpectDrawn:
+      if (!findOne(match)) return false;
+      return ExpectOnScreen(step, *match.object(), step.kind == StepKind::ExpectDrawn);
     case StepKind::Quit:
       world_.Quit();
       next_ = steps_.size();
       return false;
   }
   return false;
+}
+
+bool ScriptDriver::ExpectOnScreen(const ScriptStep& step, GameObject& object, bool drawn) {
+  const std::string screen = Pixels(screen_.x) + "x" + Pixels(screen_.y);
+  if (const WorldLabel* label = object.GetComponent<WorldLabel>()) {
+    if (!label->enabled())
+      return Fail(step, "expected " + step.path + " visible, found its label switched off");
+    const Camera* camera = MainCamera(world_);
+    if (!camera) return Fail(step, "expected a camera to see " + step.path + " through, found none");
+    const Vec3 at = camera->WorldToScreenPoint(label->transform().position(), screen_);
+    if (at.z <= camera->nearClipPlane)
+      return Fail(step, "expected " + step.path + " in front of the camera, found it behind");
+    if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y)
+      return Fail(step, "expected " + step.path + " on a " + screen + " screen, found it at (" +
+                            Pixels(at.x) + ", " + Pixels(at.y) + ")");
+    if (drawn && (label->text.empty() || label->color.w <= 0.0f))
+      return Fail(step, "expected " + step.path + " drawn, found it " +
+                            (label->text.empty() ? "without text" : "fully transparent"));
+    return true;
+  }
+  const RectTransform* rect = object.GetComponent<RectTransform>();
+  if (!rect) return Fail(step, "expected a UI object or a world label at " + step.path + ", found neither");
+  for (const Transform* t = &object.transform(); t; t = t->parent())
+    if (const Canvas* c = t->gameObject().GetComponent<Canvas>(); c && !c->enabled())
+      return Fail(step, "expected " + step.path + " visible, found its canvas switched off");
+  const Rect r = rect->WorldRect(screen_);
+  if (!OnScreen(r, screen_))
+    return Fail(step,
+                "expected " + step.path + " wholly on a " + screen + " screen, found it at " + Describe(r));
+  if (!drawn) return true;
+  if (r.size.x < 1.0f || r.size.y < 1.0f)
+    return Fail(step, "expected " + step.path + " drawn, found it " + Describe(r) + " in size");
+  const Image* image = object.GetComponent<Image>();
+  const Text* text = object.GetComponent<Text>();
+  const bool anything = (image && image->enabled()) || (text && text->enabled() && !text->text.empty()) ||
+                        object.GetComponent<InputField>();
+  if (!anything) return Fail(step, "expected " + step.path + " drawn, found nothing there to draw");
+  const bool seen = (image && image->enabled() && image->color.w > 0.0f) ||
+                    (text && text->enabled() && !text->text.empty() && text->color.w > 0.0f) ||
+                    object.GetComponent<InputField>();
+  if (!seen) return Fail(step, "expected " + step.path + " drawn, found it fully transparent");
+  return true;
 }
 
 }  // namespace crumble::app

@@ -10,6 +10,12 @@
 //   expect-text PATH TEXT  the label (or input field) at PATH reads TEXT exactly
 //   pref KEY             print "pref KEY=<value>" from the preference store
 //   focus lost|gained    the window loses or regains the focus: the application pauses or resumes
+//   size WxH             lay the UI out for a screen of W x H pixels (540x960 until told otherwise)
+//   key NAME             press a key: Escape or Back (the UI's back request), Enter (its confirm
+//                        request), F11 (the window's; nothing to do headless)
+//   expect-on-screen PATH  the object at PATH is visible and its rectangle lies wholly on the screen
+//   expect-drawn PATH    visible, on the screen and not fully transparent: an image, a label, or a
+//                        world label seen through the main camera
 //   quit                 end the run
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped. A PATH is
 // object names joined by '/' (see FindByPath); a PATH that matches two objects is an error.
@@ -26,8 +32,9 @@
 #include "platform/engine/Math.h"
 
 namespace crumble {
+class GameObject;
 class World;
-}
+}  // namespace crumble
 
 namespace crumble::app {
 
@@ -41,8 +48,15 @@ enum class StepKind : std::uint8_t {
   ExpectText,
   Pref,
   Focus,
+  Size,
+  Key,
+  ExpectOnScreen,
+  ExpectDrawn,
   Quit
 };
+
+// The keys a script can press.
+enum class ScriptKey : std::uint8_t { Back, Confirm, Fullscreen };
 
 struct ScriptStep {
   StepKind kind;
@@ -52,6 +66,8 @@ struct ScriptStep {
   double seconds = 0;
   Vec2 steer{0.0f};
   bool focused = true;  // Focus: gained (true) or lost
+  Vec2 screen{0.0f};  // Size
+  ScriptKey key = ScriptKey::Back;
 };
 
 struct ParsedScript {
@@ -72,11 +88,14 @@ class ScriptDriver {
   bool Advance();
   [[nodiscard]] bool failed() const noexcept { return failed_; }
   [[nodiscard]] bool finished() const noexcept { return next_ >= steps_.size() && !waiting_; }
+  // The screen the UI is laid out for, in pixels: the window's default until a size step.
+  [[nodiscard]] Vec2 screenSize() const noexcept { return screen_; }
 
  private:
   bool Run(const ScriptStep& step);
   bool Fail(const ScriptStep& step, const std::string& what);
   void ApplySteer();
+  bool ExpectOnScreen(const ScriptStep& step, GameObject& object, bool drawn);
 
   World& world_;
   std::vector<ScriptStep> steps_;
@@ -89,6 +108,7 @@ class ScriptDriver {
   double pausedWaitLeft_ = -1;
   std::int64_t pausedWaitFrame_ = 0;
   std::optional<Vec2> steer_;
+  Vec2 screen_{540.0f, 960.0f};
   bool failed_ = false;
 };
 

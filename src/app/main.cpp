@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
   setup.seed = options.seed;
   setup.arena = options.arena;
   setup.nowUtc = options.now;
+  setup.debug = options.debug;
   if (options.adFill) setup.adFill = app::FormatNumber(*options.adFill);
   if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
 

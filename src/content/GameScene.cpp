@@ -37,11 +37,19 @@
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Rendering.h"
 #include "platform/ui/WorldLabel.h"
+#include "progression/DailyRewards.h"
+#include "progression/SkinsPanel.h"
+#include "progression/SkinsPanelHorizontal.h"
+#include "screens/Loose.h"
+#include "screens/Menu.h"
+#include "screens/PanelKeys.h"
+#include "screens/Win.h"
 #include "services/AdNetworkManager.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/InterstitialsManager.h"
 #include "services/NotificationsManager.h"
+#include "services/Rate.h"
 #include "services/SocialAnalytics.h"
 #include "services/StatsAnalytics.h"
 
@@ -222,6 +230,40 @@ void BuildFirstScene(World& world, const std::shared_ptr<const SceneContent>& co
   world.CreateObject("SceneLoader").AddComponent<FirstSceneLoader>();
 }
 
+namespace {
+
+// The screens the keys reach, top first: the rate prompt over everything, the shop's NEW SKIN card,
+// the shop, the calendar, the end panels, then the menu (confirm: PLAY). Back closes the top panel;
+// on the rate prompt's first question it puts the prompt away unanswered, and on the end panels, the
+// menu and in the round it does nothing.
+void AddPanelKeys(World& world, const RoundScreens& screens, const ProgressionScreens& progression,
+                  Rate& rate) {
+  World::ConstructionScope scope(world);
+  auto& keys = world.CreateObject("PanelKeys").AddComponent<PanelKeys>();
+  Handle<Rate> prompt = HandleOf(rate);
+  keys.screens.push_back({rate.askPanel, nullptr,
+                          [prompt] {
+                            if (prompt) prompt->Dismiss();
+                          },
+                          rate.yesButton});
+  keys.screens.push_back({rate.ratePanel, rate.laterButton, {}, rate.rateButton});
+  SkinsShop* shop = progression.horizontal ? static_cast<SkinsShop*>(progression.horizontal)
+                                           : static_cast<SkinsShop*>(progression.grid);
+  if (shop) {
+    keys.screens.push_back({shop->randomSkinPanel, shop->niceButton, {}, shop->niceButton});
+    keys.screens.push_back({shop->panel, shop->closeButton, {}, nullptr});
+  }
+  if (DailyRewards* daily = progression.daily)
+    keys.screens.push_back({daily->panel, daily->closeButton, {}, daily->claimButton});
+  if (Win* win = screens.panels->GetComponentInChildren<Win>(/*includeInactive=*/true))
+    keys.screens.push_back({win->panel, nullptr, {}, win->continueBtn});
+  if (Loose* loose = screens.panels->GetComponentInChildren<Loose>(/*includeInactive=*/true))
+    keys.screens.push_back({loose->panel, nullptr, {}, loose->continueBtn});
+  if (screens.menu) keys.screens.push_back({screens.menu->panel, nullptr, {}, screens.menu->startButton});
+}
+
+}  // namespace
+
 void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& content) {
   const SceneContent& c = *content;
   const ArenaData& arena = c.data.arena;
@@ -302,9 +344,11 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   // menu, then the rate prompt over everything.
   const RoundScreens screens = AddGameRound(world, c, t, *bots);
   AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
-  AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
-  BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
-  if (auto* crown = screens.canvas->GetComponentInChildren<Crown>(/*includeInactive=*/true))
+  const ProgressionScreens progression =
+      AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
+  Rate& rate = BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
+  AddPanelKeys(world, screens, progression, rate);
+  if (auto* crown = screens.panels->GetComponentInChildren<Crown>(/*includeInactive=*/true))
     DressCrown(crown->gameObject(), *c.scenery);
   // Kept across loads; it needs the roster for the rivals' names, so it lives in the game scene.
   world.CreateObject("NotificationsManager").AddComponent<NotificationsManager>();

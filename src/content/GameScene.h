@@ -15,9 +15,9 @@
 #include "content/GameData.h"
 #include "content/Looks.h"
 #include "content/SoundBank.h"
-#include "platform/services/AdMediation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
+#include "platform/services/AdMediation.h"
 
 namespace crumble::content {
 
@@ -33,7 +33,7 @@ struct PathGridData;
 
 struct SceneContent {
   GameData data;
-  std::shared_ptr<const BotsData> bots;               // the roster's profiles, spawn points, names
+  std::shared_ptr<const BotsData> bots;                // the roster's profiles, spawn points, names
   std::shared_ptr<const ProgressionData> progression;  // the catalogue and the calendar
   std::shared_ptr<const SceneryData> scenery;          // the hex arena's decoration and bounds
   std::shared_ptr<const PathGridData> pathGrid;        // set when the arena is the path run
@@ -45,6 +45,7 @@ struct SceneContent {
   // (then the menu's switch cannot change it).
   std::string arenaName = "hex";
   bool arenaFixed = false;
+  bool debug = false;  // the developers' labels show on screen
 };
 
 // The templates of the game scene, made once from the content.

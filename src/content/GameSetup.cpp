@@ -1,5 +1,7 @@
 #include "content/GameSetup.h"
 
+#include "platform/ui/UiKeys.h"
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -55,6 +57,8 @@ void InstallAnalytics(World& world, const SetupOptions& options, const Settings&
 // The clock, who the app is, where addresses go and the local notification scheduler.
 void InstallReengagement(World& world, const SetupOptions& options, const Settings& settings) {
   Clock& clock = world.AddService<Clock>(std::make_unique<GameClock>(world.time(), ParseUtc(options.nowUtc)));
+  // Escape, Back and Enter reach the game's screens through it (PanelKeys); the front ends raise them.
+  if (!world.Service<UiKeys>()) world.AddService<UiKeys>(std::make_unique<UiKeys>());
   world.AddService<ApplicationIdentity>(std::make_unique<FixedApplicationIdentity>(settings.applicationId));
   if (options.addressOpener)
     world.AddService<AddressOpener>(options.addressOpener());
@@ -87,6 +91,7 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
       content->data = LoadGameData(options.dataDir, name);
       content->arenaName = name;
       content->arenaFixed = fixed;
+      content->debug = options.debug;
       arenas.emplace(name, std::move(content));
     }
     const SceneContent& first = *arenas.at(names.front());

@@ -30,8 +30,8 @@ struct SetupOptions {
   // Given (from --arena), this arena plays for the whole run; empty: the menu's switch picks at each
   // load of the game scene from the stored choice (ArenaChoice.h), hex when none.
   std::string arena;
-  std::optional<bool> reachable;  // force the reachability answer (else the settings' "reachable")
-  std::string nowUtc;             // empty: the system clock; else the clock starts there
+  std::optional<bool> reachable;         // force the reachability answer (else the settings' "reachable")
+  std::string nowUtc;                    // empty: the system clock; else the clock starts there
   std::optional<std::string> adFill;     // --ad-fill, checked as the settings file is
   std::optional<std::string> adLatency;  // --ad-latency
   // Where addresses go and how a notification that comes due is shown: the front end's own (the
@@ -39,6 +39,7 @@ struct SetupOptions {
   // Unset: addresses are only logged and notifications kept, as headless.
   std::function<std::unique_ptr<AddressOpener>()> addressOpener;
   std::function<std::unique_ptr<NotificationPresenter>()> notificationPresenter;
+  bool debug = false;  // the developers' labels show (the bots' profile name)
 };
 struct SetupResult {
   int exitCode = 0;

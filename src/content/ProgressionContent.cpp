@@ -20,9 +20,11 @@
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DragArea.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextFade.h"
 #include "platform/ui/UiQuery.h"
 #include "progression/Reward.h"
 #include "progression/SkinItem.h"
@@ -68,6 +70,11 @@ const char* RarityName(SkinType t) {
 
 const Vec4 kCell{0.93f, 0.91f, 1.0f, 1.0f};  // a shop cell's face
 
+// The areas the panels need on screen, their margins included (reference pixels, see PanelCanvas).
+constexpr Vec2 kGridShopArea{1080.0f, 1800.0f};   // the 1040 × 1720 card
+constexpr Vec2 kStripShopArea{1080.0f, 1920.0f};  // the bottom sheet, as tall a part as in portrait
+constexpr Vec2 kCalendarArea{1080.0f, 1680.0f};   // the 1000 × 1560 card
+
 // A full-screen layer that keeps pointers off what lies under it.
 GameObject& Blocker(World& w, const std::string& name, GameObject& parent, Vec4 shade) {
   GameObject& o = Layer(w, name, parent);
@@ -95,7 +102,9 @@ void BuildShared(World& w, GameObject& root, GameObject& panel, GameObject& noti
   Image& noticeImg = Fill(notice, kRed, "rounded");
   noticeImg.SetAlpha(0.0f);
   noticeImg.raycastTarget = false;
-  Label(Layer(w, "label", notice), "NOT ENOUGH MONEY", 64.0f);
+  GameObject& caption = Layer(w, "label", notice);
+  Label(caption, "NOT ENOUGH MONEY", 64.0f).color.w = 0.0f;
+  caption.AddComponent<TextFade>().plate = HandleOf(noticeImg);  // the caption fades with its plate
   notice.SetActive(false);
   shop.notEnoughCashImg = HandleOf(noticeImg);
 
@@ -192,15 +201,27 @@ Template StripCellTemplate() {
   });
 }
 
+// Where the strip's left edge goes when moved `by` from where it is: within its width, so the first
+// cell never leaves the left edge and the last never leaves the view's right end.
+float StripStop(const RectTransform& strip, float by) {
+  const float leftmost = kStripLeft - std::max(0.0f, strip.sizeDelta.x - kStripView);
+  return std::clamp(strip.anchoredPosition.x + by, leftmost, kStripLeft);
+}
+
+// A drag across the strip's row moves the strip with the pointer, within the same stops.
+void AddStripDrag(GameObject& view, SkinsPanelHorizontal& shop, RectTransform& strip) {
+  Handle<RectTransform> target = HandleOf(strip);
+  view.AddComponent<DragArea>().onDrag.AddListener(shop, [target](Vec2 by) {
+    if (RectTransform* s = target.get()) s->anchoredPosition.x = StripStop(*s, by.x);
+  });
+}
+
 // Arrows that slide the strip by a few cells, within its width.
 void AddScrollArrows(World& w, GameObject& row, SkinsPanelHorizontal& shop, RectTransform& strip) {
   Handle<RectTransform> target = HandleOf(strip);
   auto slide = [target](float by) {
-    RectTransform* s = target.get();
-    if (!s) return;
-    const float leftmost = kStripLeft - std::max(0.0f, s->sizeDelta.x - kStripView);
-    const float to = std::clamp(s->anchoredPosition.x + by, leftmost, kStripLeft);
-    Tweens::Of(s->world()).AnchorPos(*s, Axis::X, to, kStripScrollSeconds);
+    if (RectTransform* s = target.get())
+      Tweens::Of(s->world()).AnchorPos(*s, Axis::X, StripStop(*s, by), kStripScrollSeconds);
   };
   Button& left = IconButton(w, "scrollLeftButton", row, {0.5f, 0.5f}, {-460.0f, 0.0f}, {110.0f, 110.0f}, kInk,
                             "arrow_left");
@@ -273,7 +294,7 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
 
 SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& skins,
                         const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "SkinsPanel", canvas);
+  GameObject& root = Layer(w, "SkinsPanel", PanelCanvas(w, "SkinsCanvas", canvas, kShopAbove, kGridShopArea));
   auto& shop = root.AddComponent<SkinsPanel>();
   GameObject& panel = Blocker(w, "panel", root, kShade);
   GameObject& card = Box(w, "card", panel, {0.5f, 0.5f}, {0.0f, 0.0f}, {1040.0f, 1720.0f});
@@ -290,11 +311,15 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
   }
   shop.skinPrefab = GridCellTemplate();
 
-  shop.randomSkinButton = HandleOf(MakeButton(w, "randomSkinButton", card, {0.5f, 0.0f}, {-250.0f, 130.0f},
-                                              {440.0f, 160.0f}, kPurple, "FREE SKIN", 56.0f));
-  shop.getMoneyButton =
-      HandleOf(MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f},
-                          kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f));
+  // Both play a video first.
+  Button& random = MakeButton(w, "randomSkinButton", card, {0.5f, 0.0f}, {-250.0f, 130.0f}, {440.0f, 160.0f},
+                              kPurple, "FREE SKIN", 56.0f);
+  MarkButton(w, random, "videoMark", "video");
+  shop.randomSkinButton = HandleOf(random);
+  Button& money = MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f},
+                             kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f);
+  MarkButton(w, money, "videoMark", "video");
+  shop.getMoneyButton = HandleOf(money);
   BuildShared(w, root, panel, card, {0.0f, -560.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;
@@ -304,22 +329,31 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
 
 SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std::vector<Skin>& skins,
                                         const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "SkinsPanelHorizontal", canvas);
+  GameObject& root =
+      Layer(w, "SkinsPanelHorizontal", PanelCanvas(w, "SkinsCanvas", canvas, kShopAbove, kStripShopArea));
   auto& shop = root.AddComponent<SkinsPanelHorizontal>();
   // The upper part stays clear so the zoomed-in character shows; it still keeps taps off the menu.
   GameObject& panel = Blocker(w, "panel", root, kClear);
-  GameObject& sheet = Box(w, "sheet", panel, {0.5f, 0.0f}, {0.0f, 390.0f}, {1080.0f, 780.0f});
+  // The sheet spans the screen's width: on a landscape screen the strip shows more cells.
+  GameObject& sheet = Box(w, "sheet", panel, {0.5f, 0.0f}, {0.0f, 390.0f}, {0.0f, 780.0f});
+  sheet.GetComponent<RectTransform>()->anchorMin = {0.0f, 0.0f};
+  sheet.GetComponent<RectTransform>()->anchorMax = {1.0f, 0.0f};
   Fill(sheet, kCard, "panel");
   // On the sheet's corner, clear of the menu's title that stays on show above the character.
   shop.closeButton = HandleOf(
       IconButton(w, "closeButton", sheet, {1.0f, 1.0f}, {-90.0f, -80.0f}, {120.0f, 120.0f}, kRed, "close"));
   Label(Box(w, "title", sheet, {0.5f, 1.0f}, {0.0f, -70.0f}, {700.0f, 120.0f}), "SKINS", 96.0f, kPurple);
 
-  GameObject& strip = CreateUiObject(w, "contentParent", &sheet.transform());
+  // The strip's row, across the sheet: dragging it scrolls the strip (clear, but it takes the press).
+  GameObject& view = Box(w, "stripView", sheet, {0.5f, 0.5f}, {0.0f, 110.0f}, {0.0f, 220.0f});
+  view.GetComponent<RectTransform>()->anchorMin = {0.0f, 0.5f};
+  view.GetComponent<RectTransform>()->anchorMax = {1.0f, 0.5f};
+  Fill(view, kClear, "");
+  GameObject& strip = CreateUiObject(w, "contentParent", &view.transform());
   auto* rect = strip.GetComponent<RectTransform>();
   rect->SetAnchor({0.0f, 0.5f});
   rect->pivot = {0.0f, 0.5f};
-  rect->anchoredPosition = {kStripLeft, 110.0f};
+  rect->anchoredPosition = {kStripLeft, 0.0f};
   rect->sizeDelta = {kStripCellPitch * static_cast<float>(SkinsPanelHorizontal::kCellsInFirstWidth), 220.0f};
   shop.contentParent = HandleOf(rect);
   shop.skinPrefab = StripCellTemplate();
@@ -330,10 +364,13 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   shop.randomSkinButton = HandleOf(random);
   shop.randomSkinButtonText =
       HandleOf(random.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
-  shop.getMoneyButton =
-      HandleOf(MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f}, kOrange,
-                          "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f));
+  MarkButton(w, random, "coinMark", "coin");  // it costs money; the free money comes with a video
+  Button& money = MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f},
+                             kOrange, "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f);
+  MarkButton(w, money, "videoMark", "video");
+  shop.getMoneyButton = HandleOf(money);
   AddScrollArrows(w, row, shop, *rect);
+  AddStripDrag(view, shop, *rect);
   BuildShared(w, root, panel, sheet, {0.0f, -310.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;
@@ -343,7 +380,8 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
 
 DailyRewards& AddDailyRewards(World& w, GameObject& canvas, const std::vector<DailyGift>& days,
                               const ProgressionSounds& sounds) {
-  GameObject& root = Layer(w, "DailyRewards", canvas);
+  GameObject& root =
+      Layer(w, "DailyRewards", PanelCanvas(w, "DailyRewardsCanvas", canvas, kCalendarAbove, kCalendarArea));
   auto& daily = root.AddComponent<DailyRewards>();
   daily.gifts = days;
   daily.buttonSfx = sounds.button;
@@ -392,6 +430,7 @@ DailyRewards& AddDailyRewards(World& w, GameObject& canvas, const std::vector<Da
   Button& claim = MakeButton(w, "claimButton", card, {0.5f, 0.0f}, {0.0f, 130.0f}, {480.0f, 160.0f}, kGreen,
                              "CLAIM", 80.0f);
   claim.interactable = false;
+  daily.claimText = HandleOf(claim.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
   claim.onClick.AddListener(daily, [&daily] { daily.ClaimReward(); });
   daily.claimButton = HandleOf(claim);
   Button& close =

@@ -21,6 +21,7 @@ constexpr Vec4 kRateInk{0.16f, 0.18f, 0.26f, 1.0f};
 constexpr Vec4 kNo{0.93f, 0.33f, 0.31f, 1.0f};
 constexpr Vec4 kRateBlue{0.20f, 0.56f, 0.95f, 1.0f};
 constexpr Vec2 kMiddle{0.5f, 0.5f};
+constexpr Vec2 kPromptArea{1080.0f, 1240.0f};  // the taller card, 900 × 1080, with its margins
 
 void Caption(World& world, const std::string& name, GameObject& parent, Vec2 position, Vec2 size,
              std::string text, float fontSize) {
@@ -47,7 +48,8 @@ GameObject& Panel(World& world, const std::string& name, GameObject& parent, con
 
 Rate& BuildRatePrompt(World& world, Transform& canvas, std::shared_ptr<AudioClip> buttonSfx) {
   World::ConstructionScope scope(world);
-  GameObject& root = Layer(world, "Rate", canvas.gameObject());
+  GameObject& root = Layer(
+      world, "Rate", PanelCanvas(world, "RateCanvas", canvas.gameObject(), kRatePromptAbove, kPromptArea));
   Rate& rate = root.AddComponent<Rate>();
   rate.buttonSfx = std::move(buttonSfx);
 

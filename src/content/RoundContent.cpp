@@ -140,6 +140,7 @@ RoundScreens AddGameRound(World& world, const SceneContent& content, const GameT
     settings.roster.spawnBotSfx = content.sounds->spawn;
     settings.screens.sounds.button = content.sounds->click;
     settings.screens.sounds.countdown = content.sounds->countdown;
+    settings.screens.showDebug = content.debug;
   }
   if (GameObject* middle = world.Find("ArenaMiddle")) settings.screens.startHexa = middle->handle();
   return AddRound(world, bots, settings);

@@ -93,10 +93,14 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
   menu.namesButton = HandleOf(
       IconButton(w, "namesButton", panel, {0.0f, 1.0f}, {290.0f, -110.0f}, kIcon, kBlue, "ui/names_on"));
 
-  // The name field under the title.
-  GameObject& title = Box(w, "title", panel, {0.5f, 1.0f}, {0.0f, -320.0f}, {1000.0f, 220.0f});
+  // The name field under the title. Both keep a share of the height rather than a distance from the
+  // top, so on a landscape screen, where the canvas is 1080 tall, they move up clear of the character
+  // (which stands just below the middle) yet stay where they are on the 1920-tall portrait one: the
+  // title's middle at 1/6 of the height from the top, the field's at 0.2262 of it plus 66.
+  GameObject& title = Box(w, "title", panel, {0.5f, 5.0f / 6.0f}, {0.0f, 0.0f}, {1000.0f, 220.0f});
   Label(title, "CRUMBLE", 180.0f, {1.0f, 0.85f, 0.25f, 1.0f});
-  GameObject& nameField = Box(w, "playerNameText", panel, {0.5f, 1.0f}, {0.0f, -500.0f}, {640.0f, 120.0f});
+  GameObject& nameField =
+      Box(w, "playerNameText", panel, {0.5f, 1.0f - 0.2262f}, {0.0f, -65.7f}, {640.0f, 120.0f});
   Fill(nameField, kCard, "ui/field");
   InputField& field = nameField.AddComponent<InputField>();
   field.characterLimit = 14;
@@ -162,6 +166,7 @@ void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, Roun
   GameObject& debug = Box(w, "debugTxt", canvas, {0.0f, 0.0f}, {130.0f, 40.0f}, {240.0f, 60.0f});
   Text& debugText = Label(debug, "", 30.0f, {1.0f, 1.0f, 1.0f, 0.6f}, false);
   out.debugTxt = &debugText;
+  debug.SetActive(settings.showDebug);  // the roster still writes it, for the log and the tests
 
   hud.countDownSfx = settings.sounds.countdown;
   hud.startHexa = settings.startHexa;
@@ -259,6 +264,9 @@ void BuildLoose(World& w, GameObject& canvas, const ScreenSettings& settings) {
 
 // ============================================================================ [entry]
 
+// The end panels' cards with the title and the crown above them, and their margins.
+constexpr Vec2 kEndPanelArea{1080.0f, 1480.0f};
+
 RoundScreens AddRoundScreens(World& world, const ScreenSettings& settings) {
   World::ConstructionScope scope(world);
   RoundScreens out;
@@ -274,8 +282,11 @@ RoundScreens AddRoundScreens(World& world, const ScreenSettings& settings) {
   // Drawn bottom to top: in-round layer and joystick under the menu, the end panels over all.
   BuildHud(world, canvas, settings, out, hud);
   BuildMenu(world, canvas, settings, out, hud);
-  BuildWin(world, canvas, settings);
-  BuildLoose(world, canvas, settings);
+  // The end panels fit any screen on a canvas of their own.
+  GameObject& panels = PanelCanvas(world, "EndPanelsCanvas", canvas, kEndPanelsAbove, kEndPanelArea);
+  out.panels = &panels;
+  BuildWin(world, panels, settings);
+  BuildLoose(world, panels, settings);
   return out;
 }
 

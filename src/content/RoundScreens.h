@@ -41,10 +41,12 @@ struct ScreenSettings {
   ScreenSounds sounds;
   Handle<GameObject> startHexa;  // the arena object hidden when play begins; may be none
   int canvasSortOrder = 0;
+  bool showDebug = false;  // debugTxt (the bots' profile name) shows only for developers
 };
 
 struct RoundScreens {
-  GameObject* canvas = nullptr;
+  GameObject* canvas = nullptr;  // the menu and the round's layers
+  GameObject* panels = nullptr;  // the win and lose panels, on a canvas of their own
   UIManager* hud = nullptr;
   Menu* menu = nullptr;
   Text* debugTxt = nullptr;  // for the bot roster's debug label

@@ -31,6 +31,19 @@ inline constexpr Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
   return SpriteRef{name};
 }
 
+// Draw order of the screens' root canvases, bottom to top: the menu and the round's layers, the end
+// panels, the calendar, the shop (its NEW SKIN card shows over the calendar's claim), the rate prompt.
+inline constexpr int kEndPanelsAbove = 1;
+inline constexpr int kCalendarAbove = 2;
+inline constexpr int kShopAbove = 3;
+inline constexpr int kRatePromptAbove = 5;
+
+// A root canvas of its own for a modal panel, scaled to Fit: the whole `reference` area (the panel
+// with its margins, in reference pixels, centred) shows on a screen of any shape, portrait or
+// landscape, while its full-screen layers still cover the whole screen. It draws `above` places
+// above `screen`'s root canvas (0 when `screen` is under none).
+GameObject& PanelCanvas(World& w, const std::string& name, const GameObject& screen, int above,
+                        Vec2 reference);
 // A fixed-size rectangle placed at `anchor` of its parent.
 GameObject& Box(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position, Vec2 size);
 // A rectangle covering its parent, `margin` in from every edge.
@@ -43,6 +56,11 @@ Text& Label(GameObject& o, std::string text, float size, Vec4 color = kWhite, bo
 Button& MakeButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
                    Vec2 size, Vec4 color, const std::string& caption, float captionSize = 64.0f,
                    const std::string& captionName = "label");
+// Puts a small mark (the sprite, `side` reference pixels square) at the left end of `button` and moves
+// its caption (its first child) right to make room: "video" on buttons that play a video, "coin" on
+// those that cost money. The mark is named `name` and takes no pointer.
+void MarkButton(World& w, Button& button, const std::string& name, const std::string& sprite,
+                float side = 72.0f);
 // A button that is only its sprite, kept square inside its rectangle.
 Button& IconButton(World& w, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 position,
                    Vec2 size, Vec4 color, const std::string& sprite);

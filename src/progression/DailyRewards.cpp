@@ -1,5 +1,6 @@
 #include "progression/DailyRewards.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/AudioManager.h"
@@ -52,6 +53,7 @@ void DailyRewards::Start() {
   PlayerLoginInfo();
   CheckSevenDayLogin();
   CheckDailyReward();
+  ShowClaims();
 }
 
 // ============================================================================ the check at scene load
@@ -149,6 +151,25 @@ void DailyRewards::ClaimReward() {
   SetText(skinOrCashText, "CLAIMED");
   if (rewardDayCounter >= kLastDay) ResetVariables();
   rewardAvailable = false;
+  SetText(claimText, "CLAIMED");
+  ShowClaims();
+}
+
+void DailyRewards::ShowClaims() {
+  constexpr Vec4 kClaimedCell{0.80f, 0.92f, 0.80f, 1.0f};
+  constexpr Vec4 kClaimedInk{0.20f, 0.62f, 0.26f, 1.0f};
+  for (std::size_t i = 0; i < rewards.size() && static_cast<std::int32_t>(i) < claimedAmount; ++i) {
+    const Reward* cell = rewards[i].get();
+    if (!cell) continue;
+    if (auto* own = cell->gameObject().GetComponent<Image>()) own->color = kClaimedCell;
+    if (Text* caption = cell->amountText.get()) {
+      caption->text = "CLAIMED";
+      caption->color = kClaimedInk;
+      caption->fontSize = std::min(caption->fontSize, 36.0f);
+    }
+  }
+  if (Text* caption = claimText.get(); caption && caption->text != "CLAIMED")
+    caption->text = rewardAvailable ? "CLAIM" : "TOMORROW";
 }
 
 void DailyRewards::ResetVariables() {

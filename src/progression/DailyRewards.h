@@ -48,6 +48,7 @@ class DailyRewards : public Component {
 
   // ---- settings
   Handle<Button> claimButton;  // not interactable in the scene
+  Handle<Text> claimText;      // its caption: CLAIM, CLAIMED (this visit) or TOMORROW; may be none
   Handle<Button> closeButton;
   Handle<GameObject> panel;             // hidden in the scene
   std::vector<Handle<Reward>> rewards;  // the seven day cells, day one first
@@ -88,6 +89,8 @@ class DailyRewards : public Component {
   void StartCycle();
   void Grant(const DailyGift& gift);
   void PlayClick() const;
+  // The look of what is claimed: the claimed days' cells, and the claim button's caption.
+  void ShowClaims();
 };
 
 }  // namespace crumble

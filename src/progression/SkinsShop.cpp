@@ -115,7 +115,8 @@ void SkinsShop::GiveRandomSkin() {
 
 void SkinsShop::GiveRandomSkin(SkinType skinType) {
   if (!AnySkinLeft(skins)) return;
-  SetShown(panel, true);
+  // Only the NEW SKIN card, over the calendar: the shop's window would stack a third panel with a
+  // second close button on it.
   Grant(DrawSkinNotOwned(random(), skins, skinType));
 }
 

@@ -60,8 +60,9 @@ class SkinsShop : public Component {
   void GetMoney();
   // Equips the skin granted last and closes its window; the shop window stays open.
   void CloseRandomSkinPanel();
-  // The calendar's grant: shows the shop window (without building it) and a skin not owned of
-  // `skinType` if one is left, else of any rarity; nothing at all when every skin is owned.
+  // The calendar's grant: shows the random-skin window (over the calendar; the shop's own window stays
+  // closed) with a skin not owned of `skinType` if one is left, else of any rarity; nothing at all
+  // when every skin is owned.
   // Ownership is what is in memory: the catalogue's values plus what this scene has loaded or granted.
   void GiveRandomSkin(SkinType skinType);
 

@@ -129,6 +129,19 @@ void AdNetworkManager::ShowRewardedVideo() {
 
 // ============================================================================ [interstitial notifications]
 
+void AdNetworkManager::AdShown() {
+  showing_ = true;
+}
+
+void AdNetworkManager::AdGone() {
+  if (showing_) closedAt_ = world().time().realtimeAsDouble();
+  showing_ = false;
+}
+
+double AdNetworkManager::SecondsSinceAdClosed() const {
+  return world().time().realtimeAsDouble() - closedAt_;
+}
+
 void AdNetworkManager::OnInterstitialLoadedEvent(const std::string&) {}
 
 void AdNetworkManager::OnInterstitialLoadFailedEvent(const std::string&, AdError) {
@@ -136,15 +149,18 @@ void AdNetworkManager::OnInterstitialLoadFailedEvent(const std::string&, AdError
 }
 
 void AdNetworkManager::OnInterstitialDisplayFailedEvent(const std::string&, AdError) {
+  AdGone();
   LoadInterstitial();
 }
 
 void AdNetworkManager::OnInterstitialHiddenEvent(const std::string&) {
+  AdGone();
   if (InterstitialsManager::Instance) InterstitialsManager::Instance->OnInterstitialVideoWatched();
   LoadInterstitial();
 }
 
 void AdNetworkManager::OnInterstitialDisplayedEvent(const std::string&) {
+  AdShown();
   if (InterstitialsManager::Instance) InterstitialsManager::Instance->OnInterstitialVideoStarted();
 }
 
@@ -163,10 +179,12 @@ void AdNetworkManager::OnRewardedAdLoadFailedEvent(const std::string&, AdError) 
 }
 
 void AdNetworkManager::OnRewardedAdDisplayFailedEvent(const std::string&, AdError) {
+  AdGone();
   LoadRewardedAd();
 }
 
 void AdNetworkManager::OnRewardedAdDisplayedEvent(const std::string&) {
+  AdShown();
   if (AdvertisementManager::Instance) AdvertisementManager::Instance->OnRewardedVideoStarted();
 }
 
@@ -175,6 +193,7 @@ void AdNetworkManager::OnRewardedAdClickedEvent(const std::string&) {
 }
 
 void AdNetworkManager::OnRewardedAdHiddenEvent(const std::string&) {
+  AdGone();
   if (AdvertisementManager::Instance) AdvertisementManager::Instance->OnRewardedVideoWatched();
   LoadRewardedAd();
 }

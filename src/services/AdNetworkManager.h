@@ -49,7 +49,14 @@ class AdNetworkManager : public Component {
 
   [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
 
+  // Whether an ad of either unit covers the screen (from its displayed notification to its hidden one).
+  [[nodiscard]] bool AdShowing() const noexcept { return showing_; }
+  // Real seconds since the last ad left the screen; very large when none has yet.
+  [[nodiscard]] double SecondsSinceAdClosed() const;
+
  private:
+  void AdShown();
+  void AdGone();
   [[nodiscard]] AdMediationSdk* Sdk() const;
 
   // ---- interstitial notifications
@@ -69,6 +76,8 @@ class AdNetworkManager : public Component {
   void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const AdReward& reward);
 
   AdAccount account_;
+  bool showing_ = false;
+  double closedAt_ = -1e9;  // real time of the last ad's end
   Subscription initialized_;
   std::vector<Subscription> interstitialSubscriptions_;
   std::vector<Subscription> rewardedSubscriptions_;

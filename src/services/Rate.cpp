@@ -11,6 +11,7 @@
 #include "platform/services/AnalyticsServices.h"
 #include "platform/services/ApplicationIdentity.h"
 #include "platform/ui/Button.h"
+#include "services/AdNetworkManager.h"
 #include "services/AnalyticsManager.h"
 
 namespace crumble {
@@ -21,6 +22,8 @@ constexpr float kInitDelaySeconds = 0.1f;  // GameManager has loaded the profile
 constexpr std::int32_t kAskEvery = 3;      // finished rounds between two prompts
 constexpr const char* kRatedKey = "Rated";
 constexpr const char* kStoreAddress = "market://details?id=";
+constexpr const char* kAnsweredAtKey = "RateAnsweredAt";
+constexpr double kAfterAdSeconds = 1.0;  // real seconds between an advert's end and the prompt
 
 // Shows or hides a scene object; false when the reference is missing, which stops the handler.
 bool SetShown(const Handle<GameObject>& panel, bool shown) {
@@ -65,7 +68,34 @@ void Rate::Init() {
   const std::int32_t n = GameManager::Instance->SessionsCount();
   const PrefsStore* prefs = world().Service<PrefsStore>();
   const bool rated = prefs && prefs->GetInt(kRatedKey) != 0;
-  if (n != 0 && n % kAskEvery == 0 && !rated) ShowAskPanel();
+  const bool answered = prefs && prefs->HasKey(kAnsweredAtKey) && prefs->GetInt(kAnsweredAtKey) == n;
+  if (n != 0 && n % kAskEvery == 0 && !rated && !answered) StartSequence(AskWhenClear());
+}
+
+Sequence Rate::AskWhenClear() {
+  for (;;) {
+    const AdNetworkManager* ads = AdNetworkManager::Instance.get();
+    if (!ads) break;
+    if (ads->AdShowing()) {
+      co_await NextFrame();
+    } else if (const double since = ads->SecondsSinceAdClosed(); since < kAfterAdSeconds) {
+      co_await WaitRealtime(kAfterAdSeconds - since);
+    } else {
+      break;
+    }
+  }
+  ShowAskPanel();
+}
+
+void Rate::Dismiss() {
+  SetShown(askPanel, false);
+  SetShown(ratePanel, false);
+  RememberAnswer();
+}
+
+void Rate::RememberAnswer() {
+  if (auto* prefs = world().Service<PrefsStore>(); prefs && GameManager::Instance)
+    prefs->SetInt(kAnsweredAtKey, GameManager::Instance->SessionsCount());
 }
 
 void Rate::ShowAskPanel() {
@@ -73,6 +103,7 @@ void Rate::ShowAskPanel() {
 }
 
 void Rate::OnClickNo() {
+  RememberAnswer();
   SendEvent("AskRatePressed_NO");
   ReportRateResult("don't like");
   if (!SetShown(askPanel, false)) return;
@@ -110,6 +141,7 @@ void Rate::OnClickNever() {
 
 // The Later button reports "RateNeverPressed" and "never" but asks again three rounds later.
 void Rate::OnClickLater() {
+  RememberAnswer();
   SendEvent("RateNeverPressed");
   ReportRateResult("never");
   SetShown(ratePanel, false);

@@ -14,6 +14,10 @@
 // "market://details?id=<identifier>"); one that is missing is skipped, so the prompt still closes.
 // Units: seconds of game time (Init runs 0.1 s after the object first becomes active, once the
 // profile has been loaded by GameManager).
+// Not nagging: the prompt never opens over an advert; while one covers the screen it waits, and it
+// opens only a second after the advert has gone. Once answered (or put away with Back) it is not
+// asked again at the same count of finished rounds, so reloading the scene without playing (the
+// arena switch) does not bring it back: "RateAnsweredAt" (integer) keeps that count.
 #pragma once
 
 #include <memory>
@@ -44,6 +48,9 @@ class Rate : public Component {
   // Shows askPanel when SessionsCount is a non-zero multiple of 3 and "Rated" is 0.
   void Init();
   void ShowAskPanel();
+  // Back on the first question: puts the prompt away unanswered (no report), as an answer for the
+  // asking's sake.
+  void Dismiss();
   void OnClickNo();
   void OnClickYes();
   void OnClickRate();
@@ -62,6 +69,8 @@ class Rate : public Component {
   // "rate_us" with "show_reason" then "rate_result" = result.
   void ReportRateResult(const std::string& result);
   void SetRated();
+  void RememberAnswer();
+  Sequence AskWhenClear();
 };
 
 }  // namespace crumble

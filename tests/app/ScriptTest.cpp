@@ -3,12 +3,18 @@
 #include <sstream>
 
 #include "app/Script.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiKeys.h"
 #include "platform/ui/UiQuery.h"
+#include "platform/ui/WorldLabel.h"
 
 namespace crumble::app {
 namespace {
@@ -27,17 +33,22 @@ TEST_P(ScriptParseError, NamesTheLineAndTheProblem) {
   EXPECT_TRUE(parsed.steps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ScriptParseError,
-                         ::testing::Values(BadLine{"jump 3", "script:1: unknown step \"jump\""},
-                                           BadLine{"# intro\n\nwait x", "script:3: wait takes"},
-                                           BadLine{"wait -1", "script:1: wait takes"},
-                                           BadLine{"steer 2 0", "script:1: steer takes"},
-                                           BadLine{"steer 0.5", "script:1: steer takes"},
-                                           BadLine{"click", "script:1: click takes one PATH"},
-                                           BadLine{"click a b", "script:1: click takes one PATH"},
-                                           BadLine{"quit now", "script:1: quit takes nothing"},
-                                           BadLine{"focus", "script:1: focus takes lost or gained"},
-                                           BadLine{"focus away", "script:1: focus takes lost or gained"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptParseError,
+    ::testing::Values(
+        BadLine{"jump 3", "script:1: unknown step \"jump\""},
+        BadLine{"# intro\n\nwait x", "script:3: wait takes"}, BadLine{"wait -1", "script:1: wait takes"},
+        BadLine{"steer 2 0", "script:1: steer takes"}, BadLine{"steer 0.5", "script:1: steer takes"},
+        BadLine{"click", "script:1: click takes one PATH"},
+        BadLine{"click a b", "script:1: click takes one PATH"},
+        BadLine{"quit now", "script:1: quit takes nothing"}, BadLine{"size 1280", "script:1: size takes WxH"},
+        BadLine{"size 1280x720x2", "script:1: size takes WxH"},
+        BadLine{"size 32x32", "script:1: size takes WxH"}, BadLine{"key Space", "script:1: key takes one of"},
+        BadLine{"key escape", "script:1: key takes one of"},
+        BadLine{"expect-drawn", "script:1: expect-drawn takes one PATH"},
+        BadLine{"expect-on-screen a b", "script:1: expect-on-screen takes one PATH"},
+        BadLine{"focus", "script:1: focus takes lost or gained"},
+        BadLine{"focus away", "script:1: focus takes lost or gained"}));
 
 TEST(ScriptParse, KeepsTheRestOfTheLineAsTextAndSkipsComments) {
   const ParsedScript parsed =
@@ -150,6 +161,97 @@ INSTANTIATE_TEST_SUITE_P(
                  "script:1: expected Menu/label to read \"Hello\", found \"Other\""},
         FailCase{"click nameField", "script:1: expected a button at nameField, found an object without one"},
         FailCase{"expect-hidden openButton", "script:1: expected openButton hidden, found it visible"}));
+
+// What the screen shows: a canvas laid out for 1080x1920 at scale 1 (MatchWidthOrHeight of a screen
+// that size), a wide banner that fits a landscape screen only, a clear plate, a label, and a world
+// label in front of a camera and one behind it.
+class ScriptScreenTest : public ::testing::Test {
+ protected:
+  ScriptScreenTest() {
+    GameObject& root = world.CreateObject("Canvas");
+    root.AddComponent<Canvas>();
+    auto box = [&](const char* name, Vec2 at, Vec2 size) -> GameObject& {
+      GameObject& o = CreateUiObject(world, name, &root.transform());
+      auto* r = o.GetComponent<RectTransform>();
+      r->anchoredPosition = at;
+      r->sizeDelta = size;
+      return o;
+    };
+    box("banner", {0, 0}, {1400, 200}).AddComponent<Image>();
+    box("plate", {0, 300}, {400, 200}).AddComponent<Image>().SetAlpha(0.0f);
+    box("caption", {0, -300}, {400, 200}).AddComponent<Text>().text = "PLAY";
+    box("empty", {-600, 0}, {200, 200});
+    GameObject& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.transform().SetPosition(Vec3(0, 0, -10));  // looking along +z at the origin
+    GameObject& ahead = world.CreateObject("ahead");
+    ahead.AddComponent<WorldLabel>().text = "Ann";
+    GameObject& clear = world.CreateObject("clearLabel");
+    auto& label = clear.AddComponent<WorldLabel>();
+    label.text = "Bea";
+    label.color.w = 0.0f;
+    GameObject& behind = world.CreateObject("behind");
+    behind.AddComponent<WorldLabel>().text = "Cy";
+    behind.transform().SetPosition(Vec3(0, 0, -20));
+  }
+
+  std::string Run(const std::string& text) {
+    ParsedScript parsed = ParseScript(text);
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    ScriptDriver driver(world, std::move(parsed.steps), out, err);
+    for (int frames = 0; driver.Advance() && frames < 60; ++frames) world.Frame(1.0 / 60.0);
+    return err.str();
+  }
+
+  World world;
+  std::ostringstream out, err;
+};
+
+struct ScreenCase {
+  const char* script;
+  const char* message;  // "" when the script passes
+};
+
+class ScriptScreen : public ScriptScreenTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScriptScreen, ChecksWhatTheScreenShows) {
+  const std::string message = GetParam().message;
+  EXPECT_EQ(Run(GetParam().script), message.empty() ? "" : message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ScriptScreen,
+    ::testing::Values(
+        // 1080x1920 at scale 1: the banner is 160 pixels too wide on either side.
+        ScreenCase{
+            "size 1080x1920\nexpect-on-screen caption\nexpect-on-screen banner",
+            "script:3: expected banner wholly on a 1080x1920 screen, found it at (-160, 860) 1400x200"},
+        // 1920x1080: the canvas scale is 1 again (the two ratios' mean in log space), the banner fits.
+        ScreenCase{"size 1920x1080\nexpect-on-screen banner\nexpect-drawn banner\nexpect-drawn caption", ""},
+        ScreenCase{"size 1920x1080\nexpect-on-screen plate\nexpect-drawn plate",
+                   "script:3: expected plate drawn, found it fully transparent"},
+        ScreenCase{"size 1920x1080\nexpect-drawn empty",
+                   "script:2: expected empty drawn, found nothing there to draw"},
+        ScreenCase{"expect-drawn ahead\nexpect-on-screen clearLabel", ""},
+        ScreenCase{"expect-drawn clearLabel",
+                   "script:1: expected clearLabel drawn, found it fully transparent"},
+        ScreenCase{"expect-on-screen behind",
+                   "script:1: expected behind in front of the camera, found it behind"},
+        ScreenCase{"expect-on-screen Canvas/nothing",
+                   "script:1: expected an active object at Canvas/nothing, found none"}));
+
+TEST_F(ScriptScreenTest, KeysRaiseTheGamesRequestsAndNeedSomeoneListening) {
+  EXPECT_EQ(Run("key Escape"), "script:1: expected the game to listen for Escape, found no key listener\n");
+  err.str("");
+  auto& keys = world.AddService<UiKeys>(std::make_unique<UiKeys>());
+  int backs = 0, confirms = 0;
+  keys.onBack.AddListener([&] { ++backs; });
+  keys.onConfirm.AddListener([&] { ++confirms; });
+  EXPECT_EQ(Run("key Escape\nkey Back\nkey Enter\nkey F11\nquit"), "");
+  EXPECT_EQ(backs, 2);
+  EXPECT_EQ(confirms, 1);
+}
 
 }  // namespace
 }  // namespace crumble::app

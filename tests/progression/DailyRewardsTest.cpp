@@ -52,6 +52,11 @@ TEST_P(Calendar, OffersWhatTheDaysAllow) {
     EXPECT_EQ(log.Contains("Claimable"), offered);
     EXPECT_EQ(daily.IsRewardAvailable(), offered);
     EXPECT_EQ(daily.claimButton->interactable, offered);
+    EXPECT_EQ(daily.claimText->text, offered ? "CLAIM" : "TOMORROW") << "the claim button says what it does";
+    for (std::size_t day = 0; day < daily.rewards.size(); ++day)
+      EXPECT_EQ(daily.rewards[day]->amountText->text == "CLAIMED",
+                static_cast<std::int32_t>(day) < daily.claimedAmount)
+          << "day " << day + 1 << " of " << daily.claimedAmount << " claimed";
     if (offered) {
       EXPECT_EQ(daily.claimedAmount, load.offered);
       EXPECT_EQ(daily.amountText->text, daily.rewards.at(static_cast<std::size_t>(load.offered))->amount);
@@ -67,8 +72,12 @@ TEST_P(Calendar, OffersWhatTheDaysAllow) {
     EXPECT_EQ(daily.skinOrCashText->text, "CLAIMED");
     EXPECT_FALSE(daily.claimButton->interactable);
     EXPECT_FALSE(daily.IsRewardAvailable());
-    // A skin day opens the shop on the granted skin, unless every skin is owned.
+    EXPECT_EQ(daily.claimText->text, "CLAIMED");
+    EXPECT_EQ(daily.rewards.at(static_cast<std::size_t>(load.offered))->amountText->text, "CLAIMED");
+    // A skin day shows the granted skin over the calendar, unless every skin is owned; the shop's
+    // window stays closed.
     EXPECT_EQ(w.Shown("randomSkinPanel"), gift.skin.has_value() && !c.allSkinsOwned);
+    EXPECT_FALSE(w.Shown("SkinsPanelHorizontal/panel"));
     if (gift.skin && !c.allSkinsOwned) {
       EXPECT_EQ(SkinsPanelHorizontal::Instance->randomSkin->Type, *gift.skin);
     }
@@ -156,7 +165,7 @@ TEST(CalendarStore, TheGridSceneGrantsSkinDaysThroughTheGridShop) {
   w.Click("DailyRewards/claimButton");
   ASSERT_TRUE(SkinsPanel::Instance->randomSkin);
   EXPECT_EQ(SkinsPanel::Instance->randomSkin->Type, SkinType::Uncommon);
-  EXPECT_TRUE(w.Shown("SkinsPanel/panel"));
+  EXPECT_FALSE(w.Shown("SkinsPanel/panel")) << "only the NEW SKIN card shows over the calendar";
   EXPECT_TRUE(w.Shown("randomSkinPanel"));
   EXPECT_EQ(w.prefs.GetInt("DailyReward"), 2);
 }

@@ -49,9 +49,13 @@ TEST_P(GridShopBuy, PaysThePriceOnlyWhenTheMoneyReachesIt) {
   EXPECT_EQ(w.Shown("notEnoughCashImg"), !c.bought);
   if (!c.bought) {
     EXPECT_FLOAT_EQ(w.Get<Image>("notEnoughCashImg").alpha(), 1.0f);
+    w.Run(0.5);
+    EXPECT_FLOAT_EQ(w.Get<Text>("notEnoughCashImg/label").color.w, 1.0f)
+        << "the caption shows with its plate";
     w.Run(2.1);
     EXPECT_TRUE(w.Shown("notEnoughCashImg"));
     EXPECT_FLOAT_EQ(w.Get<Image>("notEnoughCashImg").alpha(), 0.0f);
+    EXPECT_FLOAT_EQ(w.Get<Text>("notEnoughCashImg/label").color.w, 0.0f) << "and fades with it";
   }
 }
 

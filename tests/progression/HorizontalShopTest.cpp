@@ -5,6 +5,8 @@
 #include <set>
 
 #include "ProgressionWorld.h"
+#include "platform/ui/DragArea.h"
+#include "platform/ui/RectTransform.h"
 #include "progression/SkinsItemHorizontal.h"
 
 namespace crumble::testing {
@@ -192,8 +194,8 @@ TEST_P(RarityGrant, GrantsANotOwnedSkinOfTheRarityElseOfAny) {
     ASSERT_TRUE(shop.randomSkin);
     EXPECT_TRUE(c.grantable.contains(shop.randomSkin->meshName)) << shop.randomSkin->meshName;
     EXPECT_TRUE(w.Shown("randomSkinPanel"));
-    // The shop window opens without being built: no cells yet behind the random-skin window.
-    EXPECT_TRUE(w.Shown("panel"));
+    // Only the random-skin window shows (over the calendar); the shop's stays closed and unbuilt.
+    EXPECT_FALSE(w.Shown("panel"));
     EXPECT_FALSE(shop.isInitialized);
     w.Click("niceButton");
     EXPECT_EQ(w.Equipped(), shop.randomSkin->meshName);
@@ -220,7 +222,6 @@ TEST(HorizontalShop, CellsBuiltAfterADailyGrantShowTheGrantedSkinOwned) {
   ASSERT_TRUE(granted);
   EXPECT_EQ(Shop().contentParent->transform().childCount(), 0u);
   w.Click("niceButton");
-  w.Click("SkinsPanelHorizontal/closeButton");
   w.Raise(EventKind::OPEN_SKINS);
   int owned = 0;
   for (const auto& item : Shop().skinItems) {
@@ -232,4 +233,24 @@ TEST(HorizontalShop, CellsBuiltAfterADailyGrantShowTheGrantedSkinOwned) {
 }
 
 }  // namespace
+// Dragging the strip's row moves the strip with the pointer, within the stops the arrows keep.
+TEST(HorizontalShop, DraggingTheRowScrollsTheStripWithinItsEnds) {
+  ProgressionWorld w;
+  w.Load();
+  w.Raise(EventKind::OPEN_SKINS);
+  RectTransform& strip = *Shop().contentParent;
+  DragArea& row = w.Get<DragArea>("stripView");
+  const float start = strip.anchoredPosition.x;
+  const float leftmost = start - (strip.sizeDelta.x - 1000.0f);
+  ASSERT_LT(leftmost, start - 300.0f) << "the catalogue fills more than the view";
+  struct Step {
+    float by;
+    float at;
+  } steps[] = {{-300.0f, start - 300.0f}, {100.0f, start - 200.0f}, {500.0f, start}, {-1e5f, leftmost}};
+  for (const Step& s : steps) {
+    row.Drag(Vec2(s.by, 7.0f), Vec2(1.0f));  // the vertical part moves nothing
+    EXPECT_FLOAT_EQ(strip.anchoredPosition.x, s.at) << "after a drag by " << s.by;
+  }
+}
+
 }  // namespace crumble::testing

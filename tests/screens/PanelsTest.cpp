@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiQuery.h"
 #include "screens/ScreensWorld.h"
 
 namespace crumble {
@@ -109,6 +111,30 @@ TEST_P(PanelTest, TheTriplingButtonClicksAndAsksForAVideoWithoutPaying) {
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelTest, ::testing::ValuesIn(kPanels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The panel's card and every button on it lie wholly inside windows of every shape and size.
+TEST_P(PanelTest, TheCardAndItsButtonsLieInsideEveryWindow) {
+  EndRound();
+  const GameObject* panel = FindByPath(w.world, Path("panel")).object();
+  ASSERT_TRUE(panel);
+  for (const Vec2 screen : {Vec2(540, 960), Vec2(720, 1280), Vec2(1280, 720), Vec2(1920, 1080),
+                            Vec2(2560, 1440), Vec2(800, 600), Vec2(1440, 2560)}) {
+    int checked = 0;
+    ForEachUiObject(w.world, screen, [&](GameObject& o, const UiPlacement& p) {
+      bool onPanel = false;
+      for (const Transform* t = o.transform().parent(); t && !onPanel; t = t->parent())
+        onPanel = &t->gameObject() == panel;
+      if (!onPanel || (!o.GetComponent<Button>() && o.name() != "card")) return;
+      ++checked;
+      const Rect& r = p.rect;
+      EXPECT_TRUE(r.position.x >= -0.5f && r.position.y >= -0.5f && r.max().x <= screen.x + 0.5f &&
+                  r.max().y <= screen.y + 0.5f)
+          << o.name() << " at " << r.position.x << ", " << r.position.y << " size " << r.size.x << "x"
+          << r.size.y << " on " << screen.x << "x" << screen.y;
+    });
+    EXPECT_GE(checked, 3) << "the card, CONTINUE and the tripling button";
+  }
+}
 
 TEST(PanelsOnePerRound, ADeathShowsOnlyTheLosePanel) {
   ScreensWorld w;

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DragArea.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -30,6 +31,9 @@ void PointerInput::Down(Vec2 position, Vec2 screenSize) {
     field->focused = false;  // the renderer that edits it commits the text when it sees this
     focused_.Reset();
   }
+  drag_ = HandleOf(hit.drag);
+  dragging_ = false;
+  downAt_ = last_ = position;
   if (hit.button && hit.button->clickable()) {
     pressed_ = HandleOf(hit.button);
     hit.button->pressed = true;
@@ -43,6 +47,19 @@ void PointerInput::Down(Vec2 position, Vec2 screenSize) {
 
 void PointerInput::Move(Vec2 position, Vec2 screenSize) {
   if (FloatingJoystick* stick = stick_.get()) stick->PointerDrag(position);
+  if (DragArea* area = drag_.get(); area && !stick_) {
+    if (!dragging_ && glm::length(position - downAt_) > kDragStart) {
+      dragging_ = true;
+      if (Button* button = pressed_.get()) button->pressed = false;
+      pressed_.Reset();  // a drag is no click
+    }
+    if (dragging_) {
+      const RectTransform* rect = area->gameObject().GetComponent<RectTransform>();
+      area->Drag(position - last_, rect ? rect->Place(screenSize).scale : Vec2(1.0f));
+      last_ = position;
+      return;
+    }
+  }
   if (Button* button = pressed_.get()) {
     const UiHit hit = UiHitTest(world_, position, screenSize);
     button->pressed = hit.button == button && button->clickable();
@@ -52,6 +69,8 @@ void PointerInput::Move(Vec2 position, Vec2 screenSize) {
 void PointerInput::Up(Vec2 position, Vec2 screenSize) {
   if (FloatingJoystick* stick = stick_.get()) stick->PointerUp();
   stick_.Reset();
+  drag_.Reset();
+  dragging_ = false;
   Button* button = pressed_.get();
   pressed_.Reset();
   if (!button) return;
@@ -63,6 +82,8 @@ void PointerInput::Up(Vec2 position, Vec2 screenSize) {
 void PointerInput::Cancel() {
   if (FloatingJoystick* stick = stick_.get()) stick->PointerUp();
   stick_.Reset();
+  drag_.Reset();
+  dragging_ = false;
   if (Button* button = pressed_.get()) button->pressed = false;
   pressed_.Reset();
 }

@@ -6,6 +6,8 @@
 // editable InputField takes the focus. A press anywhere else ends the editing of a focused field.
 // Steering keys (arrows and WASD), else a gamepad's stick, drive the joystick that is shown, unless
 // the pointer holds it.
+// A press inside a DragArea that moves more than kDragStart pixels becomes a drag of that area: a
+// button it went down on is let go without a click, and each later move drags the area.
 // Units: screen pixels, top-left origin, y down. Main thread; no SDL or GL here, so tests drive it.
 #pragma once
 
@@ -14,6 +16,7 @@
 
 namespace crumble {
 class Button;
+class DragArea;
 class FloatingJoystick;
 class InputField;
 class World;
@@ -36,6 +39,8 @@ struct SteerKeys {
 
 class PointerInput {
  public:
+  static constexpr float kDragStart = 12.0f;  // screen pixels a press moves before it is a drag
+
   explicit PointerInput(World& world) noexcept : world_(world) {}
 
   void Down(Vec2 position, Vec2 screenSize);
@@ -58,6 +63,10 @@ class PointerInput {
   Handle<FloatingJoystick> stick_;
   Handle<FloatingJoystick> keyStick_;  // the joystick the keys are steering, to let go of it
   Handle<InputField> focused_;
+  Handle<DragArea> drag_;  // the area under the press, until the release
+  bool dragging_ = false;
+  Vec2 last_{0.0f};  // where the press was at the last move
+  Vec2 downAt_{0.0f};
 };
 
 }  // namespace crumble::desktop

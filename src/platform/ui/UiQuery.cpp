@@ -5,6 +5,7 @@
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DragArea.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -40,7 +41,8 @@ void Walk(GameObject& o, const UiFrame& parentFrame, Vec2 screenSize,
 bool IsPointerTarget(const GameObject& o) {
   if (const Image* image = o.GetComponent<Image>(); image && image->enabled() && image->raycastTarget)
     return true;
-  return o.GetComponent<Button>() || o.GetComponent<InputField>() || o.GetComponent<FloatingJoystick>();
+  return o.GetComponent<Button>() || o.GetComponent<InputField>() || o.GetComponent<FloatingJoystick>() ||
+         o.GetComponent<DragArea>();
 }
 
 }  // namespace
@@ -87,6 +89,9 @@ UiHit UiHitTest(const World& world, Vec2 screenPos, Vec2 screenSize) {
   ForEachUiObject(world, screenSize, [&](GameObject& o, const UiPlacement& p) {
     if (IsPointerTarget(o) && p.rect.Contains(screenPos)) hit.target = &o;  // later draws on top
   });
+  for (const Transform* t = hit.target ? &hit.target->transform() : nullptr; t && !hit.drag; t = t->parent())
+    if (DragArea* area = t->gameObject().GetComponent<DragArea>(); area && area->isActiveAndEnabled())
+      hit.drag = area;
   for (const Transform* t = hit.target ? &hit.target->transform() : nullptr; t; t = t->parent()) {
     const GameObject& o = t->gameObject();
     Button* button = o.GetComponent<Button>();

@@ -20,6 +20,7 @@
 namespace crumble {
 
 class Button;
+class DragArea;
 class FloatingJoystick;
 class GameObject;
 class InputField;
@@ -55,12 +56,14 @@ void ForEachUiObject(const World& world, Vec2 screenSize,
 // (their rect is their touch area). From that target the nearest object upwards (itself included)
 // carrying a Button, InputField or FloatingJoystick handles the pointer; it is reported only when
 // it takes input (an interactable, enabled button...). A target with no handler still blocks what
-// lies under it, as a panel's background keeps clicks off the menu behind it.
+// lies under it, as a panel's background keeps clicks off the menu behind it. A DragArea is a
+// pointer target too; the nearest one from the target upwards is reported beside the handler.
 struct UiHit {
   GameObject* target = nullptr;  // the topmost pointer target, or null when the point hits no UI
   Button* button = nullptr;
   InputField* inputField = nullptr;
   FloatingJoystick* joystick = nullptr;
+  DragArea* drag = nullptr;  // the nearest enabled DragArea from the target upwards, whatever handles it
 };
 [[nodiscard]] UiHit UiHitTest(const World& world, Vec2 screenPos, Vec2 screenSize);
 

@@ -203,5 +203,22 @@ TEST_F(AdOverlayTest, WhileAnAdShowsTheGamesUiGetsNoPress) {
   EXPECT_TRUE(network.showing()->clicked) << "the press belongs to the ad";
 }
 
+// The close button and the click area lie inside every window, portrait or landscape, small or big,
+// and the close button stays big enough to hit.
+TEST(AdOverlayLayout, TheCloseButtonAndTheBodyLieInsideEveryWindow) {
+  for (const Vec2 screen : {Vec2(540, 960), Vec2(720, 1280), Vec2(1280, 720), Vec2(1920, 1080),
+                            Vec2(2560, 1440), Vec2(800, 600), Vec2(1440, 2560)}) {
+    const Rect close = AdOverlay::CloseButtonRect(screen), body = AdOverlay::BodyRect(screen);
+    for (const Rect& r : {close, body}) {
+      EXPECT_GE(r.position.x, 0.0f) << screen.x << "x" << screen.y;
+      EXPECT_GE(r.position.y, 0.0f) << screen.x << "x" << screen.y;
+      EXPECT_LE(r.max().x, screen.x) << screen.x << "x" << screen.y;
+      EXPECT_LE(r.max().y, screen.y) << screen.x << "x" << screen.y;
+    }
+    EXPECT_GE(close.size.x, 40.0f) << screen.x << "x" << screen.y;
+    EXPECT_LE(close.max().y, body.position.y) << "the close button sits in the top bar, off the click area";
+  }
+}
+
 }  // namespace
 }  // namespace crumble::desktop

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DragArea.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -61,6 +64,41 @@ TEST_F(PointerInputTest, AClickNeedsThePressAndTheReleaseOnTheButton) {
     EXPECT_EQ(clicks, c.clicks) << c.what;
     EXPECT_FALSE(button.pressed) << c.what;
   }
+}
+
+// A row that drags with a button on it: a short wobble is still a click, a longer move is a drag
+// that reports its offsets in reference pixels (y up) and clicks nothing.
+TEST_F(PointerInputTest, APressThatMovesFarEnoughDragsItsAreaInsteadOfClicking) {
+  GameObject& row = Widget("stripView", {270, 500}, 400);
+  std::vector<Vec2> drags;
+  row.AddComponent<DragArea>().onDrag.AddListener([&drags](Vec2 by) { drags.push_back(by); });
+  int clicks = 0;
+  GameObject& cell = CreateUiObject(world, "cell", &row.transform());
+  cell.GetComponent<RectTransform>()->sizeDelta = Vec2(200.0f);
+  cell.AddComponent<Image>();
+  cell.AddComponent<Button>().onClick.AddListener([&clicks] { ++clicks; });
+
+  input.Down({270, 500}, screen);
+  input.Move({276, 500}, screen);
+  input.Up({276, 500}, screen);
+  EXPECT_EQ(clicks, 1) << "a wobble under the drag distance is a click";
+  EXPECT_TRUE(drags.empty());
+
+  input.Down({270, 500}, screen);
+  input.Move({250, 505}, screen);
+  input.Move({240, 505}, screen);
+  EXPECT_FALSE(cell.GetComponent<Button>()->pressed) << "the drag lets go of the button";
+  input.Up({240, 505}, screen);
+  EXPECT_EQ(clicks, 1) << "a drag clicks nothing";
+  ASSERT_EQ(drags.size(), 2u);
+  EXPECT_EQ(drags[0], Vec2(-40.0f, -10.0f)) << "screen pixels are two reference pixels, y up";
+  EXPECT_EQ(drags[1], Vec2(-20.0f, 0.0f));
+
+  drags.clear();
+  input.Down({100, 900}, screen);  // outside the row
+  input.Move({20, 900}, screen);
+  input.Up({20, 900}, screen);
+  EXPECT_TRUE(drags.empty());
 }
 
 TEST_F(PointerInputTest, PressFeedbackFollowsThePointer) {
