@@ -121,6 +121,9 @@ LooksData LoadLooks(const std::filesystem::path& dataDir) {
   }
   l.defaultSkin = root["defaultSkin"].String();
   l.arrow = root["nameArrow"].Color();
+  const DataNode marker = root["playerMarker"];
+  l.markerBand = marker["band"].Color();
+  l.markerRim = marker["rim"].Color();
   return l;
 }
 

@@ -69,6 +69,7 @@ struct LooksData {
   };
   int zombieIndex = 11;
   Vec4 base{1.0f}, skin{1.0f}, zombieSkin{1.0f}, arrow{1.0f};
+  Vec4 markerBand{1.0f}, markerRim{0.0f, 0.0f, 0.0f, 1.0f};  // the ring at the player's feet
   std::vector<Look> hyperCasual;
   std::string stickmanMesh = "stickman";
   std::vector<Colour> stickman;  // white, red, green, orange
