@@ -26,6 +26,7 @@ struct Options {
   std::optional<std::int64_t> frames;
   bool autoplay = false;
   bool autoplayX3 = false;
+  bool autoplayWatch = false;
   std::optional<int> rounds;
   std::optional<double> adFill;     // 0..1
   std::optional<double> adLatency;  // seconds, >= 0

@@ -71,6 +71,7 @@ void Autopilot::Update() {
     playStarted_ = -1;
     panelSince_ = -1;
     triplingPressed_ = false;
+    watchPressed_ = false;
     continued_ = false;
   }
   switch (phase_) {
@@ -99,6 +100,14 @@ void Autopilot::Update() {
       GameObject* panel = EndPanel(win);
       if (!panel) break;
       if (panelSince_ < 0) panelSince_ = now;
+      if (pressWatch && !win && !watchPressed_) {
+        watchPressed_ = true;
+        if (Button* watch = ShownButton(world(), "Loose/watchBtn")) {
+          watch->Click();
+          panelSince_ = -1;  // the panel's time counts again from its return
+          break;
+        }
+      }
       if (pressTripling && !triplingPressed_) {
         if (Button* x3 = ShownButton(world(), win ? "Win/x3RewardButton" : "Loose/x3RewardBtn")) x3->Click();
         triplingPressed_ = true;
