@@ -49,6 +49,7 @@ void Name::SetName(const std::string& newName) {
   const Transform* parent = transform().parent();
   if (parent && parent->gameObject().CompareTag("Player")) {
     label->outlineColor = To8Bit(blueColor);
+    label->priority = 1;  // in a crowd of labels the player's own keeps its place
     if (arrow) {
       arrow->SetMaterial(blueArrowMaterial);
       arrow->SetEnabled(true);

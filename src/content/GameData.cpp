@@ -79,6 +79,7 @@ TuningData LoadTuning(const std::filesystem::path& dataDir) {
   const DataNode label = root["nameLabel"];
   t.playerLabelPosition = label["playerLocalPosition"].Vector3();
   t.labelFontSize = label["fontSize"].Float(0.01f, 10.0f);
+  t.labelMaxScreenHeight = label.FloatOr("maxScreenHeight", 0.0f, 0.0f, 1.0f);
   t.labelText = label["textColor"].Color();
   t.labelBlue = label["blue"].Color();
   t.labelPink = label["pink"].Color();

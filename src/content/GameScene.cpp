@@ -152,6 +152,7 @@ GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) 
     text.transform().SetLocalPosition(Vec3(0.0f, 0.3f, 0.0f));
     auto& label = text.AddComponent<WorldLabel>();
     label.fontSize = tuning.labelFontSize;
+    label.maxScreenHeight = tuning.labelMaxScreenHeight;
     label.color = tuning.labelText;
     auto& name = root.AddComponent<Name>();
     name.blueColor = tuning.labelBlue;
