@@ -231,15 +231,16 @@ void BuildWin(World& w, GameObject& canvas, const ScreenSettings& settings) {
   GameObject& panel = Layer(w, "panel", holder);
   win.panel = panel.handle();
 
-  GameObject& top = Box(w, "topCard", panel, {0.5f, 1.0f}, {0.0f, -380.0f}, {920.0f, 560.0f});
+  // From just under the screen's top edge, over the bots-left label that stays up after a win.
+  GameObject& top = Box(w, "topCard", panel, {0.5f, 1.0f}, {0.0f, -330.0f}, {920.0f, 620.0f});
   Fill(top, kCard, "ui/card");
-  GameObject& heading = Box(w, "title", top, {0.5f, 1.0f}, {0.0f, -120.0f}, {900.0f, 160.0f});
-  Label(heading, "YOU WIN!", 130.0f, {1.0f, 0.85f, 0.25f, 1.0f});
-  GameObject& crown = Box(w, "crownAnim", top, {0.5f, 1.0f}, {0.0f, 0.0f}, {200.0f, 140.0f});
+  GameObject& heading = Box(w, "title", top, {0.5f, 1.0f}, {0.0f, -215.0f}, {900.0f, 160.0f});
+  Label(heading, "YOU WIN!", 120.0f, {1.0f, 0.85f, 0.25f, 1.0f});
+  GameObject& crown = Box(w, "crownAnim", top, {0.5f, 1.0f}, {0.0f, -80.0f}, {170.0f, 120.0f});
   Fill(crown, kWhite, "ui/crown");
   win.crownAnim = HandleOf(crown.AddComponent<Animator>());
   crown.AddComponent<Crown>();  // pops up with a half turn when the panel fires "isWin"
-  BuildTrophyDisplay(w, top, {0.5f, 0.0f}, {0.0f, 200.0f});
+  BuildTrophyDisplay(w, top, {0.5f, 0.0f}, {0.0f, 190.0f});
 
   GameObject& bottom = Box(w, "bottomCard", panel, {0.5f, 0.0f}, {0.0f, 400.0f}, {920.0f, 700.0f});
   Fill(bottom, kCard, "ui/card");
