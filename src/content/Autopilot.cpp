@@ -101,6 +101,7 @@ void Autopilot::Update() {
       if (!panel) break;
       if (panelSince_ < 0) panelSince_ = now;
       if (pressWatch && !win && !watchPressed_) {
+        if (now - panelSince_ < continueDelay) break;  // the panel is read first
         watchPressed_ = true;
         if (Button* watch = ShownButton(world(), "Loose/watchBtn")) {
           watch->Click();

@@ -28,11 +28,16 @@ void SetPressable(const Handle<Button>& button, bool pressable) {
   if (Button* b = button.get()) b->interactable = pressable;
 }
 
-// A bot still in the round: not yet below the floor's death line.
-bool Standing(const GameObject& bot) {
+// A bot still in the round, not yet below the floor's death line.
+bool Alive(const GameObject& bot) {
   if (bot.destroyPending() || !bot.activeInHierarchy()) return false;
   const PlayerController* c = bot.GetComponent<PlayerController>();
   return c && !c->isDied;
+}
+
+// An alive bot on its feet: one falling is not followed down into the water.
+bool Standing(const GameObject& bot) {
+  return Alive(bot) && !bot.GetComponent<PlayerController>()->isFalling;
 }
 
 }  // namespace
@@ -88,7 +93,7 @@ void Loose::ShowPanel() {
   if (GameObject* p = panel.get()) p->SetActive(true);
   if (Button* b = x3RewardBtn.get()) b->gameObject().SetActive(true);
   if (Text* label = placeTxt.get()) label->text = place_ > 0 ? PlaceText(place_, field_) : "";
-  SetPressable(watchBtn, Leader(nullptr) != nullptr);
+  SetPressable(watchBtn, BotsManager::Instance && BotsManager::Instance->BotsLeft() > 0);
   SetShown(stopWatchBtn, false);
   if (!GameManager::Instance) return;
   GameManager::Instance->AddMoney(kPay);
@@ -163,14 +168,17 @@ Sequence Loose::Watch() {
   double winnerSince = -1;
   while (!stopWatching_) {
     GameObject* leader = Leader(followed.get());
-    if (!leader) break;
-    if (leader != followed.get()) {
+    if (leader && leader != followed.get()) {
       followed = leader->handle();
       if (follow) follow->Follow(*leader, kCameraBlendSeconds);
+    } else if (!leader && follow && follow->target) {
+      follow->target = {};  // every bot left is falling: the camera holds where it is
+      followed = {};
     }
     // The round is over when one bot or none is left; the last one standing is its winner.
     const BotsManager* roster = BotsManager::Instance.get();
-    if (!roster || roster->BotsLeft() <= 1) {
+    if (!roster || roster->BotsLeft() <= 0) break;
+    if (roster->BotsLeft() <= 1) {
       if (winnerSince < 0) winnerSince = time().timeAsDouble();
       if (time().timeAsDouble() - winnerSince >= kWinnerSeconds) break;
     }
@@ -178,8 +186,7 @@ Sequence Loose::Watch() {
   }
   watching_ = false;
   SetShown(stopWatchBtn, false);
-  SetPressable(watchBtn,
-               Leader(nullptr) != nullptr && BotsManager::Instance && BotsManager::Instance->BotsLeft() > 1);
+  SetPressable(watchBtn, BotsManager::Instance && BotsManager::Instance->BotsLeft() > 1);
   if (GameObject* p = panel.get()) p->SetActive(true);
 }
 

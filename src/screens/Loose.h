@@ -6,7 +6,8 @@
 // further tap does the same again, the first reload wins.
 //
 // WATCH hides the panel and lets the player follow the survivors: the camera follows the leading bot
-// (the one standing highest, kept while it holds its own) until one bot or none is left, stays on
+// (the one standing highest, kept while it holds its own; while every bot left is falling the camera
+// holds still) until one bot or none is left, stays on
 // the round's winner for a moment, then the panel comes back, paid once; stopWatchBtn brings it back
 // early. WATCH can be pressed while a bot is standing, and shows greyed once the round is over.
 // Sits on an object that stays enabled; the panel is a separate object, hidden until the death.
@@ -70,7 +71,7 @@ class Loose : public Component {
  private:
   Sequence Watch();
   // The bot to follow: the current one while it stands within kLeaderMargin of the highest, else the
-  // highest; null when no bot is standing.
+  // highest; null when no bot is on its feet (those falling are not followed into the water).
   [[nodiscard]] GameObject* Leader(GameObject* current) const;
   void ShowEarned();
 
