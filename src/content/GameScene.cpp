@@ -49,8 +49,6 @@
 namespace crumble::content {
 namespace {
 
-constexpr Quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
-
 // A tile object's turn: its local z points up, its local y towards world -z.
 Quat TileTurn() {
   return QuatFromEulerDegrees(Vec3(-90.0f, 0.0f, 0.0f));

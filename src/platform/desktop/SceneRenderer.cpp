@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -32,8 +31,6 @@ namespace crumble::desktop {
 // [SECTION] Shaders
 // ---------------------------------------------------------------------------------------------
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // The world frame is left-handed and the camera's view matrix mirrors it (Camera.h), so faces that
 // are counter-clockwise from outside in world terms reach the screen clockwise.

@@ -13,15 +13,18 @@ namespace {
 std::size_t gAllocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The replacements stay out of line: inlined into a caller, GCC's -O3 pairs the malloc inside new with
+// the delete (or the free inside delete with the new) and reports a mismatch, although a replaced
+// new/delete pair built on malloc/free is exactly right.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++gAllocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 

@@ -1,0 +1,17 @@
+// The loops between the game's folders that are still to be broken. Each one goes from this list in
+// the change that breaks it; a new loop fails the check.
+#pragma once
+
+#include <set>
+
+#include "Layering.h"
+
+namespace layering {
+
+inline std::set<Cycle> KnownCycles() {
+  return {
+      {"arena", "bots", "core", "progression", "screens", "services"},
+  };
+}
+
+}  // namespace layering
