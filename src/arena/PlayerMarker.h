@@ -13,8 +13,8 @@ namespace crumble {
 class PlayerMarker final : public Component {
  public:
   // ---- settings
-  float pulse = 0.08f;          // how far the ring grows and shrinks, a share of its size
-  float pulseSeconds = 1.2f;    // one breath, game seconds
+  float pulse = 0.08f;        // how far the ring grows and shrinks, a share of its size
+  float pulseSeconds = 1.2f;  // one breath, game seconds
 
   // Heard on ON_DIED: the marker's object is hidden.
   void Hide();

@@ -71,10 +71,17 @@ std::string Loose::PlaceText(int place, int field) {
   const char* suffix = "th";
   if (tens < 11 || tens > 13) {
     switch (place % 10) {
-      case 1: suffix = "st"; break;
-      case 2: suffix = "nd"; break;
-      case 3: suffix = "rd"; break;
-      default: break;
+      case 1:
+        suffix = "st";
+        break;
+      case 2:
+        suffix = "nd";
+        break;
+      case 3:
+        suffix = "rd";
+        break;
+      default:
+        break;
     }
   }
   return std::to_string(place) + suffix + " of " + std::to_string(field);
@@ -155,7 +162,8 @@ GameObject* Loose::Leader(GameObject* current) const {
   world().FindGameObjectsWithTag("Bot", bots);
   GameObject* best = nullptr;
   for (GameObject* bot : bots)
-    if (Standing(*bot) && (!best || bot->transform().position().y > best->transform().position().y)) best = bot;
+    if (Standing(*bot) && (!best || bot->transform().position().y > best->transform().position().y))
+      best = bot;
   if (best && current && current != best && Standing(*current) &&
       current->transform().position().y > best->transform().position().y - kLeaderMargin)
     return current;

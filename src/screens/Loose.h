@@ -34,8 +34,8 @@ class Loose : public Component {
   static constexpr int kGameScene = 1;
   static constexpr float kShowDelay = 1.0f;
   static constexpr float kReloadDelay = 1.0f;
-  static constexpr float kWinnerSeconds = 2.0f;    // on the last bot standing before the panel is back
-  static constexpr float kLeaderMargin = 1.5f;     // world units: how much higher another bot must stand
+  static constexpr float kWinnerSeconds = 2.0f;  // on the last bot standing before the panel is back
+  static constexpr float kLeaderMargin = 1.5f;   // world units: how much higher another bot must stand
   static constexpr float kCameraBlendSeconds = 0.6f;
 
   // ---- settings
@@ -44,9 +44,9 @@ class Loose : public Component {
   std::shared_ptr<AudioClip> buttonSfx;
   Handle<Button> x3RewardBtn;
   Handle<Text> moneyTxt;
-  Handle<Text> earnedTxt;     // optional: what this round paid, "+50"
-  Handle<Text> placeTxt;      // optional: "7th of 21"
-  Handle<Button> watchBtn;    // optional
+  Handle<Text> earnedTxt;       // optional: what this round paid, "+50"
+  Handle<Text> placeTxt;        // optional: "7th of 21"
+  Handle<Button> watchBtn;      // optional
   Handle<Button> stopWatchBtn;  // optional, shown while watching
 
   void ShowPanelWithDelay();

@@ -28,15 +28,15 @@ TEST_P(DeclutterTest, NoKeptLabelPrintsOverAnother) {
 
 INSTANTIATE_TEST_SUITE_P(
     Crowds, DeclutterTest,
-    ::testing::Values(
-        CrowdCase{"ApartBothStay", {At(0, 0, 5), At(200, 0, 9)}, {1, 1}},
-        CrowdCase{"TouchingBothStay", {At(0, 0, 5), At(100, 0, 9)}, {1, 1}},
-        CrowdCase{"OverlappingTheNearerWins", {At(0, 0, 9), At(40, 10, 5)}, {0, 1}},
-        CrowdCase{"PriorityBeatsNearness", {At(0, 0, 9, 1), At(40, 10, 5)}, {1, 0}},
-        // The middle one gives way to the nearest; the far one overlaps only the middle one, so it
-        // is clear of every label drawn and stays.
-        CrowdCase{"GivingWayFreesTheRoom", {At(0, 0, 1), At(80, 0, 2), At(160, 0, 3)}, {1, 0, 1}},
-        CrowdCase{"NoneIsNone", {}, {}}),
+    ::testing::Values(CrowdCase{"ApartBothStay", {At(0, 0, 5), At(200, 0, 9)}, {1, 1}},
+                      CrowdCase{"TouchingBothStay", {At(0, 0, 5), At(100, 0, 9)}, {1, 1}},
+                      CrowdCase{"OverlappingTheNearerWins", {At(0, 0, 9), At(40, 10, 5)}, {0, 1}},
+                      CrowdCase{"PriorityBeatsNearness", {At(0, 0, 9, 1), At(40, 10, 5)}, {1, 0}},
+                      // The middle one gives way to the nearest; the far one overlaps only the middle one, so
+                      // it is clear of every label drawn and stays.
+                      CrowdCase{
+                          "GivingWayFreesTheRoom", {At(0, 0, 1), At(80, 0, 2), At(160, 0, 3)}, {1, 0, 1}},
+                      CrowdCase{"NoneIsNone", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
