@@ -89,6 +89,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--autoplay", o.autoplay, "An autopilot plays round after round");
   cli.add_flag("--autoplay-x3", o.autoplayX3,
                "The autopilot also presses the tripling button and watches the video");
+  cli.add_flag("--autoplay-watch", o.autoplayWatch,
+               "After a loss the autopilot presses WATCH and follows the survivors before Continue");
   cli.add_option("--rounds", roundsText, "Stop after N finished rounds");
   CLI::Option* adFillOption =
       cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")->check(CLI::Range(0.0, 1.0));
@@ -202,7 +204,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (adFill >= 0) o.adFill = adFill;
   if (adLatency >= 0) o.adLatency = adLatency;
   if (quitAfter >= 0) o.quitAfter = quitAfter;
-  if (o.autoplayX3) o.autoplay = true;
+  if (o.autoplayX3 || o.autoplayWatch) o.autoplay = true;
   return result;
 }
 

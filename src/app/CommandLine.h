@@ -29,6 +29,7 @@ struct Options {
   bool autoplay = false;
   bool autoplayX3 = false;
   bool debug = false;
+  bool autoplayWatch = false;
   std::optional<int> rounds;
   std::optional<double> adFill;     // 0..1
   std::optional<double> adLatency;  // seconds, >= 0

@@ -293,6 +293,7 @@ int main(int argc, char** argv) {
     world.DontDestroyOnLoad(pilot.gameObject());
     pilot.hexMask = 1u << content::kHexLayer;
     pilot.pressTripling = options.autoplayX3;
+    pilot.pressWatch = options.autoplayWatch;
     // In a window somebody is watching: the end panel stays up long enough to be read.
     if (desktop && !options.benchmarkFrames) pilot.continueDelay = 2.5f;
     pilot.onRoundFinished = [&](const content::RoundResult& r) {

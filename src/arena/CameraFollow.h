@@ -2,6 +2,8 @@
 // without turning it. The character names itself as the target when it first becomes active; a
 // search by the tag "Player" 1 s after the camera's creation picks up one spawned at scene start.
 // When the target is destroyed the camera stays where it was. Disabled on a win (GameManager).
+// Follow glides to a new target over a few seconds of game time instead of jumping (watching the
+// survivors after a loss); SetTarget jumps.
 #pragma once
 
 #include <span>
@@ -20,13 +22,21 @@ class CameraFollow : public Component {
 
   Handle<GameObject> target;
 
-  void SetTarget(Transform& t) { target = t.gameObject().handle(); }
+  void SetTarget(Transform& t) {
+    target = t.gameObject().handle();
+    blendLeft_ = 0.0f;
+  }
+  // Follows `t`, moving from where the camera is now to its place behind `t` over `blendSeconds`.
+  void Follow(GameObject& t, float blendSeconds);
   // Run as the delayed call "FindTarget": the object tagged "Player", if any; else the target stays.
   void FindTarget();
 
   void Start() override;
   void Update() override;
   [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
+
+ private:
+  float blendLeft_ = 0.0f, blendSeconds_ = 0.0f;
 };
 
 }  // namespace crumble

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/GameManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/World.h"
@@ -16,7 +17,15 @@ Vec4 Name::To8Bit(Vec4 c) noexcept {
 }
 
 void Name::Awake() {
-  if (!nameText) nameText = HandleOf(gameObject().GetComponentInChildren<WorldLabel>(true));
+  if (nameText) return;
+  nameText = HandleOf(gameObject().GetComponentInChildren<WorldLabel>(true));
+  // A template that made its text clear still shows it in white when the switch is on.
+  if (const WorldLabel* label = nameText.get(); label && label->color.w > 0.0f) shownColor = label->color;
+}
+
+void Name::ShowText(bool shown) {
+  if (!nameText) Awake();
+  if (WorldLabel* label = nameText.get()) label->color = shown ? shownColor : Vec4(0.0f);
 }
 
 void Name::Start() {
@@ -35,10 +44,12 @@ void Name::SetName(const std::string& newName) {
   WorldLabel* label = nameText.get();
   if (!label) return;
   label->text = newName;
+  ShowText(!GameManager::Instance || GameManager::Instance->NamesOn());
   auto* arrow = gameObject().GetComponent<MeshRenderer>();
   const Transform* parent = transform().parent();
   if (parent && parent->gameObject().CompareTag("Player")) {
     label->outlineColor = To8Bit(blueColor);
+    label->priority = 1;  // in a crowd of labels the player's own keeps its place
     if (arrow) {
       arrow->SetMaterial(blueArrowMaterial);
       arrow->SetEnabled(true);

@@ -3,6 +3,9 @@
 // with the main camera every frame after the updates, so the text always faces the screen.
 // The label object is a child of its character, tagged "Name"; it carries the arrow's MeshRenderer,
 // and the text is the first WorldLabel on it or its children.
+// The names switch shows and hides the text (ShowText): shown, it has the colour the label template
+// gave it; hidden, it is clear, which hides its outline too. A label takes the switch's state when
+// it is named, so the player's label and the bots' always agree with the switch.
 #pragma once
 
 #include <string>
@@ -25,8 +28,11 @@ class Name : public Component {
 
   Handle<WorldLabel> nameText;
   Handle<GameObject> cameraTransformCashe;  // the main camera, cached when first active
+  Vec4 shownColor{1.0f};  // the text's colour while shown: the template's, read when first found
 
   void SetName(const std::string& newName);
+  // The text in its template colour, or clear. Works before Awake too.
+  void ShowText(bool shown);
 
   void Awake() override;
   void Start() override;

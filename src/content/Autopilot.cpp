@@ -73,6 +73,7 @@ void Autopilot::Update() {
     playStarted_ = -1;
     panelSince_ = -1;
     triplingPressed_ = false;
+    watchPressed_ = false;
     continued_ = false;
     capped_ = false;
   }
@@ -106,6 +107,15 @@ void Autopilot::Update() {
       GameObject* panel = EndPanel(win);
       if (!panel) break;
       if (panelSince_ < 0) panelSince_ = now;
+      if (pressWatch && !win && !watchPressed_) {
+        if (now - panelSince_ < continueDelay) break;  // the panel is read first
+        watchPressed_ = true;
+        if (Button* watch = ShownButton(world(), "Loose/watchBtn")) {
+          watch->Click();
+          panelSince_ = -1;  // the panel's time counts again from its return
+          break;
+        }
+      }
       if (pressTripling && !triplingPressed_) {
         if (Button* x3 = ShownButton(world(), win ? "Win/x3RewardButton" : "Loose/x3RewardBtn")) x3->Click();
         triplingPressed_ = true;

@@ -10,7 +10,8 @@
 // stops in its middle. Units: world units, seconds of game time.
 // Each finished round is reported once, as it presses Continue, through onRoundFinished.
 // An advert of the local ad network that shows up is watched to its end; with pressTripling it also
-// presses the end panel's tripling button first and waits for the video's reward.
+// presses the end panel's tripling button first and waits for the video's reward; with pressWatch,
+// after a loss it first presses WATCH and waits for the panel to come back at the round's end.
 // Not here: printing the round lines (the app).
 #pragma once
 
@@ -51,6 +52,7 @@ class Autopilot : public Component {
   float pressDelay = 0.8f;      // wait after a scene load before pressing start (the menu settles)
   float continueDelay = 0.5f;   // wait after the end panel has paid before pressing Continue
   bool pressTripling = false;   // press the tripling button on the end panel first
+  bool pressWatch = false;      // after a loss, watch the survivors to the end before Continue
   Vec2 arenaMiddle{6.96f, 6.14f};
   // A round still going after this many seconds of play (tuning that keeps everyone standing) is
   // ended as a loss, with one warning line, so that a tool driving the game never hangs.
@@ -85,6 +87,7 @@ class Autopilot : public Component {
   Handle<GameObject> target_;
   double targetCrumbleSeen_ = -1;
   bool triplingPressed_ = false;
+  bool watchPressed_ = false;
   bool continued_ = false;
   bool capped_ = false;  // this round was ended by roundCapSeconds
   int rounds_ = 0;

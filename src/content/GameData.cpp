@@ -80,6 +80,7 @@ TuningData LoadTuning(const std::filesystem::path& dataDir) {
   const DataNode label = root["nameLabel"];
   t.playerLabelPosition = label["playerLocalPosition"].Vector3();
   t.labelFontSize = label["fontSize"].Float(0.01f, 10.0f);
+  t.labelMaxScreenHeight = label.FloatOr("maxScreenHeight", 0.0f, 0.0f, 1.0f);
   t.labelText = label["textColor"].Color();
   t.labelBlue = label["blue"].Color();
   t.labelPink = label["pink"].Color();
@@ -122,6 +123,9 @@ LooksData LoadLooks(const std::filesystem::path& dataDir) {
   }
   l.defaultSkin = root["defaultSkin"].String();
   l.arrow = root["nameArrow"].Color();
+  const DataNode marker = root["playerMarker"];
+  l.markerBand = marker["band"].Color();
+  l.markerRim = marker["rim"].Color();
   return l;
 }
 

@@ -55,6 +55,7 @@ struct TuningData {
   Vec4 background{0.6f, 0.85f, 0.96f, 1.0f};
   Vec3 playerLabelPosition{0.0f, 1.15f, 0.0f};
   float labelFontSize = 0.42f;
+  float labelMaxScreenHeight = 0.0f;  // a share of the screen's height; 0: no cap
   Vec4 labelText{1.0f}, labelBlue{0.16f, 0.47f, 1.0f, 1.0f}, labelPink{1.0f, 0.31f, 0.64f, 1.0f};
 };
 
@@ -69,6 +70,7 @@ struct LooksData {
   };
   int zombieIndex = 11;
   Vec4 base{1.0f}, skin{1.0f}, zombieSkin{1.0f}, arrow{1.0f};
+  Vec4 markerBand{1.0f}, markerRim{0.0f, 0.0f, 0.0f, 1.0f};  // the ring at the player's feet
   std::vector<Look> hyperCasual;
   std::string stickmanMesh = "stickman";
   std::vector<Colour> stickman;  // white, red, green, orange

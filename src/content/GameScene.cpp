@@ -19,6 +19,7 @@
 #include "arena/Name.h"
 #include "arena/PlayerController.h"
 #include "arena/PlayerInput.h"
+#include "arena/PlayerMarker.h"
 #include "content/Bodies.h"
 #include "content/GameSetup.h"
 #include "content/PathArenaContent.h"
@@ -70,6 +71,22 @@ ParticleSystem& AddEffect(GameObject& o, const char* kind, float seconds, bool l
   fx.playOnEnable = playOnEnable;
   fx.destroyWhenDone = destroyWhenDone;
   return fx;
+}
+
+// The player's marker: a ring at the feet, its dark rim under its bright band (a little higher, so
+// the band draws over the rim), above the tile under the feet and the character's shadow.
+void AddPlayerMarker(GameObject& root, const CharacterLooks& looks, const TuningData& tuning) {
+  World& world = root.world();
+  GameObject& marker = world.CreateObject("playerMarker", &root.transform());
+  marker.transform().SetLocalPosition(Vec3(0.0f, -tuning.moverHeight * 0.5f + 0.03f, 0.0f));
+  marker.AddComponent<PlayerMarker>();
+  GameObject& rim = world.CreateObject("markerRim", &marker.transform());
+  rim.AddComponent<MeshFilter>().mesh = looks.markerRimMesh;
+  rim.AddComponent<MeshRenderer>().materials = {looks.markerRim};
+  GameObject& band = world.CreateObject("markerBand", &marker.transform());
+  band.transform().SetLocalPosition(Vec3(0.0f, 0.01f, 0.0f));
+  band.AddComponent<MeshFilter>().mesh = looks.markerBandMesh;
+  band.AddComponent<MeshRenderer>().materials = {looks.markerBand};
 }
 
 // A camera rotation that looks from `offset` back at the point it is offset from.
@@ -141,6 +158,7 @@ GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) 
     text.transform().SetLocalPosition(Vec3(0.0f, 0.3f, 0.0f));
     auto& label = text.AddComponent<WorldLabel>();
     label.fontSize = tuning.labelFontSize;
+    label.maxScreenHeight = tuning.labelMaxScreenHeight;
     label.color = tuning.labelText;
     auto& name = root.AddComponent<Name>();
     name.blueColor = tuning.labelBlue;
@@ -194,6 +212,7 @@ GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) 
         controller.landEffectPrefab = t.landDust;
         controller.flyingEffectPrefab = t.fallTrail;
         root.AddComponent<PlayerInput>();
+        AddPlayerMarker(root, c.characters, tuning);
       }
     });
   };

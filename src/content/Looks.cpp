@@ -41,7 +41,12 @@ CharacterLooks MakeCharacterLooks(const LooksData& looks) {
   for (const auto& c : looks.stickman) l.stickmanColours.push_back(MakeMaterial(c.name, c.color));
   l.arrowBlue = MakeMaterial("ArrowBlue", looks.arrow);
   l.arrowPlain = MakeMaterial("ArrowPlain", Vec4(0.85f, 0.85f, 0.85f, 1.0f));
-  l.arrow = MakeMesh("Arrow", "arrow", {{"size", 0.22f}});
+  l.arrow = MakeMesh("Arrow", "arrow", {{"size", 0.3f}});
+  // Around a character's feet (its capsule is 0.3 in radius), wide enough to show past the body.
+  l.markerBand = MakeMaterial("MarkerBand", looks.markerBand);
+  l.markerRim = MakeMaterial("MarkerRim", looks.markerRim);
+  l.markerBandMesh = MakeMesh("MarkerBand", "ring", {{"radius", 0.62f}, {"inner", 0.46f}});
+  l.markerRimMesh = MakeMesh("MarkerRim", "ring", {{"radius", 0.72f}, {"inner", 0.38f}});
   return l;
 }
 

@@ -30,6 +30,8 @@ struct CharacterLooks {
   std::vector<MaterialRef> stickmanColours;  // white, red, green, orange
   MaterialRef arrowBlue, arrowPlain;
   MeshRef arrow;
+  MaterialRef markerBand, markerRim;  // the player's ring: a bright band on a wider dark rim
+  MeshRef markerBandMesh, markerRimMesh;
 };
 
 [[nodiscard]] ArenaLooks MakeArenaLooks(const ArenaData& arena);

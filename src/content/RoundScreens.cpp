@@ -1,6 +1,7 @@
 #include "content/RoundScreens.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "arena/Crown.h"
@@ -39,10 +40,12 @@ namespace {
 constexpr Vec2 kIcon{150.0f, 150.0f};  // the menu's round switches
 
 // The tripling button of the end panels: it plays a video, so it carries the video mark left of its
-// caption.
-Button& TriplingButton(World& w, const char* name, GameObject& panel) {
-  Button& b = MakeButton(w, name, panel, {0.5f, 0.5f}, {0.0f, -310.0f}, {560.0f, 160.0f}, kOrange,
-                         "x3 REWARD", 64.0f);
+// caption, which says what the video adds to the round's pay ("+200"), not a multiplier that reads
+// as the total.
+Button& TriplingButton(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position,
+                       std::int32_t adds) {
+  Button& b = MakeButton(w, name, parent, anchor, position, {560.0f, 150.0f}, kOrange,
+                         "+" + std::to_string(adds), 72.0f);
   // The caption moves right to make room for the mark.
   GameObject& caption = b.gameObject().transform().GetChild(0).gameObject();
   caption.GetComponent<RectTransform>()->anchoredPosition = {40.0f, 0.0f};
@@ -146,7 +149,7 @@ void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, Roun
 
   GameObject& gamePanel = Layer(w, "gamePanel", canvas);
   GameObject& counter = Box(w, "botsCounter", gamePanel, {0.5f, 1.0f}, {0.0f, -130.0f}, {420.0f, 130.0f});
-  Fill(counter, kShade, "ui/pill");
+  Fill(counter, {kShade.x, kShade.y, kShade.z, 0.85f}, "ui/pill");  // the world does not show through
   GameObject& skull = Box(w, "skull", counter, {0.0f, 0.5f}, {70.0f, 0.0f}, {90.0f, 90.0f});
   Fill(skull, kWhite, "ui/bot");
   GameObject& count = Box(w, "botsCountText", counter, {0.5f, 0.5f}, {40.0f, 0.0f}, {260.0f, 120.0f});
@@ -174,18 +177,9 @@ void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, Roun
 
 // ============================================================================ [panels]
 
-GameObject& PanelCard(World& w, GameObject& holder, const char* title, Vec4 titleColor) {
-  GameObject& panel = Layer(w, "panel", holder);
-  Fill(panel, kShade, "");
-  GameObject& card = Box(w, "card", panel, {0.5f, 0.5f}, {0.0f, 60.0f}, {920.0f, 1240.0f});
-  Fill(card, kCard, "ui/card");
-  GameObject& heading = Box(w, "title", panel, {0.5f, 0.5f}, {0.0f, 560.0f}, {900.0f, 200.0f});
-  Label(heading, title, 140.0f, titleColor);
-  return panel;
-}
-
-Text& PanelMoney(World& w, GameObject& panel, const char* name) {
-  GameObject& box = Box(w, "moneyBox", panel, {0.5f, 0.5f}, {0.0f, -135.0f}, {460.0f, 120.0f});
+// The money pill: the player's whole total, with the coin.
+Text& MoneyPill(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 position) {
+  GameObject& box = Box(w, "moneyBox", parent, anchor, position, {460.0f, 120.0f});
   Fill(box, kShade, "ui/pill");
   GameObject& coin = Box(w, "coin", box, {0.0f, 0.5f}, {60.0f, 0.0f}, {84.0f, 84.0f});
   Fill(coin, kWhite, "ui/coin");
@@ -193,8 +187,14 @@ Text& PanelMoney(World& w, GameObject& panel, const char* name) {
   return Label(text, "0", 70.0f);
 }
 
-void BuildTrophyDisplay(World& w, GameObject& panel) {
-  GameObject& holder = Box(w, "Rank", panel, {0.5f, 0.5f}, {0.0f, 170.0f}, {860.0f, 360.0f});
+// What this round paid, over the total: "+100", green.
+Text& EarnedLine(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 position) {
+  GameObject& box = Box(w, name, parent, anchor, position, {820.0f, 100.0f});
+  return Label(box, "+0", 80.0f, kGreen);
+}
+
+void BuildTrophyDisplay(World& w, GameObject& parent, Vec2 anchor, Vec2 position) {
+  GameObject& holder = Box(w, "Rank", parent, anchor, position, {860.0f, 360.0f});
   Rank& rank = holder.AddComponent<Rank>();
   GameObject& start = Box(w, "startTrophy", holder, {0.0f, 0.5f}, {90.0f, 40.0f}, {160.0f, 160.0f});
   rank.startTrophy = HandleOf(Fill(start, kWhite, "ui/trophy_bronze"));
@@ -227,37 +227,68 @@ void BuildTrophyDisplay(World& w, GameObject& panel) {
   }
 }
 
+// The win panel leaves the middle of the screen to the dancing character: a card at the top with
+// the title, the crown and the trophy display, a card at the bottom with the pay and the buttons,
+// each held to its edge, and no shade over the scene.
 void BuildWin(World& w, GameObject& canvas, const ScreenSettings& settings) {
   GameObject& holder = Layer(w, "Win", canvas);
   Win& win = holder.AddComponent<Win>();
-  GameObject& panel = PanelCard(w, holder, "YOU WIN!", {1.0f, 0.85f, 0.25f, 1.0f});
+  GameObject& panel = Layer(w, "panel", holder);
   win.panel = panel.handle();
-  GameObject& crown = Box(w, "crownAnim", panel, {0.5f, 0.5f}, {0.0f, 420.0f}, {200.0f, 140.0f});
+
+  // From just under the screen's top edge, over the bots-left label that stays up after a win.
+  GameObject& top = Box(w, "topCard", panel, {0.5f, 1.0f}, {0.0f, -330.0f}, {920.0f, 620.0f});
+  Fill(top, kCard, "ui/card");
+  GameObject& heading = Box(w, "title", top, {0.5f, 1.0f}, {0.0f, -215.0f}, {900.0f, 160.0f});
+  Label(heading, "YOU WIN!", 120.0f, {1.0f, 0.85f, 0.25f, 1.0f});
+  GameObject& crown = Box(w, "crownAnim", top, {0.5f, 1.0f}, {0.0f, -80.0f}, {170.0f, 120.0f});
   Fill(crown, kWhite, "ui/crown");
   win.crownAnim = HandleOf(crown.AddComponent<Animator>());
   crown.AddComponent<Crown>();  // pops up with a half turn when the panel fires "isWin"
-  BuildTrophyDisplay(w, panel);
-  win.moneyText = HandleOf(PanelMoney(w, panel, "moneyText"));
-  win.x3RewardButton = HandleOf(TriplingButton(w, "x3RewardButton", panel));
-  win.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {0.0f, -470.0f},
-                                        {560.0f, 150.0f}, kGreen, "CONTINUE", 64.0f));
+  BuildTrophyDisplay(w, top, {0.5f, 0.0f}, {0.0f, 190.0f});
+
+  GameObject& bottom = Box(w, "bottomCard", panel, {0.5f, 0.0f}, {0.0f, 400.0f}, {920.0f, 700.0f});
+  Fill(bottom, kCard, "ui/card");
+  win.earnedTxt = HandleOf(EarnedLine(w, bottom, "earnedTxt", {0.5f, 1.0f}, {0.0f, -70.0f}));
+  win.moneyText = HandleOf(MoneyPill(w, bottom, "moneyText", {0.5f, 1.0f}, {0.0f, -190.0f}));
+  win.x3RewardButton =
+      HandleOf(TriplingButton(w, "x3RewardButton", bottom, {0.5f, 0.0f}, {0.0f, 280.0f}, Win::kTripledExtra));
+  win.continueBtn = HandleOf(MakeButton(w, "continueBtn", bottom, {0.5f, 0.0f}, {0.0f, 90.0f},
+                                        {560.0f, 140.0f}, kGreen, "CONTINUE", 64.0f));
   win.buttonSfx = settings.sounds.button;
   panel.SetActive(false);
 }
 
+// The lose panel: the place the player made, the pay, the tripling video, and WATCH beside CONTINUE
+// to follow the survivors (with BACK on screen meanwhile).
 void BuildLoose(World& w, GameObject& canvas, const ScreenSettings& settings) {
   GameObject& holder = Layer(w, "Loose", canvas);
   Loose& loose = holder.AddComponent<Loose>();
-  GameObject& panel = PanelCard(w, holder, "YOU LOSE", {1.0f, 0.45f, 0.45f, 1.0f});
+  GameObject& panel = Layer(w, "panel", holder);
+  Fill(panel, kShade, "");
   loose.panel = panel.handle();
-  GameObject& face = Box(w, "face", panel, {0.5f, 0.5f}, {0.0f, 220.0f}, {300.0f, 300.0f});
+  GameObject& card = Box(w, "card", panel, {0.5f, 0.5f}, {0.0f, 60.0f}, {920.0f, 1240.0f});
+  Fill(card, kCard, "ui/card");
+  GameObject& heading = Box(w, "title", panel, {0.5f, 0.5f}, {0.0f, 560.0f}, {900.0f, 200.0f});
+  Label(heading, "YOU LOSE", 140.0f, {1.0f, 0.45f, 0.45f, 1.0f});
+  GameObject& place = Box(w, "placeTxt", panel, {0.5f, 0.5f}, {0.0f, 420.0f}, {820.0f, 110.0f});
+  loose.placeTxt = HandleOf(Label(place, "", 90.0f, kInk, false));
+  GameObject& face = Box(w, "face", panel, {0.5f, 0.5f}, {0.0f, 220.0f}, {260.0f, 260.0f});
   Fill(face, kWhite, "ui/splash");
-  loose.moneyTxt = HandleOf(PanelMoney(w, panel, "moneyTxt"));
-  loose.x3RewardBtn = HandleOf(TriplingButton(w, "x3RewardBtn", panel));
-  loose.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {0.0f, -470.0f},
-                                          {560.0f, 150.0f}, kGreen, "CONTINUE", 64.0f));
+  loose.earnedTxt = HandleOf(EarnedLine(w, panel, "earnedTxt", {0.5f, 0.5f}, {0.0f, 20.0f}));
+  loose.moneyTxt = HandleOf(MoneyPill(w, panel, "moneyTxt", {0.5f, 0.5f}, {0.0f, -110.0f}));
+  loose.x3RewardBtn =
+      HandleOf(TriplingButton(w, "x3RewardBtn", panel, {0.5f, 0.5f}, {0.0f, -290.0f}, Loose::kTripledExtra));
+  loose.watchBtn = HandleOf(MakeButton(w, "watchBtn", panel, {0.5f, 0.5f}, {-215.0f, -470.0f},
+                                       {400.0f, 140.0f}, kBlue, "WATCH", 60.0f));
+  loose.continueBtn = HandleOf(MakeButton(w, "continueBtn", panel, {0.5f, 0.5f}, {215.0f, -470.0f},
+                                          {400.0f, 140.0f}, kGreen, "CONTINUE", 60.0f));
   loose.buttonSfx = settings.sounds.button;
   panel.SetActive(false);
+  Button& stop = MakeButton(w, "stopWatchBtn", holder, {0.5f, 0.0f}, {0.0f, 170.0f}, {420.0f, 130.0f}, kShade,
+                            "BACK", 60.0f);
+  stop.gameObject().SetActive(false);
+  loose.stopWatchBtn = HandleOf(stop);
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
-// Loose: the lose panel. On ON_DIED it waits 1 s (game time), then shows the panel and its tripling
-// button, pays 50 and shows the money total. A watched tripling video (REWARD_TRIPLED_ON_LOOSE) adds
-// 100 and hides the tripling button. Continue plays the click, asks for an interstitial ("loose")
-// and reloads the game scene 1 s later; every further tap does the same again, the first reload wins.
+// Loose: the lose panel. On ON_DIED it notes how the player placed (one more than the bots still
+// standing, out of the whole field), waits 1 s (game time), then shows the panel and its tripling
+// button, pays 50 and shows the money total, what the round paid and the place ("7th of 21"). A
+// watched tripling video (REWARD_TRIPLED_ON_LOOSE) adds 100 and hides the tripling button. Continue
+// plays the click, asks for an interstitial ("loose") and reloads the game scene 1 s later; every
+// further tap does the same again, the first reload wins.
+//
+// WATCH hides the panel and lets the player follow the survivors: the camera follows the leading bot
+// (the one standing highest, kept while it holds its own; while every bot left is falling the camera
+// holds still) until one bot or none is left, stays on
+// the round's winner for a moment, then the panel comes back, paid once; stopWatchBtn brings it back
+// early. WATCH can be pressed while a bot is standing, and shows greyed once the round is over.
 // Sits on an object that stays enabled; the panel is a separate object, hidden until the death.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -25,6 +34,9 @@ class Loose : public Component {
   static constexpr int kGameScene = 1;
   static constexpr float kShowDelay = 1.0f;
   static constexpr float kReloadDelay = 1.0f;
+  static constexpr float kWinnerSeconds = 2.0f;  // on the last bot standing before the panel is back
+  static constexpr float kLeaderMargin = 1.5f;   // world units: how much higher another bot must stand
+  static constexpr float kCameraBlendSeconds = 0.6f;
 
   // ---- settings
   Handle<GameObject> panel;
@@ -32,6 +44,10 @@ class Loose : public Component {
   std::shared_ptr<AudioClip> buttonSfx;
   Handle<Button> x3RewardBtn;
   Handle<Text> moneyTxt;
+  Handle<Text> earnedTxt;       // optional: what this round paid, "+50"
+  Handle<Text> placeTxt;        // optional: "7th of 21"
+  Handle<Button> watchBtn;      // optional
+  Handle<Button> stopWatchBtn;  // optional, shown while watching
 
   void ShowPanelWithDelay();
   void ShowPanel();
@@ -40,10 +56,30 @@ class Loose : public Component {
   void UpdateMoney();
   void OnClickContinue();
   void Reload();
+  void OnClickWatch();
+  void OnClickStopWatch();
+
+  [[nodiscard]] bool watching() const noexcept { return watching_; }
+  [[nodiscard]] int place() const noexcept { return place_; }
+  // "1st of 21", "2nd of 21", "11th of 21", "23rd of 30": `place` counted from 1, out of `field`.
+  [[nodiscard]] static std::string PlaceText(int place, int field);
 
   void OnEnable() override;
   void OnDisable() override;
   [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
+
+ private:
+  Sequence Watch();
+  // The bot to follow: the current one while it stands within kLeaderMargin of the highest, else the
+  // highest; null when no bot is on its feet (those falling are not followed into the water).
+  [[nodiscard]] GameObject* Leader(GameObject* current) const;
+  void ShowEarned();
+
+  int place_ = 0;
+  int field_ = 0;
+  std::int32_t earned_ = 0;
+  bool watching_ = false;
+  bool stopWatching_ = false;
 };
 
 }  // namespace crumble

@@ -12,7 +12,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/WorldLabel.h"
 #include "progression/DailyRewards.h"
 
 namespace crumble {
@@ -28,12 +27,6 @@ void SetShown(const Handle<GameObject>& object, bool shown) {
 void SetButtonSprite(const Handle<Button>& button, const SpriteRef& sprite) {
   if (Button* b = button.get())
     if (Image* image = b->gameObject().GetComponent<Image>()) image->sprite = sprite;
-}
-
-// Colours count as equal when the squared distance of their four channels is below 1e-10.
-bool IsClear(Vec4 c) {
-  const Vec4 d = c - Vec4(0.0f);
-  return glm::dot(d, d) < 1e-10f;
 }
 
 }  // namespace
@@ -123,15 +116,12 @@ void Menu::ShowPlayerName() {
 void Menu::UpdateNamesSprite() {
   if (!GameManager::Instance) return;
   SetButtonSprite(namesButton, GameManager::Instance->NamesOn() ? showNamesSpr : hideNamesSpr);
-  // The flip does not look at NamesOn: it runs once after start and once per press.
+  // Every label shows as the switch says, the player's as the bots': a flip of whatever colour the
+  // labels had would leave them out of step with the switch.
   std::vector<GameObject*> labels;
   world().FindGameObjectsWithTag("Name", labels);
-  for (GameObject* label : labels) {
-    Name* name = label->GetComponent<Name>();
-    WorldLabel* text = name ? name->nameText.get() : nullptr;
-    if (!text) continue;
-    text->color = IsClear(text->color) ? Vec4(1.0f) : Vec4(0.0f);
-  }
+  for (GameObject* label : labels)
+    if (Name* name = label->GetComponent<Name>()) name->ShowText(GameManager::Instance->NamesOn());
 }
 
 // ---- handlers

@@ -5,7 +5,7 @@
 // It keeps no state: what it shows comes from GameManager (and the daily-reward availability), and
 // every change goes through GameManager. Refreshes, in seconds of game time after the menu is
 // enabled: 0.1 money, sound icon, name hint; 0.5 (after it first becomes active) the player's label,
-// names icon and label flip, skins badge (shown from 500 money), daily-reward badge.
+// names icon and labels, skins badge (shown from 500 money), daily-reward badge.
 // The name field is one InputField: playerNameText reads its text, playerPlaceholderText sets its hint
 // (both may name the same component). OnEndEditName is bound to its end of editing by the content.
 // The daily-reward badge asks DailyRewards::instance; with no calendar in the scene it stays hidden.
@@ -58,7 +58,7 @@ class Menu : public Component {
   void UpdateNewSkinBadge();
   void UpdateDailyRewardWarningBadge();
   void ShowPlayerName();
-  // Sets the names icon, then flips every present label between transparent black and white.
+  // Sets the names icon, then shows every present label's text when names are on, hides it when off.
   void UpdateNamesSprite();
 
   // ---- handlers

@@ -1,6 +1,9 @@
 #include "screens/Rank.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 
@@ -70,10 +73,23 @@ void Rank::UpdateDots(int rank) {
   StartSequence(FillDot(static_cast<std::size_t>(wins)));
 }
 
+float Rank::FillAfterDot(std::size_t index) const {
+  // The next entry of the table, or a whole bar for the band's last dot.
+  return index + 1 < sliderFillValues.size() ? sliderFillValues[index + 1] : 1.0f;
+}
+
 Sequence Rank::FillDot(std::size_t index) {
   co_await Wait(kDotDelay);
-  // The bar keeps the fill for the wins before this one.
   if (index < dotsImages.size()) SetSprite(dotsImages[index], greenDot);
+  // The bar grows with the dot, to the fill for the wins including this one.
+  Image* bar = barSlider.get();
+  if (!bar) co_return;
+  const float from = bar->fillAmount, to = FillAfterDot(index);
+  for (double t = 0; t < kBarSeconds;) {
+    co_await NextFrame();
+    t += time().deltaTime();
+    if (Image* b = barSlider.get()) b->fillAmount = from + (to - from) * static_cast<float>(std::min(t / kBarSeconds, 1.0));
+  }
 }
 
 }  // namespace crumble

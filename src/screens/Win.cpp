@@ -40,6 +40,8 @@ void Win::ShowPanel() {
   if (Animator* crown = crownAnim.get()) crown->SetTrigger("isWin");
   if (!GameManager::Instance) return;
   GameManager::Instance->AddMoney(kPay);
+  earned_ = kPay;
+  ShowEarned();
   UpdateMoney();
   // After the panel is up: the trophy display on it has read the rank before this win.
   GameManager::Instance->AddRank(1);
@@ -52,7 +54,13 @@ void Win::X3Reward() {
 
 void Win::GiveTrippleReward() {
   if (GameManager::Instance) GameManager::Instance->AddMoney(kTripledExtra);
+  earned_ += kTripledExtra;
+  ShowEarned();
   if (Button* b = x3RewardButton.get()) b->gameObject().SetActive(false);
+}
+
+void Win::ShowEarned() {
+  if (Text* label = earnedTxt.get()) label->text = "+" + std::to_string(earned_);
 }
 
 void Win::UpdateMoney() {

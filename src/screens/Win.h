@@ -3,7 +3,8 @@
 // sees the rank without this win. A watched tripling video (REWARD_TRIPLED) adds 200 and hides the
 // tripling button. Continue plays the click, asks for an interstitial ("loose") and reloads the game
 // scene 1 s (game time) later; every further tap does the same again, and the first reload wins.
-// The money label shows the player's whole total, refreshed on every UPDATE_MONEY too.
+// The money label shows the player's whole total, refreshed on every UPDATE_MONEY too; the earned
+// label what this round paid ("+100", "+300" once tripled).
 // Sits on an object that stays enabled; the panel is a separate object, hidden until the win.
 #pragma once
 
@@ -35,6 +36,7 @@ class Win : public Component {
   std::shared_ptr<AudioClip> buttonSfx;
   Handle<Animator> crownAnim;  // optional
   Handle<Button> x3RewardButton;
+  Handle<Text> earnedTxt;  // optional
 
   void ShowPanel();
   void X3Reward();
@@ -46,6 +48,11 @@ class Win : public Component {
   void OnEnable() override;
   void OnDisable() override;
   [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
+
+ private:
+  void ShowEarned();
+
+  std::int32_t earned_ = 0;
 };
 
 }  // namespace crumble

@@ -106,30 +106,35 @@ INSTANTIATE_TEST_SUITE_P(Names, NameFieldTest,
                                            NameCase{"KeptAsTyped", " x ", " x ", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MenuNames, EachPressFlipsEveryLabelAndTheSwitch) {
+TEST(MenuNames, EachPressShowsOrHidesEveryLabelAsTheSwitchSays) {
   ScreensWorld w;
-  // Two labels as characters carry them: a Name with its text below it.
+  // Two labels as characters carry them: a Name with its text below it; the second one's template
+  // made its text clear, which a flip of colours would have turned the wrong way.
   std::vector<WorldLabel*> texts;
   for (const char* who : {"a", "b"}) {
     GameObject& label = w.world.CreateObject(who);
     label.SetTag("Name");
     GameObject& text = w.world.CreateObject("text", &label.transform());
     texts.push_back(&text.AddComponent<WorldLabel>());
+    if (texts.size() == 2) texts[1]->color = Vec4(0.0f);
     label.AddComponent<Name>();
   }
-  texts[1]->color = Vec4(0.0f);
   w.RunUntil(0.6);
-  EXPECT_EQ(texts[0]->color, Vec4(0.0f)) << "the flip runs once half a second after start";
+  EXPECT_EQ(texts[0]->color, Vec4(1.0f)) << "names on: shown, half a second after start";
   EXPECT_EQ(texts[1]->color, Vec4(1.0f));
   EXPECT_EQ(w.Get<Image>("namesButton").sprite.name, "ui/names_on");
 
   ASSERT_TRUE(w.Click("namesButton"));
   EXPECT_FALSE(w.game().NamesOn());
   EXPECT_EQ(w.prefs.GetInt("NamesOn", -1), 0);
-  EXPECT_EQ(texts[0]->color, Vec4(1.0f));
+  EXPECT_EQ(texts[0]->color, Vec4(0.0f));
   EXPECT_EQ(texts[1]->color, Vec4(0.0f));
   EXPECT_EQ(w.Get<Image>("namesButton").sprite.name, "ui/names_off");
   EXPECT_EQ(w.Played("click"), 1);
+
+  ASSERT_TRUE(w.Click("namesButton"));
+  EXPECT_EQ(texts[0]->color, Vec4(1.0f));
+  EXPECT_EQ(texts[1]->color, Vec4(1.0f));
 }
 
 TEST(MenuButtons, ShopAndCalendarRaiseTheirEventsSilentlyAndTheBadgeFollowsTheCalendar) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiQuery.h"
+#include "screens/Loose.h"
 #include "screens/ScreensWorld.h"
 
 namespace crumble {
@@ -20,16 +21,17 @@ struct PanelCase {
   const char* panel;      // the component's object
   const char* moneyText;  // path of its money label
   const char* x3Button;   // path of its tripling button
+  const char* earnedText;  // path of the label with what the round paid
   double showDelay;       // seconds from the end to the panel
   int pay;
   int rankGain;
 };
 
 const PanelCase kPanels[] = {
-    {"Win", EventKind::ON_WIN, EventKind::REWARD_TRIPLED, "Win", "Win/moneyText", "Win/x3RewardButton", 0.0,
-     100, 1},
+    {"Win", EventKind::ON_WIN, EventKind::REWARD_TRIPLED, "Win", "Win/moneyText", "Win/x3RewardButton", "Win/earnedTxt",
+     0.0, 100, 1},
     {"Loose", EventKind::ON_DIED, EventKind::REWARD_TRIPLED_ON_LOOSE, "Loose", "Loose/moneyTxt",
-     "Loose/x3RewardBtn", 1.0, 50, 0},
+     "Loose/x3RewardBtn", "Loose/earnedTxt", 1.0, 50, 0},
 };
 
 class PanelTest : public ::testing::TestWithParam<PanelCase> {
@@ -67,6 +69,9 @@ TEST_P(PanelTest, PaysAndShowsTheTotalWhenThePanelAppears) {
   EXPECT_EQ(w.game().Money(), 1000 + c.pay);
   EXPECT_EQ(w.prefs.GetInt("Money"), 1000 + c.pay);
   EXPECT_EQ(w.Get<Text>(c.moneyText).text, std::to_string(1000 + c.pay));
+  EXPECT_EQ(w.Get<Text>(c.earnedText).text, "+" + std::to_string(c.pay)) << "what this round paid";
+  EXPECT_EQ(w.Get<Text>(std::string(c.x3Button) + "/label").text, "+" + std::to_string(2 * c.pay))
+      << "the tripling button says what the video adds";
   EXPECT_EQ(w.game().Rank(), 3 + c.rankGain);
 }
 
@@ -76,6 +81,7 @@ TEST_P(PanelTest, AWatchedTriplingAddsTwiceThePayAndHidesItsButton) {
   w.Raise(c.tripled);
   EXPECT_EQ(w.game().Money(), 1000 + 3 * c.pay);
   EXPECT_EQ(w.Get<Text>(c.moneyText).text, std::to_string(1000 + 3 * c.pay));
+  EXPECT_EQ(w.Get<Text>(c.earnedText).text, "+" + std::to_string(3 * c.pay));
   EXPECT_FALSE(w.Shown(c.x3Button));
   EXPECT_EQ(w.game().Rank(), 3 + c.rankGain) << "tripling pays money only";
 }
@@ -124,7 +130,8 @@ TEST_P(PanelTest, TheCardAndItsButtonsLieInsideEveryWindow) {
       bool onPanel = false;
       for (const Transform* t = o.transform().parent(); t && !onPanel; t = t->parent())
         onPanel = &t->gameObject() == panel;
-      if (!onPanel || (!o.GetComponent<Button>() && o.name() != "card")) return;
+      const bool card = o.name() == "card" || o.name() == "topCard" || o.name() == "bottomCard";
+      if (!onPanel || (!o.GetComponent<Button>() && !card)) return;
       ++checked;
       const Rect& r = p.rect;
       EXPECT_TRUE(r.position.x >= -0.5f && r.position.y >= -0.5f && r.max().x <= screen.x + 0.5f &&
@@ -132,8 +139,21 @@ TEST_P(PanelTest, TheCardAndItsButtonsLieInsideEveryWindow) {
           << o.name() << " at " << r.position.x << ", " << r.position.y << " size " << r.size.x << "x"
           << r.size.y << " on " << screen.x << "x" << screen.y;
     });
-    EXPECT_GE(checked, 3) << "the card, CONTINUE and the tripling button";
+    EXPECT_GE(checked, 3) << "the cards, CONTINUE and the tripling button";
   }
+}
+
+TEST(LosePlace, ReadsAsAnOrdinalOfTheField) {
+  struct Case {
+    int place, field;
+    const char* text;
+  };
+  for (const Case& c : {Case{1, 21, "1st of 21"}, Case{2, 21, "2nd of 21"}, Case{3, 21, "3rd of 21"},
+                        Case{4, 21, "4th of 21"}, Case{7, 21, "7th of 21"}, Case{11, 21, "11th of 21"},
+                        Case{12, 21, "12th of 21"}, Case{13, 21, "13th of 21"}, Case{21, 21, "21st of 21"},
+                        Case{22, 30, "22nd of 30"}, Case{23, 30, "23rd of 30"}, Case{111, 120, "111th of 120"},
+                        Case{112, 120, "112th of 120"}, Case{101, 120, "101st of 120"}})
+    EXPECT_EQ(Loose::PlaceText(c.place, c.field), c.text);
 }
 
 TEST(PanelsOnePerRound, ADeathShowsOnlyTheLosePanel) {

@@ -60,9 +60,20 @@ TEST_P(TrophyDisplayTest, ShowsTheBandThenFillsTheDotOfThisWin) {
   w.Run(0.1);
   if (c.greenLater >= 0) expected.push_back(c.greenLater);
   EXPECT_EQ(greenDots(), expected);
-  EXPECT_FLOAT_EQ(rank.barSlider->fillAmount,
-                  c.fillIndex < 0 ? sceneFill : rank.sliderFillValues[c.fillIndex])
-      << "the bar keeps the fill for the wins before this one";
+  // The bar grows with the dot, to the fill that counts this win: the next entry of the table, or a
+  // whole bar for the band's seventh dot.
+  const float before = c.fillIndex < 0 ? sceneFill : rank.sliderFillValues[c.fillIndex];
+  const float after = c.fillIndex < 0 ? sceneFill
+                      : static_cast<std::size_t>(c.fillIndex) + 1 < rank.sliderFillValues.size()
+                          ? rank.sliderFillValues[c.fillIndex + 1]
+                          : 1.0f;
+  EXPECT_GE(rank.barSlider->fillAmount, before);
+  EXPECT_LE(rank.barSlider->fillAmount, after);
+  w.Run(0.5);
+  EXPECT_FLOAT_EQ(rank.barSlider->fillAmount, after);
+  if (c.greenLater >= 0) {
+    EXPECT_GT(after, before) << "the bar fills as the dot does";
+  }
   EXPECT_EQ(w.game().Rank(), c.rank + 1);
 }
 

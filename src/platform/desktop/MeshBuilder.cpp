@@ -178,6 +178,10 @@ void Disc(MeshWriter& w, float radius, int segments = 12) {
   Lathe(w, {{radius, 0.0f}, {0.0f, 0.0f}}, segments);
 }
 
+void Ring(MeshWriter& w, float radius, float inner, int segments) {
+  Lathe(w, {{radius, 0.0f}, {std::clamp(inner, 0.0f, radius), 0.0f}}, segments);
+}
+
 void Arrow(MeshWriter& w, float radius, float height) {
   // Tip at the bottom, a wide collar, then a narrow shaft up to a flat top.
   const float h = height * 0.5f;
@@ -331,6 +335,9 @@ MeshData BuildMesh(const Mesh& mesh) {
     Cylinder(w, mesh.Param("radius", 0.5f), mesh.Param("height", 1.0f));
   } else if (s == "disc") {
     Disc(w, mesh.Param("radius", 0.5f), Segments(mesh, 12));
+  } else if (s == "ring") {
+    const float r = mesh.Param("radius", 0.5f);
+    Ring(w, r, mesh.Param("inner", r * 0.7f), Segments(mesh, 24));
   } else if (s == "plane") {
     Plane(w, mesh.Param("width", mesh.Param("sizeX", 10.0f)),
           mesh.Param("depth", mesh.Param("sizeZ", 10.0f)));

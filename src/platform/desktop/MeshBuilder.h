@@ -14,6 +14,8 @@
 //   "sphere"    radius 0.5; segments 12, rings 4 per half
 //   "cylinder"  radius 0.5, height 1, along y, centred
 //   "disc"      radius 0.5, segments 12: flat, facing +y at y = 0 (a cylinder's top alone)
+//   "ring"      radius 0.5, inner (radius × 0.7), segments 24: a flat band between the two radii,
+//               facing +y at y = 0
 //   "plane"     sizeX 10, sizeZ 10 (or "width", "depth"), facing +y at y = 0 (with "waves" 1 the
 //               renderer draws it as water instead)
 //   "arrow"     radius 0.3, height 0.5 (or "size" across): a cone pointing down (-y) with a short

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/LabelLayout.h"
 #include "platform/desktop/SpriteAtlas.h"
 #include "platform/desktop/TextLayout.h"
 #include "platform/engine/Camera.h"
@@ -118,22 +119,49 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
     const Vec3 s = camera.WorldToScreenPoint(at, screenSize);
     if (s.z <= camera.nearClipPlane) continue;
     if (hidden && hidden(at)) continue;
-    placed.push_back({label, s});
+    placed.push_back({label, s, 0.0f, ImVec2(0.0f, 0.0f), 1.0f});
   }
+  // Sizes and boxes first: in a crowd the labels that give way fade out (LabelLayout.h).
+  const float pixelsPerUnitAtOne = screenSize.y / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  boxes_.clear();
+  for (PlacedLabel& p : placed) {
+    float size = std::clamp(p.label->fontSize * pixelsPerUnitAtOne / p.screen.z, 4.0f, 110.0f);
+    if (p.label->maxScreenHeight > 0.0f) size = std::min(size, std::max(4.0f, p.label->maxScreenHeight * screenSize.y));
+    p.size = size;
+    const char* b = p.label->text.data();
+    p.extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, b + p.label->text.size());
+    const Vec2 half(p.extent.x * 0.5f, p.extent.y * 0.5f);
+    const bool shown = p.label->color.w > 0.0f;  // a clear text takes no room
+    boxes_.push_back({Vec2(p.screen.x, p.screen.y) - half, Vec2(p.screen.x, p.screen.y) + half, p.screen.z,
+                      shown ? p.label->priority : -1000000});
+    if (!shown) boxes_.back().max = boxes_.back().min;
+  }
+  DeclutterLabels(boxes_, kept_);
+  // Each label eases towards shown or gone over a fifth of a second; a label not placed this frame
+  // starts again from gone when it comes back.
+  const float step = std::clamp(ImGui::GetIO().DeltaTime / 0.2f, 0.0f, 1.0f);
+  std::unordered_map<const WorldLabel*, float> fades;
+  fades.reserve(placed.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const auto it = fades_.find(placed[i].label);
+    const float was = it == fades_.end() ? (kept_[i] ? 1.0f : 0.0f) : it->second;
+    const float target = kept_[i] ? 1.0f : 0.0f;
+    placed[i].fade = was < target ? std::min(target, was + step) : std::max(target, was - step);
+    fades.emplace(placed[i].label, placed[i].fade);
+  }
+  fades_.swap(fades);
+
   // Far ones first, so near labels cover them.
   std::sort(placed.begin(), placed.end(),
             [](const PlacedLabel& a, const PlacedLabel& b) { return a.screen.z > b.screen.z; });
-  const float pixelsPerUnitAtOne = screenSize.y / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   for (const PlacedLabel& p : placed) {
     if (p.label->color.w <= 0.0f) continue;  // a clear text hides its outline too, as the names switch does
-    const float size = std::clamp(p.label->fontSize * pixelsPerUnitAtOne / p.screen.z, 4.0f, 110.0f);
-    const char* b = p.label->text.data();
-    const char* e = b + p.label->text.size();
-    const ImVec2 extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, e);
-    const ImVec2 at(p.screen.x - extent.x * 0.5f, p.screen.y - extent.y * 0.5f);
-    DrawOutlinedText(list, labelFont_, size, at, ToImColor(p.label->color),
-                     ToImColor(p.label->outlineColor * Vec4(1, 1, 1, p.label->color.w)),
-                     std::max(1.5f, size * 0.09f), p.label->text);
+    if (p.fade <= 0.0f) continue;
+    const ImVec2 at(p.screen.x - p.extent.x * 0.5f, p.screen.y - p.extent.y * 0.5f);
+    const Vec4 fade(1.0f, 1.0f, 1.0f, p.fade);
+    DrawOutlinedText(list, labelFont_, p.size, at, ToImColor(p.label->color * fade),
+                     ToImColor(p.label->outlineColor * Vec4(1, 1, 1, p.label->color.w * p.fade)),
+                     std::max(1.5f, p.size * 0.09f), p.label->text);
   }
 }
 

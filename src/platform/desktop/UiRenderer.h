@@ -1,7 +1,8 @@
 // UiRenderer: draws the UI of a World through ImGui draw lists, between ImGuiBackend::NewFrame and
 // Render: first the world labels (projected from 3D through the main camera, so they always face
-// it, sized by their distance, with their outline colour; a clear text colour hides the outline as
-// well), then every canvas in draw order (UiQuery.h):
+// it, sized by their distance up to their cap, with their outline colour; a clear text colour hides
+// the outline as well; in a crowd the nearer or higher-priority label keeps its place and the others
+// fade out, LabelLayout.h), then every canvas, over all of the world in draw order (UiQuery.h):
 // images with their sprites (SpriteAtlas.h; PortraitRenderer.h for a portrait), colours, opacity
 // and fill amounts; texts with their alignment and outlines; input fields (edited with an ImGui text
 // box while focused, committed with Enter or when the focus goes); the floating joystick while it is
@@ -14,10 +15,13 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/LabelLayout.h"
 #include "platform/desktop/PortraitRenderer.h"
 #include "platform/desktop/SpriteAtlas.h"
 #include "platform/engine/Handle.h"
@@ -60,8 +64,14 @@ class UiRenderer {
   struct PlacedLabel {
     const WorldLabel* label;
     Vec3 screen;  // pixels, and the distance in front of the camera
+    float size;   // pixels, a line's height
+    ImVec2 extent;
+    float fade;   // 0 gone (given way in a crowd) to 1 shown
   };
   std::vector<PlacedLabel> placed_;
+  std::vector<LabelBox> boxes_;
+  std::vector<std::uint8_t> kept_;
+  std::unordered_map<const WorldLabel*, float> fades_;  // last frame's fade of each label drawn
   PortraitRenderer portraits_;  // the pictures of sprites with a portrait, made as they are first drawn
   ImFont* font_;
   float fontPixels_;

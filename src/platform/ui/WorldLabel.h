@@ -1,7 +1,7 @@
 // WorldLabel: text placed in the 3D world at its object's position, turned to face the camera.
 //
 // Units: fontSize is the height of a line in world units, so a label shrinks with distance like the
-// world around it; colours RGBA 0 to 1; text UTF-8. It follows its object's Transform and is drawn
+// world around it (up to maxScreenHeight); colours RGBA 0 to 1; text UTF-8. It follows its object's Transform and is drawn
 // while the component is enabled and its object active.
 // Not here: the facing and drawing (the desktop renderer does both).
 #pragma once
@@ -20,6 +20,12 @@ class WorldLabel final : public Component {
   Vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
   float fontSize = 0.5f;
   bool bold = true;
+  // The tallest a line may draw, as a share of the screen's height (0: only the drawing's own
+  // limits), so a label right by the camera does not fill the view.
+  float maxScreenHeight = 0.0f;
+  // Where labels crowd, the ones of higher priority keep their place, then the nearer ones; the
+  // others fade out until they are clear again.
+  int priority = 0;
 };
 
 }  // namespace crumble

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {-0.3f, -0.25f, -0.3f},
                   {0.3f, 0.25f, 0.3f}},
         ShapeCase{"disc", MakeMesh("d", "disc", {{"radius", 1}}), {-1, 0, -1}, {1, 0, 1}},
+        ShapeCase{"ring", MakeMesh("r", "ring", {{"radius", 1}, {"inner", 0.6f}}), {-1, 0, -1}, {1, 0, 1}},
         ShapeCase{"plane", MakeMesh("p", "plane", {{"sizeX", 4}, {"sizeZ", 6}}), {-2, 0, -3}, {2, 0, 3}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,26 @@
+// LabelLayout: which world labels of a crowd are drawn, so that none prints over another. The
+// labels are taken by priority (higher first), then by nearness; a label whose box overlaps one
+// already kept gives way. The drawing fades a label that gives way out, and back in when it is clear.
+// Units: screen pixels for the boxes, any unit of distance for depth.
+// Not here: projecting and drawing the labels (UiRenderer.h).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace crumble::desktop {
+
+struct LabelBox {
+  Vec2 min{0.0f}, max{0.0f};  // on screen
+  float depth = 0.0f;         // in front of the camera
+  int priority = 0;
+};
+
+// Sets kept[i] (resized to boxes.size()) to 1 for the boxes that keep their place, 0 for those that
+// give way. Boxes may touch or overlap by `slack` pixels on each side without giving way.
+void DeclutterLabels(std::span<const LabelBox> boxes, std::vector<std::uint8_t>& kept, float slack = 2.0f);
+
+}  // namespace crumble::desktop
