@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <random>
 
 namespace crumble::app {
 
@@ -26,6 +27,11 @@ std::string FormatNumber(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.17g", value);
   return buffer;
+}
+
+std::uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
 }
 
 bool IsUtcStamp(const std::string& text) {
@@ -56,7 +62,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   double adFill = -1, adLatency = -1, quitAfter = -1;
 
   cli.add_flag("--headless", o.headless, "Run without a window");
-  cli.add_option("--seed", o.seed, "Seed of the random generator; one seed reproduces a run");
+  CLI::Option* seedOption = cli.add_option(
+      "--seed", o.seed, "Seed of the random generator; one seed reproduces a run (default: a fresh one)");
+  cli.add_flag("--verbose", o.verbose, "The game's log lines also go to standard error");
   cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
   cli.add_option("--data-dir", dataDir,
                  "The game's data folder (default: the installed or source-tree data/)");
@@ -85,7 +93,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->required()
       ->check(CLI::NonNegativeNumber);
   simulate->add_option("--rounds", rounds, "Number of rounds")->required()->check(CLI::PositiveNumber);
-  simulate->add_option("--seed", o.seed, "Seed of the random generator");
+  CLI::Option* simulateSeed = simulate->add_option("--seed", o.seed, "Seed of the random generator");
+  CLI::Option* simulateArena =
+      simulate->add_option("--arena", o.arena, "The arena to play: hex or path (default hex)");
   simulate
       ->add_option("--jobs", o.simulateJobs,
                    "Worker processes sharing the rounds (the result depends on their number)")
@@ -126,7 +136,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
-  if ((arenaOption->count() > 0 && o.arena.empty()) ||
+  if (((arenaOption->count() > 0 || simulateArena->count() > 0) && o.arena.empty()) ||
       o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
     return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" +
                 o.arena + "\"");
@@ -140,6 +150,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (adLatency >= 0) o.adLatency = adLatency;
   if (quitAfter >= 0) o.quitAfter = quitAfter;
   if (o.autoplayX3) o.autoplay = true;
+  if (seedOption->count() == 0 && simulateSeed->count() == 0) o.seed = FreshSeed();
   return result;
 }
 

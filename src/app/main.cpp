@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/LogFile.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
 #include "content/Autopilot.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
 
   if (options.command == app::Command::Simulate) {
+    app::RouteLog(nullptr, options.verbose);  // the simulator keeps nothing, its log neither
     app::SimulationOptions sim;
     sim.setup = setup;  // the simulator sets its own seeds and keeps no store
     sim.rank = options.simulateRank;
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     sim.seed = options.seed;
     sim.jobs = options.simulateJobs;
     sim.interrupted = &gInterrupted;
+    std::cout << "seed=" << options.seed << std::endl;
     const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
     if (!r.error.empty()) {
       std::cerr << "crumble: " << r.error << "\n";
@@ -111,6 +114,11 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The log file outlives the World, which logs as it shuts down; the routing ends before the file.
+  std::unique_ptr<app::LogFile> logFile;
+  struct RoutingEnd {
+    ~RoutingEnd() { SetLogSink(nullptr); }
+  } routingEnd;
   World world(options.seed);
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
@@ -121,6 +129,8 @@ int main(int argc, char** argv) {
     std::cerr << "crumble: " << ready.error << "\n";
     return ready.exitCode;
   }
+  logFile = std::make_unique<app::LogFile>(options.saveDir / "crumble.log");
+  app::RouteLog(logFile.get(), options.verbose);
 
   // Headless (and under the autopilot), nobody closes an ad by hand: the local network's ads play
   // to their end.
@@ -138,6 +148,7 @@ int main(int argc, char** argv) {
   // The autopilot plays as a person would, through the menu, the joystick and the end panel, and
   // prints one line per finished round.
   if (autoplay) {
+    std::cout << "seed=" << options.seed << std::endl;  // any run can be played again with --seed
     auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
     world.DontDestroyOnLoad(pilot.gameObject());
     pilot.hexMask = 1u << content::kHexLayer;

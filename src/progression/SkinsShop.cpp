@@ -110,10 +110,13 @@ void SkinsShop::CloseRandomSkinPanel() {
 }
 
 void SkinsShop::GiveRandomSkin() {
+  LoadBoughtSkins();
   if (std::shared_ptr<Skin> s = DrawSkinNotOwned(random(), skins)) Grant(s);
 }
 
 void SkinsShop::GiveRandomSkin(SkinType skinType) {
+  // The store says what is owned, whether or not the shop has been opened in this scene.
+  LoadBoughtSkins();
   if (!AnySkinLeft(skins)) return;
   SetShown(panel, true);
   Grant(DrawSkinNotOwned(random(), skins, skinType));

@@ -66,7 +66,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
   DesktopWindow window(options.title, options.width, options.height, options.vsync && !benchmark,
                        options.hiddenWindow);
   if (!window.ok()) {
-    Log("desktop: " + window.error());
+    Warn("desktop: " + window.error());
     return 1;
   }
   int exitCode = 0;

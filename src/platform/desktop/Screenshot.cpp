@@ -11,7 +11,7 @@ namespace crumble::desktop {
 
 bool WriteScreenshot(const std::string& path, int width, int height) {
   if (width <= 0 || height <= 0) {
-    Log("desktop: screenshot of an empty window not written: " + path);
+    Warn("desktop: screenshot of an empty window not written: " + path);
     return false;
   }
   const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
@@ -24,7 +24,7 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
     std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * w * 3), w * 3,
                 flipped.begin() + static_cast<std::ptrdiff_t>(y * w * 3));
   if (!stbi_write_png(path.c_str(), width, height, 3, flipped.data(), width * 3)) {
-    Log("desktop: cannot write the screenshot " + path);
+    Warn("desktop: cannot write the screenshot " + path);
     return false;
   }
   return true;

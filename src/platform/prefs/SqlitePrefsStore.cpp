@@ -378,14 +378,14 @@ SqlitePrefsOpenResult SqlitePrefsStore::Open(const std::filesystem::path& saveDi
     file.db.reset();  // unlocks the file before it moves
     SetAsideOutcome moved = SetAside(path, utcStamp);
     if (moved.newPath.empty()) return failed(std::move(moved.error));
-    Log("prefs: " + path.string() + " is not a readable preference file (" + file.reason + "); moved it to " +
+    Warn("prefs: " + path.string() + " is not a readable preference file (" + file.reason + "); moved it to " +
         moved.newPath.string() + " and started with empty preferences");
     result.setAsideAs = std::move(moved.newPath);
     file = OpenAndCheck(path);
   }
   if (file.state != FileState::kReady) return failed(std::move(file.reason));
   if (file.ignoredRows > 0) {
-    Log("prefs: ignored " + std::to_string(file.ignoredRows) + " entries of " + path.string() +
+    Warn("prefs: ignored " + std::to_string(file.ignoredRows) + " entries of " + path.string() +
         " that hold neither a 32-bit integer nor text under a text key");
   }
 
@@ -485,7 +485,7 @@ void SqlitePrefsStore::Commit(sqlite3_stmt* statement, int bindCode, std::string
   writeFailing_ = true;
   std::string subject(what);
   if (key) subject += " " + Printable(*key);
-  Log("prefs: could not write " + subject + " to " + path_.string() + " (" + reason +
+  Warn("prefs: could not write " + subject + " to " + path_.string() + " (" + reason +
       "); the change holds for this session only");
 }
 

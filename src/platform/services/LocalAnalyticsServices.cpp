@@ -22,7 +22,7 @@ JsonlSink::JsonlSink(const std::filesystem::path& file) {
   if (!file.empty()) {
     file_ = std::fopen(file.c_str(), "ab");
     if (!file_)
-      Log("analytics: cannot open " + file.string() + " for writing; reports are kept in memory only");
+      Warn("analytics: cannot open " + file.string() + " for writing; reports are kept in memory only");
   }
   keepInMemory_ = file_ == nullptr;  // a long run writing to a file keeps nothing in memory
 }
