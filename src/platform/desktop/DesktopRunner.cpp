@@ -18,10 +18,19 @@
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
+#include "platform/ui/Canvas.h"
 
 namespace crumble::desktop {
 
 namespace {
+
+// Every canvas learns the screen it is shown on, for game code that places things where the player
+// sees them.
+void ShowCanvasesOn(World& world, Vec2 screen) {
+  std::vector<Canvas*> canvases;
+  world.FindObjectsOfType(canvases);
+  for (Canvas* c : canvases) c->screenSize = screen;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -92,6 +101,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
     for (;;) {
       window.DrawableSize(width, height);
       const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+      ShowCanvasesOn(world, screen);
       // Mouse positions come in window points; everything here works in drawable pixels (they differ
       // on high-density screens).
       int pointsW = width, pointsH = height;
