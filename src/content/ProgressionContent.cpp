@@ -17,6 +17,7 @@
 #include "content/GameData.h"
 #include "content/Looks.h"
 #include "content/UiBuilders.h"
+#include "content/WiggleWhileShown.h"
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
@@ -295,6 +296,9 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
   shop.getMoneyButton =
       HandleOf(MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f},
                           kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f));
+  // Both offer a video here.
+  AddButtonWiggle(*shop.randomSkinButton, 180.0f);
+  AddButtonWiggle(*shop.getMoneyButton, 180.0f);
   BuildShared(w, root, panel, card, {0.0f, -560.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;
@@ -333,6 +337,8 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   shop.getMoneyButton =
       HandleOf(MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f}, kOrange,
                           "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f));
+  // The free money comes with a video; the random skin here is bought, so it keeps still.
+  AddButtonWiggle(*shop.getMoneyButton, 125.0f);
   AddScrollArrows(w, row, shop, *rect);
   BuildShared(w, root, panel, sheet, {0.0f, -310.0f}, shop, skins, sounds);
   panel.SetActive(false);

@@ -7,6 +7,7 @@
 #include "content/ArenaChoice.h"
 #include "content/GameSetup.h"
 #include "content/UiBuilders.h"
+#include "content/WiggleWhileShown.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
@@ -50,6 +51,7 @@ Button& TriplingButton(World& w, const char* name, GameObject& panel) {
   Image& icon = Fill(mark, kWhite, "ui/video");
   icon.preserveAspect = true;
   icon.raycastTarget = false;
+  AddButtonWiggle(b, 230.0f);  // a video on offer: the button draws the eye while its panel is up
   return b;
 }
 
