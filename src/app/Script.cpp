@@ -123,6 +123,10 @@ void ScriptDriver::ApplySteer() {
 
 bool ScriptDriver::Advance() {
   if (failed_) return false;
+  if (startInScene) {
+    if (world_.activeSceneIndex() != *startInScene) return true;
+    startInScene.reset();
+  }
   ApplySteer();
   if (waiting_) {
     if (world_.time().timeAsDouble() + 1e-6 < waitUntil_) return true;

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
 
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
+  if (script) script->startInScene = content::kGameScene;
 
   // The autopilot plays as a person would, through the menu, the joystick and the end panel, and
   // prints one line per finished round.

@@ -15,9 +15,9 @@
 #include "content/GameData.h"
 #include "content/Looks.h"
 #include "content/SoundBank.h"
-#include "platform/services/AdMediation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/World.h"
+#include "platform/services/AdMediation.h"
 
 namespace crumble::content {
 
@@ -33,7 +33,7 @@ struct PathGridData;
 
 struct SceneContent {
   GameData data;
-  std::shared_ptr<const BotsData> bots;               // the roster's profiles, spawn points, names
+  std::shared_ptr<const BotsData> bots;                // the roster's profiles, spawn points, names
   std::shared_ptr<const ProgressionData> progression;  // the catalogue and the calendar
   std::shared_ptr<const SceneryData> scenery;          // the hex arena's decoration and bounds
   std::shared_ptr<const PathGridData> pathGrid;        // set when the arena is the path run
@@ -63,11 +63,10 @@ void BuildKeptSingletons(World& world, const SceneContent& content);
 void BuildFirstScene(World& world, const std::shared_ptr<const SceneContent>& content);
 void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& content);
 
-// The first scene's loader: asks for the game scene on its first frame.
-class FirstSceneLoader : public Component {
- public:
-  void Start() override;
-};
+// How long the first scene's splash shows before the game scene loads, in seconds of game time.
+// A whole number of 0.05 s (three frames of 1/60 s), so that the game scene meets the fixed steps
+// as it always has, and one seed plays exactly as before.
+inline constexpr float kSplashSeconds = 1.5f;
 
 // The tile positions of one layer (x, z), middle tile first, then ring by ring.
 [[nodiscard]] std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer);

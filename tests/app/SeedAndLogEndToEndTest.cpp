@@ -28,7 +28,7 @@ std::vector<std::string> Rivals(const std::filesystem::path& save) {
 
 std::vector<std::string> RivalsOfALaunch(const std::vector<std::string>& extra) {
   TempDir save("rivals");
-  std::vector<std::string> args = {"--headless", "--frames", "60", "--save-dir", save.path().string()};
+  std::vector<std::string> args = {"--headless", "--frames", "150", "--save-dir", save.path().string()};
   args.insert(args.end(), extra.begin(), extra.end());
   const RunResult run = RunCrumble(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -76,7 +76,7 @@ TEST(LogEndToEnd, TheGamesLinesGoToItsLogFileAndToStandardErrorOnlyWhenVerbose) 
   for (const bool verbose : {false, true}) {
     SCOPED_TRACE(verbose ? "--verbose" : "quiet");
     TempDir save("log");
-    std::vector<std::string> args = {"--headless", "--frames",          "30", "--arena", "path",
+    std::vector<std::string> args = {"--headless", "--frames",          "150", "--arena", "path",
                                      "--save-dir", save.path().string()};
     if (verbose) args.push_back("--verbose");
     const RunResult run = RunCrumble(args);
@@ -91,7 +91,7 @@ TEST(LogEndToEnd, TheGamesLinesGoToItsLogFileAndToStandardErrorOnlyWhenVerbose) 
 TEST(LogEndToEnd, WarningsStillReachStandardError) {
   TempDir save("warn");
   WritePrefs(save.path(), {{"SoundsOn", std::string("loud")}});
-  const RunResult run = RunCrumble({"--headless", "--frames", "30", "--save-dir", save.path().string()});
+  const RunResult run = RunCrumble({"--headless", "--frames", "150", "--save-dir", save.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("\"SoundsOn\""), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("Claimable"), std::string::npos);
