@@ -317,6 +317,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   // menu, then the rate prompt over everything.
   const RoundScreens screens = AddGameRound(world, c, t, *bots);
   AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
+  if (c.pathGrid) AddPathHint(world, *screens.canvas);
   AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
   BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
   if (auto* crown = screens.canvas->GetComponentInChildren<Crown>(/*includeInactive=*/true))

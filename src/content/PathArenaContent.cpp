@@ -10,6 +10,7 @@
 #include "arena/Tile.h"
 #include "arena/Tiles.h"
 #include "content/GameScene.h"
+#include "content/UiBuilders.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Rendering.h"
 #include "platform/physics/HexCollider.h"
@@ -164,6 +165,18 @@ PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks&
   out.playerSpawn = grid.PlayerSpawn();
   out.botSpawns = grid.BotSpawns();
   return out;
+}
+
+void AddPathHint(World& world, GameObject& canvas) {
+  Transform* panel = canvas.transform().Find("countDawnPanel");
+  if (!panel) return;
+  GameObject& hint =
+      Box(world, "pathHint", panel->gameObject(), {0.5f, 0.16f}, {0.0f, 0.0f}, {1000.0f, 260.0f});
+  Fill(hint, kShade, "ui/pill").raycastTarget = false;
+  Label(Box(world, "pathHintTitle", hint, {0.5f, 0.5f}, {0.0f, 50.0f}, {960.0f, 110.0f}),
+        "STAY ON THE ORANGE PATH!", 72.0f, kOrange);
+  Label(Box(world, "pathHintText", hint, {0.5f, 0.5f}, {0.0f, -55.0f}, {960.0f, 90.0f}),
+        "IT CRUMBLES FROM THE START: KEEP AHEAD", 46.0f);
 }
 
 }  // namespace crumble::content

@@ -90,4 +90,9 @@ struct PathArena {
 PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,
                          const PathGridData& grid, const Template& startTile);
 
+// The countdown's word on the path run: which tiles keep a character safe, and that they give way from
+// the start ("countDawnPanel/pathHint", shown with the countdown). Call while the scene is built,
+// after the round's screens.
+void AddPathHint(World& world, GameObject& canvas);
+
 }  // namespace crumble::content
