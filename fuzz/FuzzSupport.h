@@ -147,7 +147,7 @@ class Scratch {
 // Drops the game's debug log for the whole run: millions of inputs would otherwise flood stderr.
 inline void QuietLog() {
   static const bool once = [] {
-    (void)SetLogSink([](std::string_view) {});
+    (void)SetLogSink([](LogKind, std::string_view) {});
     return true;
   }();
   (void)once;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <random>
 
 namespace crumble::app {
 
@@ -52,6 +53,11 @@ std::string FormatNumber(double value) {
   return buffer;
 }
 
+std::uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
+}
+
 bool IsUtcStamp(const std::string& text) {
   int y, mo, d, h, mi, s;
   char tail = 0;
@@ -80,7 +86,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   double adFill = -1, adLatency = -1, quitAfter = -1;
 
   cli.add_flag("--headless", o.headless, "Run without a window");
-  cli.add_option("--seed", o.seed, "Seed of the random generator; one seed reproduces a run");
+  CLI::Option* seedOption = cli.add_option(
+      "--seed", o.seed, "Seed of the random generator; one seed reproduces a run (default: a fresh one)");
+  cli.add_flag("--verbose", o.verbose, "The game's log lines also go to standard error");
   CLI::Option* saveDirOption =
       cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
   CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir,
@@ -116,7 +124,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->required()
       ->check(CLI::NonNegativeNumber);
   simulate->add_option("--rounds", roundsText, "Number of rounds")->required();
-  simulate->add_option("--seed", o.seed, "Seed of the random generator");
+  CLI::Option* simulateSeed = simulate->add_option("--seed", o.seed, "Seed of the random generator");
+  CLI::Option* simulateArena =
+      simulate->add_option("--arena", o.arena, "The arena to play: hex or path (default hex)");
   simulate
       ->add_option("--jobs", o.simulateJobs,
                    "Worker processes sharing the rounds (the result depends on their number)")
@@ -129,7 +139,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   balance->add_option("--rounds", roundsText, "Rounds per band (default 200)");
   CLI::Option* balanceArena = balance->add_option("--arena", o.arena, "The arena: hex or path (default hex)");
   balance->add_option("--out", o.balanceOut, "The folder balance.svg goes to (default: the current one)");
-  balance->add_option("--seed", o.seed, "Seed of the random generator");
+  CLI::Option* balanceSeed = balance->add_option("--seed", o.seed, "Seed of the random generator");
   CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
   CLI::Option* listSaveDirOption = notifications->add_option("--save-dir", saveDir, "The save directory to read");
 
@@ -191,7 +201,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
-  if (((arenaOption->count() > 0 || balanceArena->count() > 0) && o.arena.empty()) ||
+  if (((arenaOption->count() > 0 || simulateArena->count() > 0 || balanceArena->count() > 0) && o.arena.empty()) ||
       o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
     return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" +
                 o.arena + "\"");
@@ -205,6 +215,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (adLatency >= 0) o.adLatency = adLatency;
   if (quitAfter >= 0) o.quitAfter = quitAfter;
   if (o.autoplayX3 || o.autoplayWatch) o.autoplay = true;
+  if (seedOption->count() == 0 && simulateSeed->count() == 0 && balanceSeed->count() == 0) o.seed = FreshSeed();
   return result;
 }
 

@@ -22,7 +22,10 @@ enum class Command : std::uint8_t { Play, Simulate, Notifications, Replay, Balan
 struct Options {
   Command command = Command::Play;
   bool headless = false;
+  // The seed in use: --seed N, else one drawn from the operating system at parsing, so every
+  // launch differs and `seed=N` can replay it.
   std::uint64_t seed = 1;
+  bool verbose = false;  // the game's own log lines also go to standard error
   std::filesystem::path saveDir;  // resolved: never empty after parsing
   std::filesystem::path dataDir;  // resolved: never empty after parsing
   std::optional<std::int64_t> frames;
@@ -64,6 +67,9 @@ struct ParseResult {
 
 // A number written back as text that reads as the same double.
 [[nodiscard]] std::string FormatNumber(double value);
+
+// A fresh seed from the operating system's entropy source.
+[[nodiscard]] std::uint64_t FreshSeed();
 
 // True for text of the form yyyy-mm-ddThh:mm:ssZ naming a real moment.
 [[nodiscard]] bool IsUtcStamp(const std::string& text);

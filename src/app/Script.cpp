@@ -204,6 +204,10 @@ void ScriptDriver::ApplySteer() {
 
 bool ScriptDriver::Advance() {
   if (failed_) return false;
+  if (startInScene) {
+    if (world_.activeSceneIndex() != *startInScene) return true;
+    startInScene.reset();
+  }
   ApplySteer();
   if (waiting_) {
     if (pausedWaitLeft_ >= 0) {

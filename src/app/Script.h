@@ -86,6 +86,9 @@ class ScriptDriver {
 
   // Runs every step that is due now. Returns false once the script has failed or ended (see failed()).
   bool Advance();
+  // When set, no step runs (and no wait counts) until this scene has been loaded: a script drives
+  // the game scene, not the splash before it.
+  std::optional<int> startInScene;
   [[nodiscard]] bool failed() const noexcept { return failed_; }
   [[nodiscard]] bool finished() const noexcept { return next_ >= steps_.size() && !waiting_; }
   // The screen the UI is laid out for, in pixels: the window's default until a size step.

@@ -13,6 +13,7 @@
 #include "app/Progress.h"
 #include "app/Replay.h"
 #include "app/ReplayCommand.h"
+#include "app/LogFile.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
 #include "content/Autopilot.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     std::cerr << "crumble: simulate shares its rounds among worker processes, which a web page cannot start\n";
     return 2;
 #else
+    app::RouteLog(nullptr, options.verbose);  // the simulator keeps nothing, its log neither
     app::SimulationOptions sim;
     sim.setup = setup;  // the simulator sets its own seeds and keeps no store
     sim.rank = options.simulateRank;
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
     sim.seed = options.seed;
     sim.jobs = options.simulateJobs;
     sim.interrupted = &gInterrupted;
+    std::cout << "seed=" << options.seed << std::endl;
     app::Progress progress("simulate", "rounds", sim.rounds);
     sim.onProgress = [&progress](int finished) { progress.Update(finished); };
     const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
   }
 
   if (options.command == app::Command::Balance) {
+    app::RouteLog(nullptr, options.verbose);  // like the simulator it plays, it keeps nothing
     app::BalanceOptions balance;
     balance.arena = options.arena.empty() ? "hex" : options.arena;
     balance.simulation.setup = setup;
@@ -239,6 +243,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The log file outlives the World, which logs as it shuts down; the routing ends before the file.
+  std::unique_ptr<app::LogFile> logFile;
+  struct RoutingEnd {
+    ~RoutingEnd() { SetLogSink(nullptr); }
+  } routingEnd;
+
   // A recorded run's clock starts at a moment the replay can start it at again.
   const bool recording = !options.record.empty();
   if (recording) {
@@ -269,6 +279,8 @@ int main(int argc, char** argv) {
     std::cerr << "crumble: " << ready.error << "\n";
     return ready.exitCode;
   }
+  logFile = std::make_unique<app::LogFile>(options.saveDir / "crumble.log");
+  app::RouteLog(logFile.get(), options.verbose);
 
   // Headless (and under the autopilot), nobody closes an ad by hand: the local network's ads play
   // to their end.
@@ -285,10 +297,12 @@ int main(int argc, char** argv) {
 #endif
   if (!options.script.empty())
     script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
+  if (script) script->startInScene = content::kGameScene;
 
   // The autopilot plays as a person would, through the menu, the joystick and the end panel, and
   // prints one line per finished round.
   if (autoplay) {
+    std::cout << "seed=" << options.seed << std::endl;  // any run can be played again with --seed
     auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
     world.DontDestroyOnLoad(pilot.gameObject());
     pilot.hexMask = 1u << content::kHexLayer;

@@ -64,7 +64,7 @@ void CharactersManager::Start() {
   if (prefs && prefs->HasKey("currentSkinName") && CharacterMeshManager::instance) {
     const bool text = prefs->GetString("currentSkinName", "a") == prefs->GetString("currentSkinName", "b");
     if (!text || !NamesALook(currentSkinName)) {
-      Log("looks: \"currentSkinName\" " +
+      Warn("looks: \"currentSkinName\" " +
           (text ? Printable(currentSkinName) : std::string("holds an integer and")) +
           " names no look; wearing \"" + defaultSkinName + "\"");
       currentSkinName = defaultSkinName;

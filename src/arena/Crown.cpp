@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace crumble {
 
@@ -53,10 +57,24 @@ Sequence Crown::Play() {
   OnAnimationEnd();
 }
 
+Vec3 Crown::ShownPosition() const {
+  // A crown on a canvas is no point of the world: the sparkle goes where the player sees it, a short
+  // way in front of the main camera.
+  const RectTransform* rect = gameObject().GetComponent<RectTransform>();
+  const Canvas* canvas = RootCanvasOf(gameObject());
+  const GameObject* tagged = world().FindWithTag("MainCamera");
+  const Camera* camera = tagged ? tagged->GetComponent<Camera>() : world().FindObjectOfType<Camera>();
+  if (!rect || !canvas || !camera) return transform().position();
+  const Vec2 screen = canvas->ShownScreenSize();
+  const Vec2 centre = rect->WorldRect(screen).center();
+  return camera->ScreenToWorldPoint(Vec3(centre, sparkleDistance), screen);
+}
+
 void Crown::OnAnimationEnd() {
   if (!magicFX.valid()) return;
+  const Vec3 at = ShownPosition();
   GameObject& sparkle = world().Instantiate(magicFX);
-  sparkle.transform().SetPosition(transform().position());
+  sparkle.transform().SetPosition(at);
 }
 
 }  // namespace crumble

@@ -2,7 +2,9 @@
 // Animator (on the crown's own object) the crown animation plays: the crown pops up from nothing with
 // a small overshoot and a half turn about its own y axis, over animationSeconds of game time. At the
 // end of each play OnAnimationEnd makes one copy of magicFX, the sparkle, unparented, where the crown
-// stands at that moment. A firing during a play restarts it, so every finished play sparkles once.
+// stands at that moment as the player sees it: a crown on a canvas is projected from its place on
+// the screen to sparkleDistance in front of the main camera (a crown in the world stays where it is). A
+// firing during a play restarts it, so every finished play sparkles once.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +23,14 @@ class Crown : public Component {
   Template magicFX;               // the sparkle effect
   float animationSeconds = 0.8f;  // length of one play, game seconds
   float turnDegrees = 180.0f;     // the turn over one play, about the crown's own y axis
+  float sparkleDistance = 4.0f;   // world units in front of the camera, for a crown on a canvas
 
   Handle<Animator> animator;  // found when first active
 
   // The animation's end event.
   void OnAnimationEnd();
+  // Where the crown stands as the player sees it, in the world.
+  [[nodiscard]] Vec3 ShownPosition() const;
 
   void Awake() override;
   void Start() override;

@@ -1,7 +1,8 @@
 // PathTileLook: shows a path-run tile's state through its renderer's material, so the path can be seen
 // growing: the plain material off the path, `pathMaterial` once the tile's cell is on the path, and
-// `litMaterial` once a character has stood on it ("isOnTile"). It only reads the Tile and its
-// Animator, after every frame's updates, and swaps the material when the state changes.
+// `litMaterial` once a character has stood on it ("isOnTile"), and `crumblingMaterial` (when set) once
+// its surface reads as crumbling, just before it goes. It only reads the Tile, its Animator and the
+// surface's Hex, after every frame's updates, and swaps the material when the state changes.
 // The bots and the autopilot see the path as a player does: the tile's `surface` sits on
 // `offPathLayer` while the tile is off the path, which their searches for floor do not look at, and
 // moves to `floorLayer` once the tile is on it. Characters stand on either (a touch off the path
@@ -26,6 +27,7 @@ class PathTileLook : public Component {
   MaterialRef plainMaterial;
   MaterialRef pathMaterial;
   MaterialRef litMaterial;
+  MaterialRef crumblingMaterial;
   Handle<GameObject> surface;  // the solid top that characters stand on
   int floorLayer = 0;
   int offPathLayer = 0;
@@ -33,7 +35,7 @@ class PathTileLook : public Component {
   void LateUpdate() override;
 
  private:
-  enum class Shown : std::uint8_t { Unset, Plain, Path, Lit };
+  enum class Shown : std::uint8_t { Unset, Plain, Path, Lit, Crumbling };
   Shown shown_ = Shown::Unset;
 };
 

@@ -164,24 +164,6 @@ void AI::FindTiles() {
   }
 }
 
-void AI::FindClosestTile() {
-  const Vec3 position = transform().position();
-  float best = std::numeric_limits<float>::infinity();
-  for (const Handle<GameObject>& tile : safeTiles) {
-    GameObject* t = tile.get();
-    if (!t) continue;
-    const float d = glm::distance(t->transform().position(), position);
-    if (d <= best) {  // on equal distances the later one wins
-      best = d;
-      closestTile = tile;
-    }
-  }
-  Aabb bounds;
-  if (!closestTile || !AimBounds(*closestTile, bounds)) return;
-  const Vec3 point = RandomPointInBounds(random(), bounds);
-  directionToMove = NormalizedOrZero(point - position);
-}
-
 Vec3 AI::RandomPointInBounds(Random& random, const Aabb& bounds) {
   const float x = random.Range(bounds.min.x, bounds.max.x);
   const float y = random.Range(bounds.min.y, bounds.max.y);
@@ -222,24 +204,6 @@ void AI::MoveToDirection() {
     c->Vertical = decidedDir.y;
     c->Horizontal = decidedDir.x;
   }
-}
-
-// ============================================================================ helpers
-
-void AI::Stop() {
-  if (PlayerController* c = controller.get()) {
-    c->Horizontal = 0;
-    c->Vertical = 0;
-  }
-}
-
-Vec3 AI::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
-  if (!angleIsGlobal) {
-    const Vec3 f = transform().forward();
-    angleInDegrees += glm::degrees(std::atan2(f.x, f.z));  // the turn about the vertical axis
-  }
-  const float a = angleInDegrees * kDegToRad;
-  return {std::sin(a), 0.0f, std::cos(a)};
 }
 
 // ============================================================================ physics

@@ -76,20 +76,10 @@ class AI : public Component {
   // Heard on GAME_STARTED (subscribed at start-up, so a re-enabled brain no longer hears it).
   void OnGameStarted();
   void FindTiles();
-  // The nearest of safeTiles becomes closestTile, with a new aim into it. FindTiles reaches the same
-  // choice tile by tile as it finds them.
-  void FindClosestTile();
   void HexCenter();
   void MoveToDirection();
   // A uniform point in the box: x, then y, then z drawn.
   [[nodiscard]] static Vec3 RandomPointInBounds(Random& random, const Aabb& bounds);
-
-  // ---- helpers the brain's own loop does not call
-  void Stop();
-  [[nodiscard]] static Vec2 ConvertVectorTo2D(Vec3 v) noexcept { return {v.x, v.z}; }
-  [[nodiscard]] static Vec3 ConvertVectorTo3D(Vec2 v) noexcept { return {v.x, 0.0f, v.y}; }
-  // (sin a, 0, cos a); the bot's own turn about y is added unless angleIsGlobal.
-  [[nodiscard]] Vec3 DirFromAngle(float angleInDegrees, bool angleIsGlobal) const;
 
   void Start() override;
   void Update() override;

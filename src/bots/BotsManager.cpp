@@ -48,7 +48,10 @@ Sequence BotsManager::SpawnBots() {
     SpawnBot(i);
     co_await Wait(kSpawnSpacing);
   }
+  everyBotSpawned_ = true;
   GiveRandomName();
+  // Every bot may already have fallen while the others were still coming.
+  if (anyBotSpawned_) WinIfNoneLeft();
 }
 
 void BotsManager::SpawnBot(std::size_t i) {
@@ -63,6 +66,7 @@ void BotsManager::SpawnBot(std::size_t i) {
   if (GameObject* point = botsSpawnPos[i].get())
     bot.transform().SetLocalPosition(point->transform().localPosition());
   ++botsLeft;
+  anyBotSpawned_ = true;
   if (UIManager::instance) UIManager::instance->UpdateBotsCount();
   if (spawnBotEffect.valid()) {
     GameObject& effect = world().Instantiate(spawnBotEffect, &bot.transform());
@@ -106,9 +110,17 @@ void BotsManager::GiveRandomName() {
 
 void BotsManager::CheckWin() {
   --botsLeft;
+  WinIfNoneLeft();
+}
+
+void BotsManager::WinIfNoneLeft() {
   if (botsLeft > 0) return;
   GameManager* game = GameManager::Instance.get();
-  if (game && game->State() == GameManager::GameState::Game && EventManager::Instance)
+  if (!game || !EventManager::Instance) return;
+  const GameManager::GameState state = game->State();
+  // In the countdown a bot still to come would be left standing: only a full roster can be beaten.
+  if (state == GameManager::GameState::Game ||
+      (state == GameManager::GameState::Countdawn && everyBotSpawned_))
     EventManager::Instance->TriggerEvent(EventKind::ON_WIN);
 }
 

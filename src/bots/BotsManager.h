@@ -2,7 +2,8 @@
 // trophy level, spawns one bot per spawn point 0.1 s apart (bot i at 0.1·i s), hands each the
 // profile, and names them all 0.1 s after the last one. Each bot seeks tiles (AI) or, drawn per bot
 // from the profile's wanderingShare, wanders (Bot). It counts the bots alive and raises ON_WIN
-// when a bot death leaves none while the round is being played. One per game scene.
+// when a bot death leaves none while the round is being played, or during the countdown once every
+// bot has been spawned (a roster that spawned no bot never wins). One per game scene.
 //
 // Units: seconds of game time; spawn points are read as local positions in the roster's own frame,
 // and the bots are its children. The count is not clamped at 0 and is never stored.
@@ -71,8 +72,13 @@ class BotsManager : public Component {
   // Makes a bot just spawned a wandering one (Bot::TakeOver) and gives it a random look.
   void TakeOverWithBot(GameObject& bot);
   void UpdateDebugLabel();
+  // Raises ON_WIN when no bot is left and the round can still be won: in play, or in the countdown
+  // after the last bot was spawned.
+  void WinIfNoneLeft();
 
   std::int32_t botsLeft = 0;
+  bool everyBotSpawned_ = false;  // the spawn sequence has made its last bot
+  bool anyBotSpawned_ = false;
 };
 
 }  // namespace crumble

@@ -28,6 +28,7 @@
 #include "content/RoundContent.h"
 #include "content/RoundScreens.h"
 #include "content/SceneryContent.h"
+#include "content/UiBuilders.h"
 #include "core/AudioManager.h"
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -37,6 +38,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Rendering.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/WorldLabel.h"
 #include "progression/DailyRewards.h"
 #include "progression/SkinsPanel.h"
@@ -45,6 +47,7 @@
 #include "screens/Menu.h"
 #include "screens/PanelKeys.h"
 #include "screens/Win.h"
+#include "screens/Preloader.h"
 #include "services/AdNetworkManager.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
@@ -240,13 +243,23 @@ void BuildKeptSingletons(World& world, const SceneContent& content) {
 
 // ============================================================================ [scenes]
 
-void FirstSceneLoader::Start() {
-  world().LoadScene(kGameScene);
-}
-
 void BuildFirstScene(World& world, const std::shared_ptr<const SceneContent>& content) {
   BuildKeptSingletons(world, *content);
-  world.CreateObject("SceneLoader").AddComponent<FirstSceneLoader>();
+  // The splash: the game's name on the sky's colour while the game scene waits its turn.
+  GameObject& cam = world.CreateObject("Main Camera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<Camera>().backgroundColor = content->data.tuning.background;
+  GameObject& canvas = world.CreateObject("SplashCanvas");
+  canvas.AddComponent<Canvas>();
+  GameObject& splash = Layer(world, "splash", canvas);
+  Fill(splash, content->data.tuning.background, "");
+  Label(Box(world, "title", splash, {0.5f, 0.5f}, {0.0f, 120.0f}, {1000.0f, 260.0f}), "CRUMBLE", 200.0f,
+        kOrange);
+  Label(Box(world, "tagline", splash, {0.5f, 0.5f}, {0.0f, -60.0f}, {1000.0f, 100.0f}),
+        "BE THE LAST ONE STANDING", 60.0f);
+  auto& preloader = world.CreateObject("Preloader").AddComponent<Preloader>();
+  preloader.sceneToLoad = kGameScene;
+  preloader.delay = kSplashSeconds;
 }
 
 namespace {
@@ -363,6 +376,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   // menu, then the rate prompt over everything.
   const RoundScreens screens = AddGameRound(world, c, t, *bots);
   AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
+  if (c.pathGrid) AddPathHint(world, *screens.canvas);
   const ProgressionScreens progression =
       AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
   Rate& rate = BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);

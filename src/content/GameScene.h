@@ -64,11 +64,10 @@ void BuildKeptSingletons(World& world, const SceneContent& content);
 void BuildFirstScene(World& world, const std::shared_ptr<const SceneContent>& content);
 void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& content);
 
-// The first scene's loader: asks for the game scene on its first frame.
-class FirstSceneLoader : public Component {
- public:
-  void Start() override;
-};
+// How long the first scene's splash shows before the game scene loads, in seconds of game time.
+// A whole number of 0.05 s (three frames of 1/60 s), so that the game scene meets the fixed steps
+// as it always has, and one seed plays exactly as before.
+inline constexpr float kSplashSeconds = 1.5f;
 
 // The tile positions of one layer (x, z), middle tile first, then ring by ring.
 [[nodiscard]] std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer);

@@ -1,6 +1,7 @@
 // GameSetup: the content entry point the app calls once at start-up. It reads and checks every data
 // file, installs every platform service the game needs into the World and registers the scenes:
-//   index 0  the first scene: the kept singletons, and a loader that loads scene 1 on its first frame
+//   index 0  the first scene: the kept singletons, and the splash whose Preloader loads scene 1 after
+//            kSplashSeconds
 //   index 1  the game scene: the arena, the managers, the camera, the player's character
 // Both arenas (hex and path) are read up front so the menu's switch can change the floor at the next
 // load; an arena given by name is the only one read and plays at every load.
@@ -50,8 +51,8 @@ struct SetupResult {
 // saveDir, or MemoryPrefsStore when saveDir is empty —, analytics sinks writing saveDir/analytics.jsonl,
 // reachability, physics, tweens, audio mixer, the clock, the application identity, the address
 // opener, the notification scheduler, the ad network, the synthesised clips) and registers the
-// scenes (index 1: the game scene; index 0: a first scene that holds the kept singletons and loads
-// scene 1). Reads and checks every data file and data/settings.json (with CRUMBLE_* overrides) first.
+// scenes (index 1: the game scene; index 0: a first scene that holds the kept singletons and a splash,
+// and loads scene 1 after kSplashSeconds). Reads and checks every data file and data/settings.json (with CRUMBLE_* overrides) first.
 // The World's random generator is seeded with options.seed. Call once per World, before any frame.
 // An AudioMixer already installed (the desktop's, driven by the sound device) is kept.
 [[nodiscard]] SetupResult SetUpGame(World& world, const SetupOptions& options);

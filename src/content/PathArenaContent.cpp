@@ -4,12 +4,13 @@
 
 #include "arena/Hex.h"
 #include "arena/Hex_Yellow_Radomizer.h"
+#include "arena/PathCollapse.h"
 #include "arena/PathRunIntro.h"
-#include "arena/PathTileFall.h"
 #include "arena/PathTileLook.h"
 #include "arena/Tile.h"
 #include "arena/Tiles.h"
 #include "content/GameScene.h"
+#include "content/UiBuilders.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Rendering.h"
 #include "platform/physics/HexCollider.h"
@@ -77,7 +78,9 @@ std::optional<PathGridData> ReadPathGrid(const DataNode& root, const ArenaData& 
     d.botColumns.push_back(c);
   }
   d.spawnHeight = g["spawnHeight"].Float(0.0f, 20.0f);
-  d.fallDelay = g.FloatOr("fallDelay", d.fallDelay, 0.1f, 600.0f);
+  d.graceSeconds = g.FloatOr("graceSeconds", d.graceSeconds, 0.0f, 600.0f);
+  d.collapseSeconds = g.FloatOr("collapseSeconds", d.collapseSeconds, 0.0f, 600.0f);
+  d.warnSeconds = g.FloatOr("warnSeconds", d.warnSeconds, 0.0f, 60.0f);
   const Vec3 expected = d.PlayerSpawn();
   if (std::abs(arena.playerSpawn.x - expected.x) > 1e-3f ||
       std::abs(arena.playerSpawn.z - expected.z) > 1e-3f ||
@@ -98,38 +101,34 @@ std::optional<PathGridData> LoadPathGrid(const std::filesystem::path& dataDir, c
 Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks, const PathGridData& grid) {
   const MaterialRef pathMaterial = MakeMaterial("PathTile", grid.pathColor);
   const MaterialRef litMaterial = MakeMaterial("PathTileLit", grid.litColor);
-  return Template(
-      "Tile", [arena, looks, pathMaterial, litMaterial, fallDelay = grid.fallDelay](GameObject& root) {
-        // Shaped like the hexagon arena's tile (turned, scaled, the visible tile as first child, the
-        // surface at the origin), so the same bodies fit and the tile-seeking bots see it the same way.
-        root.SetTag("Hex");
-        root.SetLayer(kHexLayer);
-        root.transform().SetLocalRotation(TileTurn());
-        root.transform().SetLocalScale(Vec3(arena.modelScale));
-        auto& animator = root.AddComponent<Animator>();
-        auto& tile = root.AddComponent<Tile>();
-        tile.anim = HandleOf(animator);
-        GameObject& visual = root.world().CreateObject("Hex_Yellow", &root.transform());
-        visual.AddComponent<MeshFilter>().mesh =
-            looks.tileVariants.empty() ? nullptr : looks.tileVariants.front();
-        auto& renderer = visual.AddComponent<MeshRenderer>();
-        renderer.materials = {looks.yellow};
-        visual.AddComponent<Hex_Yellow_Radomizer>().Hex_Yellow = looks.tileVariants;
-        GameObject& surface = AddPathTileBodies(root, arena, kDefaultLayer);  // floor once on the path
-        auto& look = root.AddComponent<PathTileLook>();
-        look.tile = HandleOf(tile);
-        look.tileRenderer = HandleOf<Renderer>(renderer);
-        look.plainMaterial = looks.yellow;
-        look.pathMaterial = pathMaterial;
-        look.litMaterial = litMaterial;
-        look.surface = surface.handle();
-        look.floorLayer = kHexLayer;
-        look.offPathLayer = kDefaultLayer;
-        auto& fall = root.AddComponent<PathTileFall>();
-        fall.tile = HandleOf(tile);
-        fall.surface = HandleOf(surface.GetComponent<Hex>());
-        fall.fallDelay = fallDelay;
-      });
+  return Template("Tile", [arena, looks, pathMaterial, litMaterial](GameObject& root) {
+    // Shaped like the hexagon arena's tile (turned, scaled, the visible tile as first child, the
+    // surface at the origin), so the same bodies fit and the tile-seeking bots see it the same way.
+    root.SetTag("Hex");
+    root.SetLayer(kHexLayer);
+    root.transform().SetLocalRotation(TileTurn());
+    root.transform().SetLocalScale(Vec3(arena.modelScale));
+    auto& animator = root.AddComponent<Animator>();
+    auto& tile = root.AddComponent<Tile>();
+    tile.anim = HandleOf(animator);
+    GameObject& visual = root.world().CreateObject("Hex_Yellow", &root.transform());
+    visual.AddComponent<MeshFilter>().mesh =
+        looks.tileVariants.empty() ? nullptr : looks.tileVariants.front();
+    auto& renderer = visual.AddComponent<MeshRenderer>();
+    renderer.materials = {looks.yellow};
+    visual.AddComponent<Hex_Yellow_Radomizer>().Hex_Yellow = looks.tileVariants;
+    GameObject& surface = AddPathTileBodies(root, arena, kDefaultLayer);  // floor once on the path
+    auto& look = root.AddComponent<PathTileLook>();
+    look.tile = HandleOf(tile);
+    look.tileRenderer = HandleOf<Renderer>(renderer);
+    look.plainMaterial = looks.yellow;
+    look.pathMaterial = pathMaterial;
+    look.litMaterial = litMaterial;
+    look.crumblingMaterial = looks.white;
+    look.surface = surface.handle();
+    look.floorLayer = kHexLayer;
+    look.offPathLayer = kDefaultLayer;
+  });
 }
 
 PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,
@@ -157,9 +156,27 @@ PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks&
   out.tiles = &tiles;
 
   root.AddComponent<PathRunIntro>().grid = gridObject.handle();
+  auto& collapse = root.AddComponent<PathCollapse>();
+  collapse.tiles = HandleOf(tiles);
+  for (GameObject* t : out.startRow) collapse.startRow.push_back(t->handle());
+  collapse.graceSeconds = grid.graceSeconds;
+  collapse.collapseSeconds = grid.collapseSeconds;
+  collapse.warnSeconds = grid.warnSeconds;
   out.playerSpawn = grid.PlayerSpawn();
   out.botSpawns = grid.BotSpawns();
   return out;
+}
+
+void AddPathHint(World& world, GameObject& canvas) {
+  Transform* panel = canvas.transform().Find("countDawnPanel");
+  if (!panel) return;
+  GameObject& hint =
+      Box(world, "pathHint", panel->gameObject(), {0.5f, 0.16f}, {0.0f, 0.0f}, {1000.0f, 260.0f});
+  Fill(hint, kShade, "ui/pill").raycastTarget = false;
+  Label(Box(world, "pathHintTitle", hint, {0.5f, 0.5f}, {0.0f, 50.0f}, {960.0f, 110.0f}),
+        "STAY ON THE ORANGE PATH!", 72.0f, kOrange);
+  Label(Box(world, "pathHintText", hint, {0.5f, 0.5f}, {0.0f, -55.0f}, {960.0f, 90.0f}),
+        "IT CRUMBLES FROM THE START: KEEP AHEAD", 46.0f);
 }
 
 }  // namespace crumble::content

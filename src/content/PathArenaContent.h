@@ -8,6 +8,8 @@
 //   playerColumn, botColumns where the characters wait: on the start row, one row before row 0,
 //                            in line with those columns of row 0
 //   spawnHeight              the characters' centres above the floor
+//   graceSeconds, collapseSeconds, warnSeconds   how the path gives way behind the runners
+//                            (PathCollapse); each optional
 // The start row is a row of the hexagon arena's own tiles (they crumble as usual), so everyone leaves
 // it for the grid soon after play begins; the grid itself is switched on when the countdown starts
 // (PathRunIntro), and its path grows, visibly, while the intro runs.
@@ -43,7 +45,11 @@ struct PathGridData {
   int playerColumn = 0;
   std::vector<int> botColumns;
   float spawnHeight = 0.68f;
-  float fallDelay = 2.5f;  // seconds a path tile holds once stood on
+  // The path gives way from its first cell on (PathCollapse), graceSeconds after play begins, its
+  // last cell collapseSeconds after the first; a cell reads as crumbling warnSeconds before it goes.
+  float graceSeconds = 3.0f;
+  float collapseSeconds = 40.0f;
+  float warnSeconds = 1.0f;
 
   // World position of a cell's floor; row −1 is the start row.
   [[nodiscard]] Vec3 CellPosition(int row, int column) const noexcept {
@@ -64,7 +70,8 @@ struct PathGridData {
 
 // The grid's tile: a Tile (with its Animator) and its touch volume, the hexagon floor's mesh randomiser
 // and look, a PathTileLook showing the path, and the solid surface on a child of its own that carries
-// a Hex which never hears a touch (so the tile-seeking bots seek the tile, and it never crumbles);
+// a Hex which never hears a touch (so the tile-seeking bots seek the tile, and a touch never crumbles
+// it: the path gives way through PathCollapse);
 // tag "Hex", the tile layer.
 [[nodiscard]] Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks,
                                             const PathGridData& grid);
@@ -82,5 +89,10 @@ struct PathArena {
 // scope). `startTile` is the hexagon arena's tile template, laid along the start row.
 PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,
                          const PathGridData& grid, const Template& startTile);
+
+// The countdown's word on the path run: which tiles keep a character safe, and that they give way from
+// the start ("countDawnPanel/pathHint", shown with the countdown). Call while the scene is built,
+// after the round's screens.
+void AddPathHint(World& world, GameObject& canvas);
 
 }  // namespace crumble::content

@@ -17,6 +17,7 @@
 #include "content/GameData.h"
 #include "content/Looks.h"
 #include "content/UiBuilders.h"
+#include "content/WiggleWhileShown.h"
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
@@ -320,6 +321,9 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
                              kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f);
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
+  // Both offer a video here.
+  AddButtonWiggle(random, 180.0f);
+  AddButtonWiggle(money, 180.0f);
   BuildShared(w, root, panel, card, {0.0f, -560.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;
@@ -369,6 +373,8 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
                              kOrange, "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f);
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
+  // The free money comes with a video; the random skin here is bought, so it keeps still.
+  AddButtonWiggle(money, 125.0f);
   AddScrollArrows(w, row, shop, *rect);
   AddStripDrag(view, shop, *rect);
   BuildShared(w, root, panel, sheet, {0.0f, -310.0f}, shop, skins, sounds);

@@ -8,6 +8,7 @@
 #include "content/ArenaChoice.h"
 #include "content/GameSetup.h"
 #include "content/UiBuilders.h"
+#include "content/WiggleWhileShown.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
@@ -53,6 +54,7 @@ Button& TriplingButton(World& w, const char* name, GameObject& parent, Vec2 anch
   Image& icon = Fill(mark, kWhite, "ui/video");
   icon.preserveAspect = true;
   icon.raycastTarget = false;
+  AddButtonWiggle(b, 230.0f);  // a video on offer: the button draws the eye while its panel is up
   return b;
 }
 

@@ -131,14 +131,14 @@ std::string ShownName(std::string_view stored, std::string& problems) {
 std::string LoadShownName(const PrefsStore& prefs) {
   if (!prefs.HasKey("PlayerName")) return kDefaultName;
   if (prefs.GetString("PlayerName", "a") != prefs.GetString("PlayerName", "b")) {
-    Log(std::string("profile: \"PlayerName\" holds an integer, not text; showing \"") + kDefaultName + "\"");
+    Warn(std::string("profile: \"PlayerName\" holds an integer, not text; showing \"") + kDefaultName + "\"");
     return kDefaultName;
   }
   const std::string stored = prefs.GetString("PlayerName");
   std::string problems;
   std::string shown = ShownName(stored, problems);
   if (!problems.empty())
-    Log("profile: \"PlayerName\" " + Printable(stored) + " " + problems + "; showing \"" + shown +
+    Warn("profile: \"PlayerName\" " + Printable(stored) + " " + problems + "; showing \"" + shown +
         "\"; the stored name is kept");
   return shown;
 }
@@ -155,7 +155,7 @@ int LoadInt(const PrefsStore& prefs, std::string_view key, int missing) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   const bool number = !text.empty() && error == std::errc() && end == text.data() + text.size();
   const int read = number ? parsed : missing;
-  Log("profile: \"" + std::string(key) + "\" holds the text " + Printable(text) +
+  Warn("profile: \"" + std::string(key) + "\" holds the text " + Printable(text) +
       ", not an integer; reading it as " + std::to_string(read));
   return read;
 }
@@ -212,6 +212,8 @@ Sequence GameManager::PlayIntro() {
   if (Camera* cam = world().FindObjectOfType<Camera>())
     Tweens::Of(world()).FieldOfView(*cam, kIntroFieldOfView, kIntroTweenSeconds);
   co_await Wait(kIntroSeconds);
+  // Every bot may have fallen during the countdown: that round is already won, and stays so.
+  if (gameState != GameState::Countdawn) co_return;
   std::vector<PlayerController*> characters;
   world().FindObjectsOfType(characters);
   for (PlayerController* c : characters) c->StartMove();

@@ -66,20 +66,35 @@ void DailyRewards::PlayerLoginInfo() {
 void DailyRewards::CheckSevenDayLogin() {
   PrefsStore& prefs = *world().Service<PrefsStore>();
   const std::string stored = prefs.GetString(kLoginKey);
+  // Nothing stored may lock the calendar: a count past the table, or a first moment that cannot be
+  // read or lies ahead of now (the clock was set forward, then back), begins again at day one.
+  if (claimedAmount < 0 || claimedAmount > kLastDay) {
+    StartCycleAfter("the stored count of claimed rewards " + std::to_string(claimedAmount) +
+                    " is outside 0 to 6");
+    return;
+  }
   if (stored.empty()) {
     StartCycle();
     return;
   }
   const std::optional<UtcTime> first = ParseUtc(stored);
   if (!first) {
-    // A damaged value must not switch the calendar off for good: begin again at day one.
-    Log("DailyRewards: the stored first-login moment " + QuoteForLog(stored) + " cannot be read; a new cycle starts");
-    prefs.SetInt(kClaimedKey, 0);
-    claimedAmount = 0;
-    StartCycle();
+    StartCycleAfter("the stored first-login moment " + QuoteForLog(stored) + " cannot be read");
+    return;
+  }
+  if (*first > loginDateTime) {
+    StartCycleAfter("the stored first-login moment " + QuoteForLog(stored) + " is later than now (" +
+                    FormatUtc(loginDateTime) + ")");
     return;
   }
   for (int day = 1; day <= kLastDay; ++day) sevenDates.push_back(*first + day * kDay);
+}
+
+void DailyRewards::StartCycleAfter(const std::string& what) {
+  Log("DailyRewards: " + what + "; a new cycle starts");
+  world().Service<PrefsStore>()->SetInt(kClaimedKey, 0);
+  claimedAmount = 0;
+  StartCycle();
 }
 
 void DailyRewards::StartCycle() {

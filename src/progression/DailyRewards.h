@@ -8,7 +8,9 @@
 //
 // Store keys: "DailyReward" (integer, rewards claimed in the cycle, the next reward's index) and
 // "PlayerLoginDateTime" (the first-login moment in the Clock's text form, "" = no cycle).
-// A stored moment that cannot be read starts a new cycle, with one log line saying so.
+// Nothing stored can lock the calendar: a moment that cannot be read or lies later than now (the
+// clock was set forward, then back), or a claimed count outside 0 to 6, starts a new cycle at once,
+// with one log line saying so.
 // Time comes from the Clock service (UTC; `--now` sets it); a day is exactly 24 hours.
 // Skin days are granted by the horizontal shop when the scene has one, else by the grid shop; a
 // skin day with every skin owned grants nothing and still counts.
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -87,6 +90,8 @@ class DailyRewards : public Component {
   void SelectedDay(int day);
   void ResetVariables();
   void StartCycle();
+  // Logs why, sets the claimed count back to 0 and starts a new cycle.
+  void StartCycleAfter(const std::string& what);
   void Grant(const DailyGift& gift);
   void PlayClick() const;
   // The look of what is claimed: the claimed days' cells, and the claim button's caption.

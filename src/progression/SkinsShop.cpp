@@ -110,10 +110,13 @@ void SkinsShop::CloseRandomSkinPanel() {
 }
 
 void SkinsShop::GiveRandomSkin() {
+  LoadBoughtSkins();
   if (std::shared_ptr<Skin> s = DrawSkinNotOwned(random(), skins)) Grant(s);
 }
 
 void SkinsShop::GiveRandomSkin(SkinType skinType) {
+  // The store says what is owned, whether or not the shop has been opened in this scene.
+  LoadBoughtSkins();
   if (!AnySkinLeft(skins)) return;
   // Only the NEW SKIN card, over the calendar: the shop's window would stack a third panel with a
   // second close button on it.

@@ -48,7 +48,8 @@ class SkinsShop : public Component {
   virtual void Init() = 0;
   virtual void GetRandomSkin() = 0;
   virtual void GiveFreeMoney() = 0;
-  // A skin not owned, at random, shown in the random-skin window; nothing when every skin is owned.
+  // A skin not owned (by the store's ownership), at random, shown in the random-skin window;
+  // nothing when every skin is owned.
   void GiveRandomSkin();
 
   // ---- shared operations
@@ -62,8 +63,8 @@ class SkinsShop : public Component {
   void CloseRandomSkinPanel();
   // The calendar's grant: shows the random-skin window (over the calendar; the shop's own window stays
   // closed) with a skin not owned of `skinType` if one is left, else of any rarity; nothing at all
-  // when every skin is owned.
-  // Ownership is what is in memory: the catalogue's values plus what this scene has loaded or granted.
+  // when every skin is owned. Ownership is read from the store first, as the shop's opening does, so
+  // a skin owned is never granted again, opened shop or not.
   void GiveRandomSkin(SkinType skinType);
 
   void OnEnable() override;

@@ -37,7 +37,7 @@ TEST_P(BadStore, PlaysARoundWithOneLineAndKeepsTheSave) {
   const testing::RunResult run =
       testing::RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(testing::Lines(run.out).size(), 1u) << run.out;
+  EXPECT_EQ(testing::Lines(run.out).size(), 2u) << "the seed and one round: " << run.out;
 
   const std::vector<std::string> errLines = testing::Lines(run.err);
   const auto aboutKey = std::count_if(errLines.begin(), errLines.end(), [&](const std::string& line) {

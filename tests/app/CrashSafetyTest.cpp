@@ -82,7 +82,8 @@ KilledRun RunAndKill(const std::vector<std::string>& args, std::chrono::duration
   std::string pending;
   const auto takeLines = [&](bool all) {
     for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-      run.roundLines.push_back(pending.substr(0, end));
+      // The seed line that opens the output is no round.
+      if (pending.compare(0, 6, "round ") == 0) run.roundLines.push_back(pending.substr(0, end));
       pending.erase(0, end + 1);
     }
     if (all) pending.clear();  // a line cut by the kill does not count

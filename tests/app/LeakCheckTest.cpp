@@ -44,7 +44,8 @@ TEST_P(LeakCheck, AutoplayedRoundsLeaveNothingBehind) {
   EXPECT_EQ(run.err.find("ERROR: AddressSanitizer"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("runtime error:"), std::string::npos) << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(testing::Lines(run.out).size(), static_cast<std::size_t>(rounds)) << run.out;
+  EXPECT_EQ(testing::Lines(run.out).size(), static_cast<std::size_t>(rounds) + 1)
+      << "the seed, then each round: " << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -97,7 +97,9 @@ quit
   EXPECT_EQ(IntPref(prefs, "Money"), before + dayOne - price);
   EXPECT_EQ(TextPref(prefs, "currentSkinName"), kStartingSkin);
   EXPECT_EQ(IntPref(prefs, "DailyReward"), 1);
-  EXPECT_EQ(TextPref(prefs, "PlayerLoginDateTime"), kNow) << "the calendar's cycle began at the given moment";
+  // The clock starts at --now and runs on through the 1.5 s splash before the game scene's first load.
+  EXPECT_EQ(TextPref(prefs, "PlayerLoginDateTime"), "2026-05-01T10:00:01Z")
+      << "the calendar's cycle began as the game scene first loaded";
 }
 
 TEST(ProgressionEndToEnd, TheRandomSkinStaysUnboughtWhenShortOfMoney) {

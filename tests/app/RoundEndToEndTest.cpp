@@ -16,11 +16,18 @@ struct RoundLine {
   int rank = 0;
 };
 
-std::vector<RoundLine> ParseRoundLines(const std::string& out) {
+// The round lines of an autoplayed run, after the seed line that opens its output.
+std::vector<RoundLine> ParseRoundLines(const std::string& out, const std::string& seed) {
   static const std::regex kLine(
       R"(round (\d+): (win|lose) bots_left=\d+ money=(-?\d+) rank=(-?\d+) seconds=\d+\.\d\d)");
   std::vector<RoundLine> rounds;
-  for (const std::string& line : Lines(out)) {
+  std::vector<std::string> lines = Lines(out);
+  if (lines.empty() || lines.front() != "seed=" + seed) {
+    ADD_FAILURE() << "the output does not open with seed=" << seed << ": " << out;
+    return rounds;
+  }
+  lines.erase(lines.begin());
+  for (const std::string& line : lines) {
     std::smatch m;
     if (!std::regex_match(line, m, kLine)) {
       ADD_FAILURE() << "not a round line: " << line;
@@ -54,7 +61,7 @@ TEST(RoundEndToEnd, FiveAutoplayedRoundsLeaveTheirSumsAndEachRoundsEventsInOrder
   const RunResult run = RunCrumble(
       {"--headless", "--autoplay", "--rounds", "5", "--seed", "7", "--save-dir", save.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::vector<RoundLine> rounds = ParseRoundLines(run.out);
+  const std::vector<RoundLine> rounds = ParseRoundLines(run.out, "7");
   ASSERT_EQ(rounds.size(), 5u) << run.out;
 
   int wins = 0, losses = 0;
@@ -96,7 +103,7 @@ TEST(RoundEndToEnd, OneSeedReplaysTheSameOutputAndAnalytics) {
     out[i] = run.out;
     analytics[i] = ReadFile(save.path() / "analytics.jsonl");
   }
-  EXPECT_EQ(Lines(out[0]).size(), 3u) << out[0];
+  EXPECT_EQ(ParseRoundLines(out[0], "23").size(), 3u) << out[0];
   EXPECT_FALSE(analytics[0].empty());
   EXPECT_EQ(out[0], out[1]);
   EXPECT_EQ(analytics[0], analytics[1]);

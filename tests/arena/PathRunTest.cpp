@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -171,16 +172,48 @@ TEST_F(PathRunTest, AStandingCharacterLightsThePathAndDropsThroughAnyOtherTile) 
   EXPECT_EQ(look->tileRenderer->material(), look->litMaterial);
   EXPECT_FALSE(dropped->activeSelf());
   EXPECT_TRUE(log_.Contains("Player on tile!"));
-  // The path gives way behind the runners: it reads as crumbling at once and holds for fallDelay.
-  const Hex* top =
-      path->transform().GetChild(path->transform().childCount() - 1).gameObject().GetComponent<Hex>();
+  // A touch never drops a path tile, nor marks it crumbling: the path gives way by its collapse alone.
+  const Hex* top = path->GetComponentInChildren<Hex>();
   ASSERT_NE(top, nullptr);
-  EXPECT_TRUE(top->isDissapearing);
-  Run(grid_.fallDelay - 0.2);
+  Run(5.0);
+  EXPECT_FALSE(top->isDissapearing);
   EXPECT_TRUE(path->activeSelf());
-  Run(0.3);
-  EXPECT_FALSE(path->activeSelf()) << "a stood-on path tile drops after " << grid_.fallDelay << " s";
   EXPECT_TRUE(built_.tiles->TileAt(grid_.rows - 1, 0)->activeSelf()) << "an untouched tile stays";
+}
+
+// The path gives way from its first cell, in the order it grew, each cell turning crumbling a little
+// before it goes; once its last cell has gone nothing of the floor is left, touched or not.
+TEST_F(PathRunTest, ThePathGivesWayFromItsStartAndTheFloorIsGoneWhenItsLastCellIs) {
+  StartCountdown();
+  Run(4.0);  // the intro: the whole path has grown
+  ASSERT_TRUE(built_.tiles->pathComplete);
+  const std::vector<Vec2> path = built_.tiles->paths;
+  const auto tile = [&](std::size_t k) {
+    return built_.tiles->TileAt(static_cast<int>(path[k].x), static_cast<int>(path[k].y));
+  };
+  const auto crumbling = [&](std::size_t k) {
+    return tile(k)->GetComponentInChildren<Hex>()->isDissapearing;
+  };
+  EventManager::Instance->TriggerEvent(EventKind::GAME_STARTED);
+  const double pace = grid_.collapseSeconds / static_cast<double>(path.size() - 1);
+  Run(grid_.graceSeconds - grid_.warnSeconds - 0.1);
+  EXPECT_FALSE(crumbling(0));
+  Run(0.2);
+  EXPECT_TRUE(crumbling(0)) << "warned " << grid_.warnSeconds << " s before it goes";
+  EXPECT_TRUE(tile(0)->activeSelf());
+  Run(grid_.warnSeconds);
+  EXPECT_FALSE(tile(0)->activeSelf());
+  EXPECT_TRUE(tile(1)->activeSelf());
+  // Part way through, the cells due has gone and the rest stands, in path order.
+  Run(grid_.collapseSeconds * 0.45 - 0.1);
+  const std::size_t half = static_cast<std::size_t>(std::floor((grid_.collapseSeconds * 0.45) / pace)) + 1;
+  for (std::size_t k = 0; k < path.size(); ++k) EXPECT_EQ(tile(k)->activeSelf(), k >= half) << "cell " << k;
+  EXPECT_TRUE(built_.startRow.front()->activeSelf());
+  Run(grid_.collapseSeconds * 0.55 + 0.2);
+  for (int r = 0; r < grid_.rows; ++r)
+    for (int c = 0; c < grid_.columns; ++c)
+      EXPECT_FALSE(built_.tiles->TileAt(r, c)->activeSelf()) << r << "," << c;
+  for (GameObject* t : built_.startRow) EXPECT_FALSE(t->activeSelf());
 }
 
 TEST_F(PathRunTest, TheFloorSearchesSeeThePathAndNoOtherOrHiddenTile) {

@@ -15,10 +15,13 @@
 #include "content/GameScene.h"
 #include "content/SceneryContent.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/World.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace crumble {
 namespace {
@@ -343,6 +346,43 @@ TEST(SceneryContent, ABotRunningOutFromTheMiddleMeetsTheBoundWhileStillOnTheOute
     EXPECT_GE(nearest, innerTiles) << "on the outermost ring, direction " << k;
     world.Destroy(bot);
     world.Frame(kFrame);
+  }
+}
+
+// The win panel's crown is a UI element: its sparkle shows where the player sees the crown, in
+// front of the camera, on a portrait screen and a landscape one alike, not at the world's origin.
+TEST(CrownTest, ACrownOnACanvasSparklesWhereItShowsOnTheScreen) {
+  for (const Vec2 screen : {Vec2(0.0f), Vec2(1920.0f, 1080.0f)}) {
+    World world;
+    GameObject& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    Camera& camera = cam.AddComponent<Camera>();
+    cam.transform().SetPosition(Vec3(5.0f, 12.0f, -8.0f));
+    cam.transform().SetRotation(QuatFromEulerDegrees(Vec3(30.0f, 10.0f, 0.0f)));
+    GameObject& canvasObject = world.CreateObject("Canvas");
+    Canvas& canvas = canvasObject.AddComponent<Canvas>();
+    canvas.screenSize = screen;
+    GameObject& crown = world.CreateObject("crownAnim", &canvasObject.transform());
+    RectTransform& rect = crown.AddComponent<RectTransform>();
+    rect.SetAnchor({0.5f, 0.5f});
+    rect.anchoredPosition = {200.0f, 450.0f};
+    rect.sizeDelta = {300.0f, 300.0f};
+    Animator& animator = crown.AddComponent<Animator>();
+    Crown& c = crown.AddComponent<Crown>();
+    c.animationSeconds = 0.2f;
+    c.magicFX = Template("sparkle", [](GameObject& root) { root.AddComponent<ParticleSystem>(); });
+    world.Frame(kFrame);
+    animator.SetTrigger("isWin");
+    RunFrames(world, 30);
+    std::vector<ParticleSystem*> fx;
+    world.FindObjectsOfType(fx);
+    ASSERT_EQ(fx.size(), 1u);
+    const Vec2 shown = canvas.ShownScreenSize();
+    const Vec3 onScreen = camera.WorldToScreenPoint(fx[0]->transform().position(), shown);
+    const Vec2 centre = rect.WorldRect(shown).center();
+    EXPECT_NEAR(onScreen.x, centre.x, 0.5f) << shown.x << "x" << shown.y;
+    EXPECT_NEAR(onScreen.y, centre.y, 0.5f) << shown.x << "x" << shown.y;
+    EXPECT_NEAR(onScreen.z, c.sparkleDistance, 1e-3f);
   }
 }
 

@@ -210,7 +210,7 @@ struct WinCase {
 
 class WinTest : public ::testing::TestWithParam<WinCase> {};
 
-TEST_P(WinTest, OnlyTheLastBotsDeathDuringPlayWinsAndOnlyOnce) {
+TEST_P(WinTest, OnlyTheLastBotsDeathWinsAndOnlyOnce) {
   const WinCase& c = GetParam();
   RosterWorld w(FiveProfiles(3));
   w.game().GameStart();
@@ -230,9 +230,51 @@ TEST_P(WinTest, OnlyTheLastBotsDeathDuringPlayWinsAndOnlyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(States, WinTest,
                          ::testing::Values(WinCase{"DuringPlay", true, false, 4, -1, 1},
-                                           WinCase{"DuringCountdown", false, false, 4, -1, 0},
+                                           WinCase{"DuringCountdown", false, false, 4, -1, 1},
                                            WinCase{"AfterThePlayerDied", true, true, 3, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A round whose bots all fell in the countdown is won there, and the end of the intro does not start
+// play over the win panel.
+TEST(WinTest, ARoundWonInTheCountdownStaysWon) {
+  RosterWorld w(FiveProfiles(3));
+  int playStarts = 0;
+  struct PlayProbe : Component {
+    int* starts = nullptr;
+    void OnEnable() override { EventManager::Subscribe(EventKind::GAME_STARTED, *this, &PlayProbe::Started); }
+    void OnDisable() override {
+      EventManager::Unsubscribe(EventKind::GAME_STARTED, *this, &PlayProbe::Started);
+    }
+    void Started() { ++*starts; }
+  };
+  w.world.CreateObject("PlayProbe").AddComponent<PlayProbe>().starts = &playStarts;
+  w.game().GameStart();
+  w.Run(0.5);
+  for (int k = 0; k < 3; ++k) w.Raise(EventKind::ON_BOT_DIED);
+  ASSERT_EQ(w.game().State(), GameManager::GameState::Win);
+  w.Run(4.0);
+  EXPECT_EQ(w.game().State(), GameManager::GameState::Win);
+  EXPECT_EQ(playStarts, 0);
+  EXPECT_EQ(w.ends->wins, 1);
+}
+
+// Deaths while bots are still being spawned: a count of 0 then is no win, since more bots come; when
+// the last bot is gone before the roster has finished, the win comes as it finishes.
+TEST(WinTest, DeathsWhileBotsAreStillComingWinOnlyOnceTheLastHasComeAndGone) {
+  RosterWorld w(FiveProfiles(3));
+  w.game().GameStart();  // bot 0 at once, bot 1 at 0.1 s, bot 2 at 0.2 s; the spawn ends at 0.3 s
+  w.Raise(EventKind::ON_BOT_DIED);
+  EXPECT_EQ(w.roster().BotsLeft(), 0);
+  EXPECT_EQ(w.ends->wins, 0) << "two bots are still to come";
+  w.RunUntil(0.25);
+  ASSERT_EQ(w.roster().BotsLeft(), 2);
+  w.Raise(EventKind::ON_BOT_DIED);
+  w.Raise(EventKind::ON_BOT_DIED);
+  EXPECT_EQ(w.ends->wins, 0) << "the roster has not finished yet";
+  w.RunUntil(0.5);
+  EXPECT_EQ(w.ends->wins, 1);
+  EXPECT_EQ(w.game().State(), GameManager::GameState::Win);
+}
 
 TEST(WinTest, AnEmptyRosterNeverWins) {
   RosterWorld w(FiveProfiles(0));

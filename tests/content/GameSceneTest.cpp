@@ -11,6 +11,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/HexCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Text.h"
 #include "support/GameFixture.h"
 
 namespace crumble {
@@ -57,6 +58,24 @@ TEST_F(GameSceneTest, SixHundredHeadlessFramesFromTheFirstSceneLeaveThePlayerOnT
     expected += static_cast<std::size_t>(data.arena.TilesPerLayer(i));
   EXPECT_EQ(tiles.size(), expected) << "no tile crumbles while everyone waits for the start";
   EXPECT_EQ(AnalyticsLines(), std::vector<Json>{Json::parse(R"({"service":"social","activate":true})")});
+}
+
+// The program opens on the splash with the game's name, which gives way to the game scene after its
+// delay of game time, not a frame before.
+TEST_F(GameSceneTest, TheSplashShowsFirstThenTheGameSceneAfterItsDelay) {
+  world.LoadSceneNow(content::kFirstScene);
+  const int splashFrames = static_cast<int>(content::kSplashSeconds * 60.0f + 0.5f);
+  Frames(splashFrames);
+  EXPECT_EQ(world.activeSceneIndex(), content::kFirstScene);
+  GameObject* title = world.Find("title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->activeInHierarchy());
+  EXPECT_EQ(title->GetComponent<Text>()->text, "CRUMBLE");
+  EXPECT_EQ(world.FindWithTag("Player"), nullptr) << "no game scene behind the splash yet";
+  Frames(2);
+  EXPECT_EQ(world.activeSceneIndex(), content::kGameScene);
+  EXPECT_EQ(world.Find("SplashCanvas"), nullptr);
+  EXPECT_NE(world.FindWithTag("Player"), nullptr);
 }
 
 TEST_F(GameSceneTest, EachLayerIsAHexagonOfTilesThatTouchTheirNeighbours) {

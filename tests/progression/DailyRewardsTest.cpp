@@ -117,7 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {{seconds(0), 0, true}, {kDay + kSecond, 1}},
                      false,
                      "23.12.2026 12:00:00",
-                     3}),
+                     3},
+        // The clock was set forward two days, then back: the moment lies ahead of every load.
+        CalendarCase{"AMomentLaterThanNowStartsANewCycle",
+                     {{seconds(0), 0, true}, {kDay + kSecond, 1}},
+                     false,
+                     "2026-12-25T12:00:00Z",
+                     3},
+        CalendarCase{"ACountPastTheTableStartsANewCycle",
+                     {{seconds(0), 0, true}, {kDay + kSecond, 1}},
+                     false,
+                     "2026-12-20T12:00:00Z",
+                     7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarStore, KeepsTheFirstMomentInTheClocksTextForm) {
@@ -127,18 +138,96 @@ TEST(CalendarStore, KeepsTheFirstMomentInTheClocksTextForm) {
   EXPECT_EQ(w.prefs.GetInt("DailyReward"), 0);
 }
 
-TEST(CalendarStore, AnUnreadableMomentIsLoggedOnceAndReplaced) {
+struct LockCase {
+  const char* name;
+  const char* storedMoment;
+  int storedClaims;
+  const char* why;  // what the one log line says
+};
+
+class CalendarLock : public ::testing::TestWithParam<LockCase> {};
+
+// Loaded two hours after F: whatever was stored, a new cycle begins now, said once in the log.
+TEST_P(CalendarLock, IsLoggedOnceAndReplacedByANewCycle) {
   ProgressionWorld w;
-  w.prefs.SetString("PlayerLoginDateTime", "12/23/2026 12:00:00 PM");
-  w.prefs.SetInt("DailyReward", 4);
+  w.prefs.SetString("PlayerLoginDateTime", GetParam().storedMoment);
+  w.prefs.SetInt("DailyReward", GetParam().storedClaims);
   LogCapture log;
   w.Load(Moment(hours(2)));
   int lines = 0;
-  for (const std::string& line : log.lines()) lines += line.find("cannot be read") != std::string::npos;
+  for (const std::string& line : log.lines()) lines += line.find("a new cycle starts") != std::string::npos;
   EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(log.Contains(GetParam().why));
   EXPECT_EQ(w.prefs.GetString("PlayerLoginDateTime"), "2026-12-23T14:00:00Z");
   EXPECT_EQ(w.prefs.GetInt("DailyReward"), 0);
   EXPECT_TRUE(DailyRewards::instance->IsRewardAvailable());
+  EXPECT_EQ(DailyRewards::instance->claimedAmount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CalendarLock,
+    ::testing::Values(LockCase{"UnreadableMoment", "12/23/2026 12:00:00 PM", 4, "cannot be read"},
+                      LockCase{"MomentAnHourAhead", "2026-12-23T15:00:00Z", 2, "later than now"},
+                      LockCase{"MomentAYearAhead", "2027-12-23T12:00:00Z", 0, "later than now"},
+                      LockCase{"CountOfSeven", "2026-12-20T12:00:00Z", 7, "outside 0 to 6"},
+                      LockCase{"NegativeCount", "2026-12-20T12:00:00Z", -1, "outside 0 to 6"},
+                      LockCase{"CountOfSevenWithNoCycle", "", 7, "outside 0 to 6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A first moment exactly now is no clock set back: the cycle goes on.
+TEST(CalendarStore, AMomentEqualToNowKeepsTheCycle) {
+  ProgressionWorld w;
+  w.prefs.SetString("PlayerLoginDateTime", FormatUtc(Moment()));
+  w.prefs.SetInt("DailyReward", 1);
+  LogCapture log;
+  w.Load(Moment());
+  EXPECT_FALSE(log.Contains("a new cycle starts"));
+  EXPECT_EQ(w.prefs.GetInt("DailyReward"), 1);
+  EXPECT_FALSE(DailyRewards::instance->IsRewardAvailable());
+}
+
+// Every skin owned in the store (not in the catalogue's own values): the skin day grants nothing
+// and still counts, whether or not the shop was opened first in this scene.
+TEST(CalendarStore, ASkinDayWithEverySkinOwnedInTheStoreGrantsNothing) {
+  for (const bool shopOpened : {false, true}) {
+    SCOPED_TRACE(shopOpened ? "shop opened first" : "shop never opened");
+    ProgressionWorld w;
+    for (std::size_t i = 0; i < w.data.skins.size(); ++i) w.prefs.SetInt(SkinBoughtKey(i), 1);
+    w.prefs.SetInt("DailyReward", 6);
+    w.prefs.SetString("PlayerLoginDateTime", FormatUtc(Moment()));
+    w.Load(Moment(6 * kDay + kSecond));
+    if (shopOpened) {
+      w.Raise(EventKind::OPEN_SKINS);
+      w.Click("SkinsPanelHorizontal/closeButton");
+    }
+    w.Raise(EventKind::OPEN_DAILY_REWARD);
+    w.Click("DailyRewards/claimButton");
+    EXPECT_FALSE(w.Shown("randomSkinPanel")) << "no skin to show";
+    EXPECT_FALSE(SkinsPanelHorizontal::Instance->randomSkin);
+    EXPECT_EQ(w.prefs.GetInt("DailyReward"), 0) << "the seventh claim ended the cycle";
+    EXPECT_EQ(w.prefs.GetString("PlayerLoginDateTime"), "");
+  }
+}
+
+// Some skins owned in the store only: a skin day grants one of the others, never an owned one.
+TEST(CalendarStore, ASkinDayNeverGrantsASkinOwnedInTheStore) {
+  for (int seed = 0; seed < 8; ++seed) {
+    ProgressionWorld w;
+    w.world.random().Seed(static_cast<std::uint64_t>(seed));
+    // Every Uncommon skin but the last one owned: day 2 must grant that last one.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < w.data.skins.size(); ++i)
+      if (w.data.skins[i].Type == SkinType::Uncommon) last = i;
+    for (std::size_t i = 0; i < w.data.skins.size(); ++i)
+      if (w.data.skins[i].Type == SkinType::Uncommon && i != last) w.prefs.SetInt(SkinBoughtKey(i), 1);
+    w.prefs.SetInt("DailyReward", 1);
+    w.prefs.SetString("PlayerLoginDateTime", FormatUtc(Moment()));
+    w.Load(Moment(kDay + kSecond));
+    w.Raise(EventKind::OPEN_DAILY_REWARD);
+    w.Click("DailyRewards/claimButton");
+    ASSERT_TRUE(SkinsPanelHorizontal::Instance->randomSkin);
+    EXPECT_EQ(SkinsPanelHorizontal::Instance->randomSkin->meshName, w.data.skins[last].meshName);
+  }
 }
 
 TEST(CalendarStore, AnUnreadableMomentReachesTheLogEscapedAndCut) {

@@ -8,6 +8,7 @@
 #include "platform/ui/DragArea.h"
 #include "platform/ui/RectTransform.h"
 #include "progression/SkinsItemHorizontal.h"
+#include "screens/ButtonWiggleAnimation.h"
 
 namespace crumble::testing {
 namespace {
@@ -230,6 +231,36 @@ TEST(HorizontalShop, CellsBuiltAfterADailyGrantShowTheGrantedSkinOwned) {
     owned += shown;
   }
   EXPECT_EQ(owned, 1);
+}
+
+// The buttons that offer a video draw the eye while the shop is open and rest once it closes: both
+// in the grid shop, only the free money in the strip (whose random skin is bought).
+TEST(ShopButtons, TheVideoButtonsWiggleWhileTheShopIsOpen) {
+  struct Case {
+    content::ShopLayout layout;
+    const char* shop;
+    bool randomSkinWiggles;
+  };
+  for (const Case c : {Case{content::ShopLayout::Horizontal, "SkinsPanelHorizontal", false},
+                       Case{content::ShopLayout::Grid, "SkinsPanel", true}}) {
+    SCOPED_TRACE(c.shop);
+    ProgressionWorld w(c.layout);
+    w.Load();
+    w.Raise(EventKind::OPEN_SKINS);
+    w.Run(0.5);
+    const std::string shop = c.shop;
+    auto* money = w.Find(shop + "/getMoneyButton")->GetComponent<ButtonWiggleAnimation>();
+    auto* random = w.Find(shop + "/randomSkinButton")->GetComponent<ButtonWiggleAnimation>();
+    ASSERT_NE(money, nullptr);
+    EXPECT_TRUE(money->animationStarted);
+    EXPECT_EQ(random != nullptr, c.randomSkinWiggles);
+    if (random) {
+      EXPECT_TRUE(random->animationStarted);
+    }
+    w.Click(shop + "/closeButton");
+    EXPECT_FALSE(money->animationStarted);
+    EXPECT_EQ(money->transform().localScale(), Vec3(1.0f));
+  }
 }
 
 }  // namespace

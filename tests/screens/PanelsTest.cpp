@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiQuery.h"
+#include "screens/ButtonWiggleAnimation.h"
 #include "screens/Loose.h"
 #include "screens/ScreensWorld.h"
 
@@ -113,6 +116,33 @@ TEST_P(PanelTest, TheTriplingButtonClicksAndAsksForAVideoWithoutPaying) {
   ASSERT_TRUE(w.Click(c.x3Button));
   EXPECT_EQ(w.Played("click"), 1);
   EXPECT_EQ(w.game().Money(), 1000 + c.pay) << "the pay comes only with the reward event";
+}
+
+// The tripling button offers a video: it draws the eye while its panel is up and rests once hidden.
+TEST_P(PanelTest, TheTriplingButtonWigglesWhileShownAndRestsOnceHidden) {
+  const PanelCase& c = GetParam();
+  GameObject* button = w.Find(c.x3Button);
+  EXPECT_EQ(button, nullptr) << "hidden until the round ends";
+  EndRound();
+  button = w.Find(c.x3Button);
+  ASSERT_NE(button, nullptr);
+  auto* wiggle = button->GetComponent<ButtonWiggleAnimation>();
+  ASSERT_NE(wiggle, nullptr);
+  EXPECT_TRUE(wiggle->animationStarted);
+  float least = 2.0f, most = 0.0f;
+  for (int i = 0; i < 240; ++i) {
+    w.Run(1.0 / 60.0);
+    least = std::min(least, button->transform().localScale().x);
+    most = std::max(most, button->transform().localScale().x);
+  }
+  EXPECT_LT(least, 0.5f) << "it pops in from nothing";
+  EXPECT_GT(most, 1.02f) << "and wiggles";
+  EXPECT_TRUE(w.Shown(c.x3Button + std::string("/shining")));
+
+  w.Raise(c.tripled);  // the video was watched: the button goes
+  EXPECT_FALSE(wiggle->animationStarted);
+  EXPECT_EQ(button->transform().localScale(), Vec3(1.0f));
+  EXPECT_FALSE(wiggle->shining->gameObject().activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelTest, ::testing::ValuesIn(kPanels),

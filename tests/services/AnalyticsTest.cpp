@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/GameScene.h"
 #include "platform/engine/Log.h"
 #include "platform/services/LocalAnalyticsServices.h"
 #include "services/AnalyticsManager.h"
@@ -26,7 +27,9 @@ TEST_F(AnalyticsTest, TheFirstSceneActivatesTheSocialSdkOnTheFrameAfterItIsAsked
   EXPECT_TRUE(AnalyticsLines().empty());
   Frames(1);
   EXPECT_EQ(AnalyticsLines(), std::vector<Json>{Json::parse(R"({"service":"social","activate":true})")});
-  EXPECT_EQ(world.activeSceneIndex(), content::kGameScene) << "the first scene loads the game scene at once";
+  EXPECT_EQ(world.activeSceneIndex(), content::kFirstScene) << "the splash shows first";
+  Frames(static_cast<int>(content::kSplashSeconds * 60.0f) + 1);
+  EXPECT_EQ(world.activeSceneIndex(), content::kGameScene) << "the game scene after the splash";
   Frames(30);
   EXPECT_EQ(AnalyticsLines().size(), 1u)
       << "the reporters of the game scene are copies that remove themselves";

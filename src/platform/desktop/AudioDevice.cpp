@@ -15,7 +15,7 @@ namespace crumble::desktop {
 AudioDevice::AudioDevice(bool enable, double latencySeconds) : latency_(latencySeconds) {
   if (!enable) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log(std::string("desktop: no audio (") + SDL_GetError() + "); playing silent");
+    Warn(std::string("desktop: no audio (") + SDL_GetError() + "); playing silent");
     return;
   }
   SDL_AudioSpec want{};
@@ -27,7 +27,7 @@ AudioDevice::AudioDevice(bool enable, double latencySeconds) : latency_(latencyS
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    Log(std::string("desktop: no audio device (") + SDL_GetError() + "); playing silent");
+    Warn(std::string("desktop: no audio device (") + SDL_GetError() + "); playing silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }

@@ -27,10 +27,19 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/ui/UiKeys.h"
+#include "platform/ui/Canvas.h"
 
 namespace crumble::desktop {
 
 namespace {
+
+// Every canvas learns the screen it is shown on, for game code that places things where the player
+// sees them.
+void ShowCanvasesOn(World& world, Vec2 screen) {
+  std::vector<Canvas*> canvases;
+  world.FindObjectsOfType(canvases);
+  for (Canvas* c : canvases) c->screenSize = screen;
+}
 
 using Clock = std::chrono::steady_clock;
 constexpr int kMostFramesPerLoop = 16;  // frames a replay or recording may step in one loop
@@ -229,6 +238,7 @@ bool Session::Frame() {
   int width = 0, height = 0;
   window_.DrawableSize(width, height);
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  ShowCanvasesOn(world, screen);
   // Mouse positions come in window points; everything here works in drawable pixels (they differ
   // on high-density screens).
   int pointsW = width, pointsH = height;
@@ -394,7 +404,7 @@ bool Session::Frame() {
 int DesktopRunner::Run(World& world, const DesktopOptions& options) {
   auto session = std::make_unique<Session>(world, options);
   if (!session->ok()) {
-    Log("desktop: " + session->error());
+    Warn("desktop: " + session->error());
     return 1;
   }
 #ifdef __EMSCRIPTEN__

@@ -66,7 +66,7 @@ GLuint Compile(const std::string& name, GLenum kind, const char* sourceText) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1) + 1, '\0');
     glGetShaderInfoLog(shader, length, nullptr, text.data());
-    Log("desktop: shader " + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+    Warn("desktop: shader " + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
         " does not compile: " + text.data());
     glDeleteShader(shader);
     return 0;
@@ -94,7 +94,7 @@ GlProgram MakeProgram(const std::string& name, const char* vertexSource, const c
   if (!ok) {
     char text[1024] = {};
     glGetProgramInfoLog(program, sizeof text - 1, nullptr, text);
-    Log("desktop: shader " + name + " does not link: " + text);
+    Warn("desktop: shader " + name + " does not link: " + text);
     glDeleteProgram(program);
     return {};
   }

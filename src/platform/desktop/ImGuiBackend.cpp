@@ -176,7 +176,7 @@ ImGuiBackend::ImGuiBackend() {
     }
   }
   if (!font_) {
-    Log("desktop: DejaVu Sans Bold not found; labels use ImGui's built-in font");
+    Warn("desktop: DejaVu Sans Bold not found; labels use ImGui's built-in font");
     font_ = io.Fonts->AddFontDefault();
     fontPixels_ = 13.0f;
   }

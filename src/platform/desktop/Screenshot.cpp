@@ -15,7 +15,7 @@ namespace crumble::desktop {
 
 bool WriteScreenshot(const std::string& path, int width, int height) {
   if (width <= 0 || height <= 0) {
-    Log("desktop: screenshot of an empty window not written: " + path);
+    Warn("desktop: screenshot of an empty window not written: " + path);
     return false;
   }
   const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
@@ -31,7 +31,7 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
   // a truncated PNG is not a screenshot.
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    Log("desktop: cannot write the screenshot " + path + ": " + std::strerror(errno));
+    Warn("desktop: cannot write the screenshot " + path + ": " + std::strerror(errno));
     return false;
   }
   struct Sink {
@@ -48,7 +48,7 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
   const int error = errno;
   const bool closed = std::fclose(file) == 0;
   if (!encoded || !sink.ok || !flushed || !closed) {
-    Log("desktop: cannot write the screenshot " + path + ": " + std::strerror(error));
+    Warn("desktop: cannot write the screenshot " + path + ": " + std::strerror(error));
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);  // never /dev/full
     return false;

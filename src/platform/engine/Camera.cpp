@@ -1,5 +1,6 @@
 #include "platform/engine/Camera.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Transform.h"
@@ -34,6 +35,17 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, Vec2 screenSize) const noexcept {
   if (clip.w == 0.0f) return {screenSize * 0.5f, depth};
   const Vec2 ndc = Vec2(clip) / clip.w;
   return {(ndc.x * 0.5f + 0.5f) * screenSize.x, (0.5f - ndc.y * 0.5f) * screenSize.y, depth};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen, Vec2 screenSize) const noexcept {
+  const float aspect = screenSize.y > 0 ? screenSize.x / screenSize.y : 1.0f;
+  const Vec2 ndc = screenSize.x > 0 && screenSize.y > 0
+                       ? Vec2(screen.x / screenSize.x * 2.0f - 1.0f, 1.0f - screen.y / screenSize.y * 2.0f)
+                       : Vec2(0.0f);
+  const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const Transform& t = transform();
+  return t.position() + t.forward() * screen.z + t.right() * (ndc.x * tanHalf * aspect * screen.z) +
+         t.up() * (ndc.y * tanHalf * screen.z);
 }
 
 }  // namespace crumble

@@ -27,6 +27,8 @@ class Camera final : public Component {
   // Where a world point lands on a screen of `screenSize` pixels: x, y in pixels from the top-left
   // corner, y down; z the distance in front of the camera along its forward (negative: behind it).
   [[nodiscard]] Vec3 WorldToScreenPoint(Vec3 world, Vec2 screenSize) const noexcept;
+  // The inverse: the world point at distance z in front of the camera that shows at pixel (x, y).
+  [[nodiscard]] Vec3 ScreenToWorldPoint(Vec3 screen, Vec2 screenSize) const noexcept;
 };
 
 }  // namespace crumble

@@ -5,30 +5,37 @@
 namespace crumble {
 namespace {
 
-void WriteToStderr(std::string_view line) {
+void WriteToStderr(LogKind, std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
 }
 
-std::function<void(std::string_view)>& Sink() {
-  static std::function<void(std::string_view)> sink = WriteToStderr;
+LogSink& Sink() {
+  static LogSink sink = WriteToStderr;
   return sink;
 }
 
 }  // namespace
 
 void Log(std::string_view line) {
-  Sink()(line);
+  Sink()(LogKind::Game, line);
 }
 
-std::function<void(std::string_view)> SetLogSink(std::function<void(std::string_view)> sink) {
+void Warn(std::string_view line) {
+  Sink()(LogKind::Warning, line);
+}
+
+LogSink SetLogSink(LogSink sink) {
   auto previous = std::move(Sink());
-  Sink() = sink ? std::move(sink) : std::function<void(std::string_view)>(WriteToStderr);
+  Sink() = sink ? std::move(sink) : LogSink(WriteToStderr);
   return previous;
 }
 
 LogCapture::LogCapture() {
-  previous_ = SetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+  previous_ = SetLogSink([this](LogKind kind, std::string_view line) {
+    lines_.emplace_back(line);
+    if (kind == LogKind::Warning) warnings_.emplace_back(line);
+  });
 }
 
 LogCapture::~LogCapture() {

@@ -371,7 +371,7 @@ void World::ScheduleInvoke(Component& owner, std::string_view method, double del
   }
   const std::string message = "delayed call of unknown method \"" + std::string(method) +
                               "\": add it to the class's CallableMethods() table";
-  Log(message);
+  Warn(message);
   CRUMBLE_ASSERT(false, "delayed call names a method that its class does not declare callable");
 }
 

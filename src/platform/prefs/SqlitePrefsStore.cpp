@@ -398,14 +398,14 @@ SqlitePrefsOpenResult SqlitePrefsStore::Open(const std::filesystem::path& saveDi
     file.db.reset();  // unlocks the file before it moves
     SetAsideOutcome moved = SetAside(path, utcStamp);
     if (moved.newPath.empty()) return failed(std::move(moved.error));
-    Log("prefs: " + path.string() + " is not a readable preference file (" + file.reason + "); moved it to " +
+    Warn("prefs: " + path.string() + " is not a readable preference file (" + file.reason + "); moved it to " +
         moved.newPath.string() + " and started with empty preferences");
     result.setAsideAs = std::move(moved.newPath);
     file = OpenAndCheck(path);
   }
   if (file.state != FileState::kReady) return failed(std::move(file.reason));
   if (file.ignoredRows > 0) {
-    Log("prefs: ignored " + std::to_string(file.ignoredRows) + " entries of " + path.string() +
+    Warn("prefs: ignored " + std::to_string(file.ignoredRows) + " entries of " + path.string() +
         " that hold neither a 32-bit integer nor text under a text key");
   }
 
@@ -508,7 +508,7 @@ void SqlitePrefsStore::Flush(std::string_view subject) {
   if (reason.empty()) reason = WritePending();
   if (reason.empty()) {
     if (!failure_.empty())
-      Log("prefs: saving to " + path_.string() + " works again; every change is stored");
+      Warn("prefs: saving to " + path_.string() + " works again; every change is stored");
     failure_.clear();
     return;
   }
@@ -517,7 +517,7 @@ void SqlitePrefsStore::Flush(std::string_view subject) {
     return;
   }
   failure_ = std::move(reason);
-  Log("prefs: could not write " + (subject.empty() ? std::string("the profile") : std::string(subject)) +
+  Warn("prefs: could not write " + (subject.empty() ? std::string("the profile") : std::string(subject)) +
       " to " + path_.string() + " (" + failure_ + "); " + std::to_string(DoPendingChanges()) +
       " changes are kept and written as soon as the disk takes them");
 }
@@ -566,7 +566,7 @@ std::string SqlitePrefsStore::Reconnect() {
     pendingClearAll_ = sessionClearedAll_;
   }
   if (hadConnection)
-    Log("prefs: " + path_.string() + (removed ? " was removed" : " was replaced") + " while the game ran" +
+    Warn("prefs: " + path_.string() + (removed ? " was removed" : " was replaced") + " while the game ran" +
         setAside + "; writing " +
         (removed || !setAside.empty() ? std::string("the whole profile") : std::string("this session's changes")) +
         " into it");

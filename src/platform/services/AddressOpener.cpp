@@ -17,7 +17,7 @@ namespace crumble {
 namespace {
 
 void LogRefused(const std::string& address) {
-  Log("open refused (only market: and https: addresses are opened): " + address);
+  Warn("open refused (only market: and https: addresses are opened): " + address);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ OpenOutcome LoggingAddressOpener::Open(const std::string& address) {
     LogRefused(address);
     return OpenOutcome::Refused;
   }
-  Log("open " + address);
+  Warn("open " + address);
   return OpenOutcome::Opened;
 }
 
@@ -62,7 +62,7 @@ OpenOutcome XdgAddressOpener::Open(const std::string& address) {
   const int error = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    Log("open: could not start " + program_ + " (" + std::strerror(error) +
+    Warn("open: could not start " + program_ + " (" + std::strerror(error) +
         "); address not opened: " + address);
     return OpenOutcome::Failed;
   }

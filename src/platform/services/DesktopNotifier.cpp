@@ -55,7 +55,7 @@ DesktopNotifier::~DesktopNotifier() = default;
 
 void DesktopNotifier::Fail(const std::string& why) {
   if (!failed_)
-    Log("notifications: no desktop notification service (" + why + "); notifications are not shown");
+    Warn("notifications: no desktop notification service (" + why + "); notifications are not shown");
   failed_ = true;
 }
 

@@ -36,9 +36,9 @@ JsonlSink::JsonlSink(const std::filesystem::path& file) {
     if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
       ::close(fd_);
       fd_ = -1;
-      Log("analytics: " + file.string() + " is not a regular file; reports are kept in memory only");
+      Warn("analytics: " + file.string() + " is not a regular file; reports are kept in memory only");
     } else if (fd_ < 0) {
-      Log("analytics: cannot open " + file.string() + " for writing (" + std::strerror(errno) +
+      Warn("analytics: cannot open " + file.string() + " for writing (" + std::strerror(errno) +
           "); reports are kept in memory only");
     } else {
       ::fcntl(fd_, F_SETFL, O_APPEND);

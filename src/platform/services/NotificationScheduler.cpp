@@ -254,7 +254,7 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
     aside += ".corrupt-" + FormatUtcCompact(clock.UtcNow());
     fs::rename(file, aside, ec);
     if (!ec) {
-      Log("notifications: " + file.string() + " is not a notification store (" + o.message +
+      Warn("notifications: " + file.string() + " is not a notification store (" + o.message +
           "); set aside as " + aside.string() + ", starting an empty one");
       o = OpenStore(file.string());
     } else {
@@ -266,7 +266,7 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
     db_ = std::move(o.db);
     persistent_ = true;
   } else {
-    Log("notifications: cannot use " + file.string() + " (" + o.message +
+    Warn("notifications: cannot use " + file.string() + " (" + o.message +
         "); pending notifications are kept in memory for this run");
     db_ = OpenInMemory();
   }
@@ -279,7 +279,7 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
 
 void SqliteNotificationScheduler::CancelAll() {
   if (Exec(db_.get(), "DELETE FROM notifications") != SQLITE_OK)
-    Log(std::string("notifications: cancelling failed: ") + sqlite3_errmsg(db_.get()));
+    Warn(std::string("notifications: cancelling failed: ") + sqlite3_errmsg(db_.get()));
   nextDue_.reset();
 }
 
@@ -298,7 +298,7 @@ std::int64_t SqliteNotificationScheduler::ScheduleWithAppIcon(const Notification
     BindText(statement.get(), 5, ColorText(request.smallIconColor));
   }
   if (!statement || sqlite3_step(statement.get()) != SQLITE_DONE) {
-    Log(std::string("notifications: scheduling failed: ") + sqlite3_errmsg(db_.get()));
+    Warn(std::string("notifications: scheduling failed: ") + sqlite3_errmsg(db_.get()));
     return 0;
   }
   if (!nextDue_ || due < *nextDue_) nextDue_ = due;
@@ -308,7 +308,7 @@ std::int64_t SqliteNotificationScheduler::ScheduleWithAppIcon(const Notification
 std::vector<PendingNotification> SqliteNotificationScheduler::Pending() const {
   int code = SQLITE_OK;
   std::vector<PendingNotification> rows = ReadAll(db_.get(), code);
-  if (code != SQLITE_OK) Log(std::string("notifications: reading failed: ") + sqlite3_errmsg(db_.get()));
+  if (code != SQLITE_OK) Warn(std::string("notifications: reading failed: ") + sqlite3_errmsg(db_.get()));
   return rows;
 }
 
@@ -377,7 +377,7 @@ int ListNotifications(const fs::path& saveDir, std::ostream& out) {
   std::vector<PendingNotification> rows;
   if (code == SQLITE_OK) rows = ReadAll(raw, readCode);
   if (readCode != SQLITE_OK) {
-    Log("notifications: cannot read " + file.string() + " (" +
+    Warn("notifications: cannot read " + file.string() + " (" +
         (raw ? std::string(sqlite3_errmsg(raw)) : std::string(sqlite3_errstr(code))) + ")");
     return 2;
   }

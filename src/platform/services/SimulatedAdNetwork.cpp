@@ -49,11 +49,11 @@ void SimulatedAdNetwork::InitializeSdk() {
   if (initAsked_) return;  // the initialised notification comes once
   initAsked_ = true;
   if (key_.empty()) {
-    Log("ads: no ad network SDK key is set (ad_sdk_key or CRUMBLE_AD_SDK_KEY); playing without ads");
+    Warn("ads: no ad network SDK key is set (ad_sdk_key or CRUMBLE_AD_SDK_KEY); playing without ads");
     return;
   }
   if (!IsWellFormedSdkKey(key_)) {
-    Log("ads: the ad network SDK key is malformed (it must be 86 letters, digits, '-' or '_'); "
+    Warn("ads: the ad network SDK key is malformed (it must be 86 letters, digits, '-' or '_'); "
         "playing without ads");
     return;
   }
@@ -76,7 +76,7 @@ void SimulatedAdNetwork::Load(AdFormat format, const std::string& unit) {
     bool& logged = malformedUnitLogged_[static_cast<int>(format)];
     if (!logged) {
       logged = true;
-      Log(std::string("ads: the ") + FormatName(format) +
+      Warn(std::string("ads: the ") + FormatName(format) +
           " ad unit id is malformed (it must be 16 lowercase hexadecimal digits); that unit will not load");
     }
   } else {

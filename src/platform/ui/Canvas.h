@@ -30,6 +30,13 @@ class Canvas final : public Component {
   float matchWidthOrHeight = 0.5f;
   // Root canvases draw in ascending sort order (equal orders: creation order); later ones on top.
   int sortOrder = 0;
+  // The screen it was last shown on, in pixels, kept up to date by the front end (headless: none,
+  // then ShownScreenSize gives the reference resolution).
+  Vec2 screenSize{0.0f};
+
+  [[nodiscard]] Vec2 ShownScreenSize() const noexcept {
+    return screenSize.x > 0.0f && screenSize.y > 0.0f ? screenSize : referenceResolution;
+  }
 
   // Screen pixels per reference pixel on a screen of `screenSize` pixels. 1 for a degenerate size.
   [[nodiscard]] float ScaleFactor(Vec2 screenSize) const noexcept;
