@@ -71,7 +71,8 @@ int Run(std::vector<std::string> args, const std::vector<std::string>& extraEnv,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
   const fs::path sound = args.keep.empty() ? dir / "round.f32" : fs::path(args.keep);
   const fs::path out = dir / "stdout.txt";
   // The quit-after is a safety net: the autopilot ends the run after its one round.
-  const int code = Run({"--save-dir", (dir / "save").string(), "--seed", args.seed, "--autoplay", "--rounds", "1",
-                        "--quit-after", "180"},
+  const int code = Run({"--save-dir", (dir / "save").string(), "--seed", args.seed, "--autoplay", "--rounds",
+                        "1", "--quit-after", "180"},
                        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()}, out);
   const std::string round = RoundLine(out);
 
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
     in.seekg(0, std::ios::end);
     samples.resize(static_cast<std::size_t>(in.tellg()) / sizeof(float));
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -256,7 +256,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_DesktopResidentDuringRound", BM_DesktopResidentDuringRound)
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
-  benchmark::RegisterBenchmark("BM_MinimalGlResident", BM_MinimalGlResident)->Iterations(1)->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("BM_MinimalGlResident", BM_MinimalGlResident)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -24,8 +24,8 @@
 //  - contacts: the pairs the ghosts cache, their boxes compared, then Bullet's exact test
 //    (contactPairTest) for the pairs with a trigger, begun and ended contacts found as ours finds them;
 //  - queries: the broadphase's box search (aabbTest), then the exact test (the ball's centre's signed
-//    distance to the solid by GJK/EPA, against the radius), the hits in creation order. `--check` replays the queries on both and reports every query whose
-//    answer differs.
+//    distance to the solid by GJK/EPA, against the radius), the hits in creation order. `--check` replays the
+//    queries on both and reports every query whose answer differs.
 // Ours keeps what the game keeps: the bots' searches with their SphereQueryCache. `queries_plain` is
 // the same searches without it.
 //
@@ -33,9 +33,9 @@
 //   ratio game_arena X / ratio queries X / ratio queries_plain X / ratio crowd X   (ours over Bullet's)
 //   per_mover_step_ns <engine> movers=21 A movers=1000 B scaling B/A
 // each time the median of the runs of that workload (the same number for both engines).
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,7 +59,19 @@ namespace {
 // Recording
 // ---------------------------------------------------------------------------------------------------
 
-enum class Op : std::uint8_t { Add, AddMover, Remove, Pose, Reshape, Relayer, Retrigger, Resettle, Move, Step, Query };
+enum class Op : std::uint8_t {
+  Add,
+  AddMover,
+  Remove,
+  Pose,
+  Reshape,
+  Relayer,
+  Retrigger,
+  Resettle,
+  Move,
+  Step,
+  Query
+};
 
 struct Call {
   Op op = Op::Step;
@@ -69,7 +81,8 @@ struct Call {
   float radius = 0.0f;
   std::uint32_t mask = 0;
   int value = 0;  // Relayer: layer; Retrigger: 0/1; Query: the caller's cache number, or -1
-  std::uint32_t arg = 0;  // Add: index in colliders; AddMover: in movers; Reshape: in shapes; Resettle: in settings
+  std::uint32_t arg =
+      0;  // Add: index in colliders; AddMover: in movers; Reshape: in shapes; Resettle: in settings
 };
 
 struct Recording {
@@ -155,7 +168,8 @@ Recording RecordRounds(int rounds) {
   o.physicsListener = &recorder;
   std::ostringstream log;
   const app::SimulationResult result = app::RunSimulation(o, log);
-  if (result.exitCode != 0) std::fprintf(stderr, "bench_physics: the rounds failed: %s\n", result.error.c_str());
+  if (result.exitCode != 0)
+    std::fprintf(stderr, "bench_physics: the rounds failed: %s\n", result.error.c_str());
   return r;
 }
 
@@ -250,7 +264,8 @@ Recording RecordCrowd(const Recording& game, int copies, int movers, int steps) 
     for (int j = 0; j < movers; ++j) {
       const std::vector<Vec3>& path = *paths[static_cast<std::size_t>(j) % paths.size()];
       (void)world.Move(crowd[j], path[(static_cast<std::size_t>(j) * 37 + step) % path.size()]);
-      if (world.MoverPosition(crowd[j]).y < lowest - 8.0f) world.SetPose(crowd[j], standingTop(), Quat(1, 0, 0, 0));
+      if (world.MoverPosition(crowd[j]).y < lowest - 8.0f)
+        world.SetPose(crowd[j], standingTop(), Quat(1, 0, 0, 0));
     }
     world.Step();
     for (const TriggerEvent& e : world.events()) {
@@ -310,7 +325,8 @@ Tally Replay(Engine& e, const Recording& r) {
 class Ours {
  public:
   static constexpr const char* kName = "ours";
-  explicit Ours(const Recording& r, bool useCaches = true) : ids_(r.made), caches_(r.caches), useCaches_(useCaches) {}
+  explicit Ours(const Recording& r, bool useCaches = true)
+      : ids_(r.made), caches_(r.caches), useCaches_(useCaches) {}
 
   void LevelMade() {}
   void Do(const Recording& r, const Call& c, Tally& t) {
@@ -426,8 +442,8 @@ class Bullet {
         b.serial = c.target;
         b.mover = std::make_unique<MoverState>();
         b.mover->settings = d.settings;
-        b.mover->shell = std::make_unique<btCapsuleShape>(d.settings.ShellRadius(),
-                                                          2.0f * d.settings.HalfSegment());
+        b.mover->shell =
+            std::make_unique<btCapsuleShape>(d.settings.ShellRadius(), 2.0f * d.settings.HalfSegment());
         Make(b, true);
         fresh_ = true;
         break;
@@ -509,9 +525,8 @@ class Bullet {
   };
 
   btCollisionShape* ShapeOf(const ShapeDesc& d) {
-    const std::tuple<int, float, float, float, float, float> key{static_cast<int>(d.kind), d.radius, d.height,
-                                                                 d.halfExtents.x, d.halfExtents.y,
-                                                                 d.halfExtents.z};
+    const std::tuple<int, float, float, float, float, float> key{
+        static_cast<int>(d.kind), d.radius, d.height, d.halfExtents.x, d.halfExtents.y, d.halfExtents.z};
     auto it = shapes_.find(key);
     if (it != shapes_.end()) return it->second.get();
     std::unique_ptr<btCollisionShape> s;
@@ -570,7 +585,8 @@ class Bullet {
       moving_.push_back(&b);
       // Refreshed by hand (Place): the ghosts' boxes are wider than their shapes.
       b.object->setActivationState(DISABLE_SIMULATION);
-      world_.addCollisionObject(b.object.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+      world_.addCollisionObject(b.object.get(), btBroadphaseProxy::KinematicFilter,
+                                btBroadphaseProxy::AllFilter);
       Place(b);
     } else {
       b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
@@ -696,7 +712,8 @@ class Bullet {
     while (i < was_.size() || j < now_.size()) {
       if (j == now_.size() || (i < was_.size() && was_[i] < now_[j])) {
         // An ended contact counts unless a collider of the pair went (ours ends those silently).
-        const std::uint32_t x = static_cast<std::uint32_t>(was_[i] >> 32), y = static_cast<std::uint32_t>(was_[i]);
+        const std::uint32_t x = static_cast<std::uint32_t>(was_[i] >> 32),
+                            y = static_cast<std::uint32_t>(was_[i]);
         if (bodies_[x].object && bodies_[y].object) ++changed;
         ++i;
       } else if (i == was_.size() || now_[j] < was_[i]) {
@@ -781,7 +798,8 @@ Measured Run(const char* workload, const Recording& r, int runs, Args... args) {
   }
   const Measured m{Median(times), last};
   std::printf("%-14s %-7s median %9.2f ms of %d runs  moves %zu grounded %zu contact_changes %zu hits %zu\n",
-              workload, Engine::kName, m.seconds * 1e3, runs, last.moves, last.grounded, last.events, last.hits);
+              workload, Engine::kName, m.seconds * 1e3, runs, last.moves, last.grounded, last.events,
+              last.hits);
   std::fflush(stdout);
   return m;
 }
@@ -806,17 +824,17 @@ int CheckQueries(const Recording& r) {
     o.LastHits(x);
     b.LastHits(y);
     if (x != y && bad++ < 3) {
-      std::printf("query %d at (%.2f %.2f %.2f) radius %.2f: ours %zu bullet %zu\n", queries, c.v.x, c.v.y, c.v.z,
-                  c.radius, x.size(), y.size());
+      std::printf("query %d at (%.2f %.2f %.2f) radius %.2f: ours %zu bullet %zu\n", queries, c.v.x, c.v.y,
+                  c.v.z, c.radius, x.size(), y.size());
       int shown = 0;
       for (std::uint32_t n : x)
         if (std::find(y.begin(), y.end(), n) == y.end() && shown++ < 4) {
           for (const Call& a : r.calls)
             if ((a.op == Op::Add) && a.target == n) {
               const ColliderDesc& d = r.colliders[a.arg];
-              std::printf("  ours only: %u kind %d at (%.2f %.2f %.2f) r %.3f h %.3f trigger %d layer %d\n", n,
-                          static_cast<int>(d.shape.kind), d.position.x, d.position.y, d.position.z, d.shape.radius,
-                          d.shape.height, d.isTrigger, d.layer);
+              std::printf("  ours only: %u kind %d at (%.2f %.2f %.2f) r %.3f h %.3f trigger %d layer %d\n",
+                          n, static_cast<int>(d.shape.kind), d.position.x, d.position.y, d.position.z,
+                          d.shape.radius, d.shape.height, d.isTrigger, d.layer);
             }
         }
     }
@@ -851,9 +869,9 @@ int main(int argc, char** argv) {
   std::printf("ratio queries_plain %.4f\n", qp.seconds / qb.seconds);
   std::printf("ratio crowd %.4f\n", ca.seconds / cb.seconds);
   auto perMover = [](const Measured& m) { return m.seconds / static_cast<double>(m.tally.moves) * 1e9; };
-  std::printf("per_mover_step_ns ours movers=21 %.1f movers=1000 %.1f scaling %.3f\n", perMover(ga), perMover(ca),
-              perMover(ca) / perMover(ga));
-  std::printf("per_mover_step_ns bullet movers=21 %.1f movers=1000 %.1f scaling %.3f\n", perMover(gb), perMover(cb),
-              perMover(cb) / perMover(gb));
+  std::printf("per_mover_step_ns ours movers=21 %.1f movers=1000 %.1f scaling %.3f\n", perMover(ga),
+              perMover(ca), perMover(ca) / perMover(ga));
+  std::printf("per_mover_step_ns bullet movers=21 %.1f movers=1000 %.1f scaling %.3f\n", perMover(gb),
+              perMover(cb), perMover(cb) / perMover(gb));
   return 0;
 }

@@ -1,7 +1,8 @@
 // Fuzzes the saved notification series: the input is the bytes of notifications.sqlite3 as a crash,
 // another program or a damaged card may have left it. Holds SqliteNotificationScheduler to: it always
 // opens (a file that is not this store is set aside for a fresh one), lists what it holds soonest
-// first, delivers what is due once (never again on the next frame) without a crash, and keeps a notification scheduled afterwards.
+// first, delivers what is due once (never again on the next frame) without a crash, and keeps a notification
+// scheduled afterwards.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"

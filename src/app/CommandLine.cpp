@@ -91,8 +91,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--verbose", o.verbose, "The game's log lines also go to standard error");
   CLI::Option* saveDirOption =
       cli.add_option("--save-dir", saveDir, "Where the profile is kept (default $XDG_DATA_HOME/crumble)");
-  CLI::Option* dataDirOption = cli.add_option("--data-dir", dataDir,
-                 "The game's data folder (default: the installed or source-tree data/)");
+  CLI::Option* dataDirOption = cli.add_option(
+      "--data-dir", dataDir, "The game's data folder (default: the installed or source-tree data/)");
   cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   cli.add_flag("--autoplay", o.autoplay, "An autopilot plays round after round");
   cli.add_flag("--autoplay-x3", o.autoplayX3,
@@ -100,12 +100,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--autoplay-watch", o.autoplayWatch,
                "After a loss the autopilot presses WATCH and follows the survivors before Continue");
   cli.add_option("--rounds", roundsText, "Stop after N finished rounds");
-  CLI::Option* adFillOption =
-      cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")->check(CLI::Range(0.0, 1.0));
+  CLI::Option* adFillOption = cli.add_option("--ad-fill", adFill, "The local ad network's fill rate, 0 to 1")
+                                  ->check(CLI::Range(0.0, 1.0));
   CLI::Option* adLatencyOption =
       cli.add_option("--ad-latency", adLatency, "The local ad network's load latency in seconds")
           ->check(CLI::NonNegativeNumber);
-  CLI::Option* screenshotOption = cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
+  CLI::Option* screenshotOption =
+      cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE (with --quit-after)");
   CLI::Option* quitAfterOption =
       cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "Window size WxH (default: as it was left, else 540x960)");
@@ -141,7 +142,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   balance->add_option("--out", o.balanceOut, "The folder balance.svg goes to (default: the current one)");
   CLI::Option* balanceSeed = balance->add_option("--seed", o.seed, "Seed of the random generator");
   CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
-  CLI::Option* listSaveDirOption = notifications->add_option("--save-dir", saveDir, "The save directory to read");
+  CLI::Option* listSaveDirOption =
+      notifications->add_option("--save-dir", saveDir, "The save directory to read");
 
   try {
     cli.parse(argc, argv);
@@ -178,11 +180,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (screenshotOption->count() > 0 && o.screenshot.empty())
     return fail("--screenshot takes the name of the PNG file to write, not an empty text");
   int rounds = -1;
-  if (!roundsText.empty() || (simulate->count("--rounds") + balance->count("--rounds") + cli.count("--rounds")) > 0) {
+  if (!roundsText.empty() ||
+      (simulate->count("--rounds") + balance->count("--rounds") + cli.count("--rounds")) > 0) {
     const std::optional<std::int64_t> n = WholeNumber(roundsText, 1, INT_MAX);
     if (!n)
-      return fail("--rounds takes a whole number of rounds from 1 to " + std::to_string(INT_MAX) + ", not \"" +
-                  roundsText.substr(0, 80) + "\"");
+      return fail("--rounds takes a whole number of rounds from 1 to " + std::to_string(INT_MAX) +
+                  ", not \"" + roundsText.substr(0, 80) + "\"");
     rounds = static_cast<int>(*n);
   }
   if (*simulate) o.command = Command::Simulate;
@@ -201,7 +204,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");
-  if (((arenaOption->count() > 0 || simulateArena->count() > 0 || balanceArena->count() > 0) && o.arena.empty()) ||
+  if (((arenaOption->count() > 0 || simulateArena->count() > 0 || balanceArena->count() > 0) &&
+       o.arena.empty()) ||
       o.arena.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
     return fail("--arena takes the name of a file in data/arenas/ (letters, digits, - and _), not \"" +
                 o.arena + "\"");
@@ -215,7 +219,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (adLatency >= 0) o.adLatency = adLatency;
   if (quitAfter >= 0) o.quitAfter = quitAfter;
   if (o.autoplayX3 || o.autoplayWatch) o.autoplay = true;
-  if (seedOption->count() == 0 && simulateSeed->count() == 0 && balanceSeed->count() == 0) o.seed = FreshSeed();
+  if (seedOption->count() == 0 && simulateSeed->count() == 0 && balanceSeed->count() == 0)
+    o.seed = FreshSeed();
   return result;
 }
 

@@ -25,7 +25,7 @@ struct Options {
   // The seed in use: --seed N, else one drawn from the operating system at parsing, so every
   // launch differs and `seed=N` can replay it.
   std::uint64_t seed = 1;
-  bool verbose = false;  // the game's own log lines also go to standard error
+  bool verbose = false;           // the game's own log lines also go to standard error
   std::filesystem::path saveDir;  // resolved: never empty after parsing
   std::filesystem::path dataDir;  // resolved: never empty after parsing
   std::optional<std::int64_t> frames;
@@ -47,9 +47,9 @@ struct Options {
   std::string script;
   int simulateRank = 0;
   int simulateJobs = kDefaultSimulationJobs;  // worker processes of `simulate`
-  std::string record;      // --record FILE: the run's replay goes there
-  std::string replayFile;  // `replay FILE`
-  std::string balanceOut;  // `balance --out DIR`; empty: the current folder
+  std::string record;                         // --record FILE: the run's replay goes there
+  std::string replayFile;                     // `replay FILE`
+  std::string balanceOut;                     // `balance --out DIR`; empty: the current folder
 };
 
 struct ParseResult {

@@ -66,7 +66,7 @@ struct ScriptStep {
   double seconds = 0;
   Vec2 steer{0.0f};
   bool focused = true;  // Focus: gained (true) or lost
-  Vec2 screen{0.0f};  // Size
+  Vec2 screen{0.0f};    // Size
   ScriptKey key = ScriptKey::Back;
 };
 

@@ -233,7 +233,8 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     if (ready == 0) continue;
     for (Worker& w : workers) {
       if (!w.open) continue;
-      const auto it = std::find_if(fds.begin(), fds.end(), [&w](const pollfd& p) { return p.fd == w.report; });
+      const auto it =
+          std::find_if(fds.begin(), fds.end(), [&w](const pollfd& p) { return p.fd == w.report; });
       if (it == fds.end() || it->revents == 0) continue;
       const std::size_t before = w.samples.size();
       if (!ReadMessage(w)) w.open = false;

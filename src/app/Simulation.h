@@ -12,8 +12,8 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <iosfwd>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,7 @@ struct SimulationOptions {
 
 // One finished round, as the balance report reads it.
 struct RoundSample {
-  float seconds = 0;      // from the start of play to the round's end
+  float seconds = 0;  // from the start of play to the round's end
   bool win = false;
   std::uint8_t place = 1;  // 1 for a win; else 1 + the bots still standing
 };
@@ -48,7 +48,7 @@ struct SimulationResult {
   std::string error;
   int wins = 0;
   int losses = 0;
-  double playSeconds = 0;  // summed over the rounds: from the start of play to each round's end
+  double playSeconds = 0;            // summed over the rounds: from the start of play to each round's end
   std::vector<RoundSample> samples;  // every round, worker after worker, each in the order played
 
   [[nodiscard]] double meanSeconds() const noexcept {

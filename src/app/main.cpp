@@ -7,13 +7,13 @@
 #include <memory>
 #include <sstream>
 
-#include "app/CommandLine.h"
 #include "app/Balance.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/LogFile.h"
 #include "app/Progress.h"
 #include "app/Replay.h"
 #include "app/ReplayCommand.h"
-#include "app/LogFile.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
 #include "content/Autopilot.h"
@@ -89,7 +89,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
     gProbeAnswer = "ok " + app::FormatNumber(at.x) + " " + app::FormatNumber(at.z);
     return gProbeAnswer.c_str();
   }
-  if (text == "paused") return (gProbeAnswer = gPageWorld->applicationPaused() ? "ok paused" : "fail running").c_str();
+  if (text == "paused")
+    return (gProbeAnswer = gPageWorld->applicationPaused() ? "ok paused" : "fail running").c_str();
   if (text.starts_with("where ")) {
     std::istringstream in(text.substr(6));
     std::string path;
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
 
   if (options.command == app::Command::Simulate) {
 #ifdef __EMSCRIPTEN__
-    std::cerr << "crumble: simulate shares its rounds among worker processes, which a web page cannot start\n";
+    std::cerr
+        << "crumble: simulate shares its rounds among worker processes, which a web page cannot start\n";
     return 2;
 #else
     app::RouteLog(nullptr, options.verbose);  // the simulator keeps nothing, its log neither
@@ -191,7 +193,8 @@ int main(int argc, char** argv) {
     }
     std::cout << app::BalanceTable(report) << std::flush;
     const std::filesystem::path svg =
-        (options.balanceOut.empty() ? std::filesystem::path(".") : std::filesystem::path(options.balanceOut)) /
+        (options.balanceOut.empty() ? std::filesystem::path(".")
+                                    : std::filesystem::path(options.balanceOut)) /
         "balance.svg";
     std::error_code madeDir;
     std::filesystem::create_directories(svg.parent_path(), madeDir);
@@ -331,7 +334,8 @@ int main(int argc, char** argv) {
     if (options.frames) d.frames = static_cast<long>(*options.frames);
     d.firstScene = content::kFirstScene;
     // A player's window is remembered; a tool's pictures and benchmarks open as asked, every time.
-    if (options.screenshot.empty() && !options.benchmarkFrames) d.placementFile = options.saveDir / "window.json";
+    if (options.screenshot.empty() && !options.benchmarkFrames)
+      d.placementFile = options.saveDir / "window.json";
     d.sizeGiven = options.sizeGiven;
     d.interrupted = &gInterrupted;
     if (!recorder) return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
@@ -354,7 +358,8 @@ int main(int argc, char** argv) {
   limits.interrupted = &gInterrupted;
   limits.script = script.get();
   bool saved = true;
-  if (recorder) limits.afterLastFrame = [&] { saved = app::SaveRecording(*recorder, options.record, std::cerr); };
+  if (recorder)
+    limits.afterLastFrame = [&] { saved = app::SaveRecording(*recorder, options.record, std::cerr); };
   const int exitCode = FinishSaving(world, runner.Run(limits));
   return exitCode == 0 && !saved ? 1 : exitCode;
 }

@@ -65,8 +65,8 @@ void CharactersManager::Start() {
     const bool text = prefs->GetString("currentSkinName", "a") == prefs->GetString("currentSkinName", "b");
     if (!text || !NamesALook(currentSkinName)) {
       Warn("looks: \"currentSkinName\" " +
-          (text ? Printable(currentSkinName) : std::string("holds an integer and")) +
-          " names no look; wearing \"" + defaultSkinName + "\"");
+           (text ? Printable(currentSkinName) : std::string("holds an integer and")) +
+           " names no look; wearing \"" + defaultSkinName + "\"");
       currentSkinName = defaultSkinName;
     }
   }

@@ -147,8 +147,8 @@ void Autopilot::EndEndlessRound() {
   capped_ = true;
   char line[160];
   std::snprintf(line, sizeof line,
-                "autopilot: round %d has not ended after %.0f seconds of play; it ends as a loss", rounds_ + 1,
-                roundCapSeconds);
+                "autopilot: round %d has not ended after %.0f seconds of play; it ends as a loss",
+                rounds_ + 1, roundCapSeconds);
   Log(line);
   if (FloatingJoystick* joystick = Joystick()) joystick->SetInput(Vec2(0.0f));
   // Below the floor the player's own controller finds it dead, as after any fall.

@@ -103,7 +103,8 @@ LooksData LoadLooks(const std::filesystem::path& dataDir) {
     if (entry.name.find("stickman") != std::string::npos)
       look["name"].Fail(
           "a whole-body look's name must not contain \"stickman\" (that picks the stickman body)");
-    if (!names.insert(entry.name).second) look["name"].Fail("the name " + QuoteData(entry.name) + " is used twice");
+    if (!names.insert(entry.name).second)
+      look["name"].Fail("the name " + QuoteData(entry.name) + " is used twice");
     if (look.Has("params"))
       for (const auto& [key, value] : look["params"].Members()) entry.params[key] = value.Float();
     l.hyperCasual.push_back(std::move(entry));

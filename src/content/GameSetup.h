@@ -52,9 +52,9 @@ struct SetupResult {
 // reachability, physics, tweens, audio mixer, the clock, the application identity, the address
 // opener, the notification scheduler, the ad network, the synthesised clips) and registers the
 // scenes (index 1: the game scene; index 0: a first scene that holds the kept singletons and a splash,
-// and loads scene 1 after kSplashSeconds). Reads and checks every data file and data/settings.json (with CRUMBLE_* overrides) first.
-// The World's random generator is seeded with options.seed. Call once per World, before any frame.
-// An AudioMixer already installed (the desktop's, driven by the sound device) is kept.
+// and loads scene 1 after kSplashSeconds). Reads and checks every data file and data/settings.json (with
+// CRUMBLE_* overrides) first. The World's random generator is seeded with options.seed. Call once per World,
+// before any frame. An AudioMixer already installed (the desktop's, driven by the sound device) is kept.
 [[nodiscard]] SetupResult SetUpGame(World& world, const SetupOptions& options);
 
 // How often, in real time, the store tries again to write what the disk refused.

@@ -265,7 +265,8 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
     Skin s;
     const DataNode mesh = node["mesh"];
     s.meshName = mesh.String();
-    if (looks && !IsLook(*looks, s.meshName)) mesh.Fail(QuoteData(s.meshName) + " is not a look of looks.json");
+    if (looks && !IsLook(*looks, s.meshName))
+      mesh.Fail(QuoteData(s.meshName) + " is not a look of looks.json");
     if (!meshes.insert(s.meshName).second) mesh.Fail(QuoteData(s.meshName) + " has a skin already");
     s.Cost = node["cost"].Int(0);
     s.Type = ReadRarity(node["rarity"]);

@@ -107,7 +107,8 @@ std::string ApplyFromText(const Rule& rule, std::string_view text, Settings& out
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (text.empty() || ec != std::errc() || ptr != end)
-    return "expected a number from " + NumberText(rule.min) + " to " + NumberText(rule.max) + Found(rule, text);
+    return "expected a number from " + NumberText(rule.min) + " to " + NumberText(rule.max) +
+           Found(rule, text);
   return ApplyNumber(rule, v, QuoteData(text), out);
 }
 

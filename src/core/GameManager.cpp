@@ -139,7 +139,7 @@ std::string LoadShownName(const PrefsStore& prefs) {
   std::string shown = ShownName(stored, problems);
   if (!problems.empty())
     Warn("profile: \"PlayerName\" " + Printable(stored) + " " + problems + "; showing \"" + shown +
-        "\"; the stored name is kept");
+         "\"; the stored name is kept");
   return shown;
 }
 
@@ -156,7 +156,7 @@ int LoadInt(const PrefsStore& prefs, std::string_view key, int missing) {
   const bool number = !text.empty() && error == std::errc() && end == text.data() + text.size();
   const int read = number ? parsed : missing;
   Warn("profile: \"" + std::string(key) + "\" holds the text " + Printable(text) +
-      ", not an integer; reading it as " + std::to_string(read));
+       ", not an integer; reading it as " + std::to_string(read));
   return read;
 }
 

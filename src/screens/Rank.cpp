@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/GameManager.h"
-#include "platform/engine/Time.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/ui/Text.h"
 
 namespace crumble {
@@ -88,7 +88,8 @@ Sequence Rank::FillDot(std::size_t index) {
   for (double t = 0; t < kBarSeconds;) {
     co_await NextFrame();
     t += time().deltaTime();
-    if (Image* b = barSlider.get()) b->fillAmount = from + (to - from) * static_cast<float>(std::min(t / kBarSeconds, 1.0));
+    if (Image* b = barSlider.get())
+      b->fillAmount = from + (to - from) * static_cast<float>(std::min(t / kBarSeconds, 1.0));
   }
 }
 

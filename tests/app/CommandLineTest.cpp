@@ -35,30 +35,25 @@ TEST_P(BadCommandLine, IsRefusedWithExitCodeTwo) {
   EXPECT_EQ(Parse(GetParam().args).exitCode, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine,
-                         ::testing::Values(BadCase{"UnknownOption", {"--no-such-option"}},
-                                           BadCase{"FramesNotANumber", {"--frames", "x"}},
-                                           BadCase{"NegativeFrames", {"--frames", "-3"}},
-                                           BadCase{"FillAboveOne", {"--ad-fill", "1.5"}},
-                                           BadCase{"SizeWithoutX", {"--size", "540"}},
-                                           BadCase{"SizeTooSmall", {"--size", "10x10"}},
-                                           BadCase{"NowNotUtc", {"--now", "2026-12-23 13:00:00"}},
-                                           BadCase{"NowNoSuchDay", {"--now", "2026-02-30T00:00:00Z"}},
-                                           BadCase{"ArenaWithPath", {"--arena", "../secret"}},
-                                           BadCase{"ScreenshotWithoutQuit", {"--screenshot", "a.png"}},
-                                           BadCase{"SimulateWithoutRank", {"simulate", "--rounds", "3"}},
-                                           BadCase{"FillNaN", {"--ad-fill", "nan"}},
-                                           BadCase{"LatencyNaN", {"--ad-latency", "nan"}},
-                                           BadCase{"LatencyInfinite", {"--ad-latency", "inf"}},
-                                           BadCase{"QuitAfterNaN", {"--quit-after", "nan"}},
-                                           BadCase{"EmptySaveDir", {"--save-dir", ""}},
-                                           BadCase{"EmptyDataDir", {"--data-dir", ""}},
-                                           BadCase{"EmptyListingSaveDir", {"notifications", "--save-dir", ""}},
-                                           BadCase{"EmptyScreenshot", {"--screenshot", "", "--quit-after", "1"}},
-                                           BadCase{"ZeroRounds", {"--rounds", "0"}},
-                                           BadCase{"RoundsPastInt", {"--rounds", "2147483648"}},
-                                           BadCase{"SimulateZeroRounds", {"simulate", "--rank", "0", "--rounds", "0"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    ::testing::Values(
+        BadCase{"UnknownOption", {"--no-such-option"}}, BadCase{"FramesNotANumber", {"--frames", "x"}},
+        BadCase{"NegativeFrames", {"--frames", "-3"}}, BadCase{"FillAboveOne", {"--ad-fill", "1.5"}},
+        BadCase{"SizeWithoutX", {"--size", "540"}}, BadCase{"SizeTooSmall", {"--size", "10x10"}},
+        BadCase{"NowNotUtc", {"--now", "2026-12-23 13:00:00"}},
+        BadCase{"NowNoSuchDay", {"--now", "2026-02-30T00:00:00Z"}},
+        BadCase{"ArenaWithPath", {"--arena", "../secret"}},
+        BadCase{"ScreenshotWithoutQuit", {"--screenshot", "a.png"}},
+        BadCase{"SimulateWithoutRank", {"simulate", "--rounds", "3"}},
+        BadCase{"FillNaN", {"--ad-fill", "nan"}}, BadCase{"LatencyNaN", {"--ad-latency", "nan"}},
+        BadCase{"LatencyInfinite", {"--ad-latency", "inf"}}, BadCase{"QuitAfterNaN", {"--quit-after", "nan"}},
+        BadCase{"EmptySaveDir", {"--save-dir", ""}}, BadCase{"EmptyDataDir", {"--data-dir", ""}},
+        BadCase{"EmptyListingSaveDir", {"notifications", "--save-dir", ""}},
+        BadCase{"EmptyScreenshot", {"--screenshot", "", "--quit-after", "1"}},
+        BadCase{"ZeroRounds", {"--rounds", "0"}}, BadCase{"RoundsPastInt", {"--rounds", "2147483648"}},
+        BadCase{"SimulateZeroRounds", {"simulate", "--rank", "0", "--rounds", "0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, ReadsTheOptionsItIsGiven) {
   const ParseResult r =
@@ -82,8 +77,9 @@ TEST(CommandLine, ABadRoundCountIsSaidInWords) {
     const ParseResult r = ParseCommandLine(static_cast<int>(args.size()), args.data());
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(err, std::string("crumble: --rounds takes a whole number of rounds from 1 to 2147483647, not \"") +
-                       count + "\"\n");
+    EXPECT_EQ(err,
+              std::string("crumble: --rounds takes a whole number of rounds from 1 to 2147483647, not \"") +
+                  count + "\"\n");
   }
 }
 

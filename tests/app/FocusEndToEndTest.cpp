@@ -25,8 +25,8 @@ wait 30
 expect-visible Loose/continueBtn
 quit
 )");
-  const RunResult run =
-      RunCrumble({"--headless", "--seed", "3", "--script", script.string(), "--save-dir", save.path().string()});
+  const RunResult run = RunCrumble(
+      {"--headless", "--seed", "3", "--script", script.string(), "--save-dir", save.path().string()});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 

@@ -113,8 +113,8 @@ TEST(RoundEndToEnd, OneSeedReplaysTheSameOutputAndAnalytics) {
 // Seed 5 on the path loses its first round with a bot still standing when Continue is pressed at once.
 TEST(RoundEndToEnd, AWatchedLossFollowsTheSurvivorsToTheEndAndPlaysOn) {
   TempDir save("watch");
-  const RunResult run = RunCrumble({"--headless", "--autoplay-watch", "--arena", "path", "--rounds", "2", "--seed",
-                                    "5", "--save-dir", save.path().string()});
+  const RunResult run = RunCrumble({"--headless", "--autoplay-watch", "--arena", "path", "--rounds", "2",
+                                    "--seed", "5", "--save-dir", save.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;

@@ -55,8 +55,9 @@ bool Playing(const fs::path& saveDir, pid_t pid) {
 
 TEST(SaveDirectory, ASecondCopyIsRefusedAndChangesNothingAndAKilledGameLetsGo) {
   TempDir save("locked");
-  ASSERT_EQ(RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()}).exitCode,
-            0);
+  ASSERT_EQ(
+      RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()}).exitCode,
+      0);
   const auto before = ReadPrefs(save.path());
   TempDir io("script");
   const fs::path script = io.path() / "idle.txt";
@@ -79,7 +80,8 @@ TEST(SaveDirectory, ASecondCopyIsRefusedAndChangesNothingAndAKilledGameLetsGo) {
         ::kill(pid, SIGKILL);
       });
   EXPECT_EQ(first.exitCode, -1) << "killed";
-  const auto third = RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()});
+  const auto third =
+      RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", save.path().string()});
   EXPECT_EQ(third.exitCode, 0) << "the kernel let go of the killed game's lock: " << third.err;
 }
 
@@ -148,12 +150,12 @@ TEST(SaveDirectory, ADiskFullMidSessionLosesNothingOnceSpaceReturns) {
 TEST(SaveDirectory, ChangesStillPendingAtQuitAreReportedAndTheRunFails) {
   SmallDisk disk("2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
-  const auto run = RunCrumble(
-      {"--headless", "--autoplay", "--rounds", "2", "--save-dir", disk.save().string()},
-      [&](pid_t pid, const fs::path&) {
-        ASSERT_TRUE(WaitFor([&] { return Playing(disk.save(), pid); }));
-        disk.Fill();
-      });
+  const auto run =
+      RunCrumble({"--headless", "--autoplay", "--rounds", "2", "--save-dir", disk.save().string()},
+                 [&](pid_t pid, const fs::path&) {
+                   ASSERT_TRUE(WaitFor([&] { return Playing(disk.save(), pid); }));
+                   disk.Fill();
+                 });
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("could not be saved"), std::string::npos) << run.err;
 }
@@ -163,14 +165,16 @@ TEST(SaveDirectory, AFullDiskAtStartUpIsSaidInPlainWords) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
   fs::create_directories(disk.save());
   disk.Fill();
-  const auto run = RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", disk.save().string()});
+  const auto run =
+      RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", disk.save().string()});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("no space left"), std::string::npos) << run.err;
 }
 
 // The processes whose parent is `pid`.
 std::vector<pid_t> Children(pid_t pid) {
-  std::istringstream in(ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  std::istringstream in(
+      ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
   std::vector<pid_t> children;
   for (pid_t child; in >> child;) children.push_back(child);
   return children;

@@ -123,13 +123,13 @@ class PauseCounter : public Component {
 
 TEST_F(ScriptDriverTest, FocusLossHoldsGameTimeWhileItsWaitsCountFramesAndGainingItResumes) {
   PauseCounter& probe = world.CreateObject("probe").AddComponent<PauseCounter>();
-  const int frames = Run(
-      "wait 0.5\n"
-      "focus lost\nfocus lost\n"
-      "wait 1\n"
-      "focus gained\n"
-      "wait 0.25\n"
-      "quit\n");
+  const int frames =
+      Run("wait 0.5\n"
+          "focus lost\nfocus lost\n"
+          "wait 1\n"
+          "focus gained\n"
+          "wait 0.25\n"
+          "quit\n");
   EXPECT_FALSE(failed) << err.str();
   EXPECT_EQ(frames, 30 + 60 + 15);
   EXPECT_NEAR(world.time().timeAsDouble(), 0.75, 1e-9) << "the second away counts no game time";

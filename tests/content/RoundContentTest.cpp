@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   b["profiles"][1]["suicide"]["minSuicideTime"] = 30.0;
                   b["profiles"][1]["suicide"]["maxSuicideTime"] = 1.0;
                 },
-                680,
-                "bots.json: profiles[1].suicide.maxSuicideTime: must not be below minSuicideTime"},
+                680, "bots.json: profiles[1].suicide.maxSuicideTime: must not be below minSuicideTime"},
         BadCase{"MissingBound", [](nlohmann::json& b) { b["profiles"][2].erase("bound"); }, 680,
                 "bots.json: profiles[2].bound: missing required key"},
         BadCase{"WanderingShareAboveOne",

@@ -19,20 +19,20 @@ using testing::ScreensWorld;
 // The two end panels share a shape; a case says what differs.
 struct PanelCase {
   const char* name;
-  EventKind end;          // what ends the round
-  EventKind tripled;      // the reward event of a watched tripling video
-  const char* panel;      // the component's object
-  const char* moneyText;  // path of its money label
-  const char* x3Button;   // path of its tripling button
+  EventKind end;           // what ends the round
+  EventKind tripled;       // the reward event of a watched tripling video
+  const char* panel;       // the component's object
+  const char* moneyText;   // path of its money label
+  const char* x3Button;    // path of its tripling button
   const char* earnedText;  // path of the label with what the round paid
-  double showDelay;       // seconds from the end to the panel
+  double showDelay;        // seconds from the end to the panel
   int pay;
   int rankGain;
 };
 
 const PanelCase kPanels[] = {
-    {"Win", EventKind::ON_WIN, EventKind::REWARD_TRIPLED, "Win", "Win/moneyText", "Win/x3RewardButton", "Win/earnedTxt",
-     0.0, 100, 1},
+    {"Win", EventKind::ON_WIN, EventKind::REWARD_TRIPLED, "Win", "Win/moneyText", "Win/x3RewardButton",
+     "Win/earnedTxt", 0.0, 100, 1},
     {"Loose", EventKind::ON_DIED, EventKind::REWARD_TRIPLED_ON_LOOSE, "Loose", "Loose/moneyTxt",
      "Loose/x3RewardBtn", "Loose/earnedTxt", 1.0, 50, 0},
 };
@@ -178,11 +178,12 @@ TEST(LosePlace, ReadsAsAnOrdinalOfTheField) {
     int place, field;
     const char* text;
   };
-  for (const Case& c : {Case{1, 21, "1st of 21"}, Case{2, 21, "2nd of 21"}, Case{3, 21, "3rd of 21"},
-                        Case{4, 21, "4th of 21"}, Case{7, 21, "7th of 21"}, Case{11, 21, "11th of 21"},
-                        Case{12, 21, "12th of 21"}, Case{13, 21, "13th of 21"}, Case{21, 21, "21st of 21"},
-                        Case{22, 30, "22nd of 30"}, Case{23, 30, "23rd of 30"}, Case{111, 120, "111th of 120"},
-                        Case{112, 120, "112th of 120"}, Case{101, 120, "101st of 120"}})
+  for (const Case& c :
+       {Case{1, 21, "1st of 21"}, Case{2, 21, "2nd of 21"}, Case{3, 21, "3rd of 21"},
+        Case{4, 21, "4th of 21"}, Case{7, 21, "7th of 21"}, Case{11, 21, "11th of 21"},
+        Case{12, 21, "12th of 21"}, Case{13, 21, "13th of 21"}, Case{21, 21, "21st of 21"},
+        Case{22, 30, "22nd of 30"}, Case{23, 30, "23rd of 30"}, Case{111, 120, "111th of 120"},
+        Case{112, 120, "112th of 120"}, Case{101, 120, "101st of 120"}})
     EXPECT_EQ(Loose::PlaceText(c.place, c.field), c.text);
 }
 

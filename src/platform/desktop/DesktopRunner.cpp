@@ -18,16 +18,16 @@
 #include "platform/desktop/ImGuiBackend.h"
 #include "platform/desktop/KeyActions.h"
 #include "platform/desktop/PointerInput.h"
-#include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SavingNotice.h"
+#include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/desktop/WebPage.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
-#include "platform/ui/UiKeys.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiKeys.h"
 
 namespace crumble::desktop {
 

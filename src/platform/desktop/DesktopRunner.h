@@ -9,15 +9,15 @@
 // World::Frame(realDelta, draw) where draw renders the 3D scene, the UI and over them a showing ad,
 // the audio device topped up, then the swap. Keys and pads: F11 or Alt+Enter toggles fullscreen;
 // Escape, the Back key and a pad's B raise "back", Enter (outside a text field) and a pad's A
-// "confirm" (UiKeys.h, KeyActions.h, GamepadInput.h); a pad's left stick steers like the arrow keys. The wall clock drives the frames, except in a benchmark, where
-// every frame steps a fixed 1/60 s and runs unthrottled. Losing focus or being minimised pauses the
-// application (World::SetApplicationPaused(true): game time stands still, the sound device pauses,
-// the window still draws), coming back ends the pause; closing the window or
-// World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing ran: the caller may play
-// headless instead) or the screenshot could not be written. With CRUMBLE_REPORT_STARTUP=1 in the environment
-// one log line "desktop: first frame after <ms> ms" (from Run, window opening included) follows the first
-// swap, for start-up benchmarks. Not here: the command line, setting up the game
-// (the app does both).
+// "confirm" (UiKeys.h, KeyActions.h, GamepadInput.h); a pad's left stick steers like the arrow keys. The wall
+// clock drives the frames, except in a benchmark, where every frame steps a fixed 1/60 s and runs
+// unthrottled. Losing focus or being minimised pauses the application (World::SetApplicationPaused(true):
+// game time stands still, the sound device pauses, the window still draws), coming back ends the pause;
+// closing the window or World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing
+// ran: the caller may play headless instead) or the screenshot could not be written. With
+// CRUMBLE_REPORT_STARTUP=1 in the environment one log line "desktop: first frame after <ms> ms" (from Run,
+// window opening included) follows the first swap, for start-up benchmarks. Not here: the command line,
+// setting up the game (the app does both).
 #pragma once
 
 #include <csignal>

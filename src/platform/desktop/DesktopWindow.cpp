@@ -64,8 +64,7 @@ DesktopWindow::DesktopWindow(const std::string& title, int width, int height, bo
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ =
-      SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;

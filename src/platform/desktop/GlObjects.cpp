@@ -67,7 +67,7 @@ GLuint Compile(const std::string& name, GLenum kind, const char* sourceText) {
     std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 1) + 1, '\0');
     glGetShaderInfoLog(shader, length, nullptr, text.data());
     Warn("desktop: shader " + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
-        " does not compile: " + text.data());
+         " does not compile: " + text.data());
     glDeleteShader(shader);
     return 0;
   }

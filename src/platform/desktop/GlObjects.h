@@ -73,8 +73,8 @@ using GlRenderbuffer = GlName<gl_detail::DeleteRenderbuffer>;
 [[nodiscard]] GlTexture MakeTexture();
 [[nodiscard]] GlFramebuffer MakeFramebuffer();
 [[nodiscard]] GlRenderbuffer MakeRenderbuffer();
-// Compiles and links a GLSL 330 core program (in the browser: as GLSL ES 3.00, see GlApi.h); on failure logs the compiler's message under `name`
-// and returns an empty program (drawing with it then does nothing).
+// Compiles and links a GLSL 330 core program (in the browser: as GLSL ES 3.00, see GlApi.h); on failure logs
+// the compiler's message under `name` and returns an empty program (drawing with it then does nothing).
 [[nodiscard]] GlProgram MakeProgram(const std::string& name, const char* vertexSource,
                                     const char* fragmentSource);
 

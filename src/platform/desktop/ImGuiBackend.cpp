@@ -56,8 +56,7 @@ const ImWchar* NameGlyphRanges() noexcept {
       0x0400, 0x04FF,  // Cyrillic
       0x1EA0, 0x1EF9,  // Vietnamese (Nguyễn)
       0x2010, 0x2027,  // dashes, quotes, the ellipsis of a cut name
-      0x2030, 0x203A,
-      0,
+      0x2030, 0x203A, 0,
   };
   return kRanges;
 }
@@ -200,7 +199,8 @@ ImGuiBackend::ImGuiBackend() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 #ifdef __EMSCRIPTEN__
   // WebGL has no swizzle: the coverage goes in as luminance-alpha, white with that alpha.
-  std::vector<unsigned char> whiteWithAlpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2, 255);
+  std::vector<unsigned char> whiteWithAlpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2,
+                                            255);
   for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i)
     whiteWithAlpha[i * 2 + 1] = pixels[i];
   glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,

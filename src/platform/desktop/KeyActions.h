@@ -17,6 +17,7 @@ namespace crumble::desktop {
 
 enum class KeyAction : std::uint8_t { None, ToggleFullscreen, Back, Confirm };
 
-[[nodiscard]] KeyAction KeyActionOf(SDL_Scancode code, Uint16 modifiers, bool repeat, bool editingText) noexcept;
+[[nodiscard]] KeyAction KeyActionOf(SDL_Scancode code, Uint16 modifiers, bool repeat,
+                                    bool editingText) noexcept;
 
 }  // namespace crumble::desktop

@@ -76,7 +76,8 @@ Vec3 HexCorner(int k, float r, float y) {
 // A flat hexagon of corner radius `r` at height `y` facing `outward`, as four triangles from corner 0
 // (the fewest a hexagon takes: the floor is most of what the renderer draws).
 void HexCap(MeshWriter& w, float r, float y, Vec3 outward) {
-  for (int k = 1; k < 5; ++k) w.Triangle(HexCorner(0, r, y), HexCorner(k, r, y), HexCorner(k + 1, r, y), outward);
+  for (int k = 1; k < 5; ++k)
+    w.Triangle(HexCorner(0, r, y), HexCorner(k, r, y), HexCorner(k + 1, r, y), outward);
 }
 
 void HexPrism(MeshWriter& w, float radius, float height, float bevel, int variant) {

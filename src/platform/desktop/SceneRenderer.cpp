@@ -461,9 +461,9 @@ void SceneRenderer::Cull(const Mat4& viewProj) {
   for (Vec4& p : planes) p /= glm::length(Vec3(p));
   const auto visible = [&planes](const GpuMesh& mesh, const Mat4& model) {
     const Vec3 c = Vec3(model * Vec4(mesh.center, 1.0f));
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    const float scale = std::sqrt(
+        std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                  glm::dot(Vec3(model[2]), Vec3(model[2]))}));
     const float r = mesh.radius * scale;
     for (const Vec4& p : planes)
       if (glm::dot(Vec3(p), c) + p.w < -r) return false;
@@ -483,8 +483,9 @@ void SceneRenderer::Cull(const Mat4& viewProj) {
   };
   for (Batch& b : batches_) {
     std::erase_if(b.instances, [&](const Instance& i) { return !visible(*b.mesh, i.model); });
-    const auto split = std::stable_partition(b.instances.begin(), b.instances.end(),
-                                             [&](const Instance& i) { return seesUnderside(*b.mesh, i.model); });
+    const auto split = std::stable_partition(b.instances.begin(), b.instances.end(), [&](const Instance& i) {
+      return seesUnderside(*b.mesh, i.model);
+    });
     b.fromBelow = static_cast<std::size_t>(split - b.instances.begin());
     // Opaque things near to far, so the depth test turns away what they cover before it is shaded;
     // see-through ones far to near, so each blends over what lies behind it.
@@ -535,9 +536,9 @@ void SceneRenderer::ClearSightOfSubject() {
     if (above <= 0.0f) return 1.0f;
     const float t = glm::dot(c - eye_, sight) / length2;
     if (t <= 0.0f) return 1.0f;
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    const float scale = std::sqrt(
+        std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                  glm::dot(Vec3(model[2]), Vec3(model[2]))}));
     // How near the line the instance comes: its bounding sphere's closest point.
     const float off = glm::length(c - eye_ - sight * t) - mesh.radius * scale;
     const float away = t * length;  // from the camera, along the line
@@ -618,8 +619,9 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
             AddFigure(object, *filter->mesh, renderer->materials, frame, dt);
             break;
           }
-          const Vec4 c0 =
-              renderer->materials.empty() || !renderer->materials[0] ? Vec4(1) : renderer->materials[0]->color;
+          const Vec4 c0 = renderer->materials.empty() || !renderer->materials[0]
+                              ? Vec4(1)
+                              : renderer->materials[0]->color;
           const Vec4 c1 =
               renderer->materials.size() > 1 && renderer->materials[1] ? renderer->materials[1]->color : c0;
           if (memo->use == MeshUse::Water) {
@@ -700,9 +702,9 @@ bool SceneRenderer::Hidden(Vec3 point) const {
     occluderSight_.clear();
     for (const Occluder& o : occluders_) {
       const Mat4& m = o.model;
-      const float scale = std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])),
-                                              glm::dot(Vec3(m[1]), Vec3(m[1])),
-                                              glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+      const float scale =
+          std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                              glm::dot(Vec3(m[2]), Vec3(m[2]))}));
       occluderSight_.push_back(
           {Vec3(m * Vec4(o.mesh->center, 1.0f)), o.mesh->radius * scale, false, Mat4(1.0f)});
     }

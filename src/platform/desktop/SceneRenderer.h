@@ -8,18 +8,17 @@
 // built once per distinct shape and parameters (MeshBuilder.h) and drawn indexed over shared corners
 // (ShareCorners: each triangle takes its flat light from its last corner), so a corner where faces
 // meet is shaded once. Instances whose bounding sphere lies outside the view
-// are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it. Colours with alpha below 1 are drawn
-// blended after the opaque world. Lighting: one sun and a sky/ground ambient, flat-shaded; distance
-// fades into the horizon colour. The water is the scene's own "plane" mesh with "waves" (its height
-// and colour; it reaches the horizon whatever its size), else SceneStyle's; only the blocks of its
-// grid in view are drawn; a camera below its surface sees deep water instead of the sky.
-// The main camera is the first enabled Camera on an active object; with none, only a clear colour.
-// The camera's subject (the character nearest the middle of its view, when one stands on its centre
-// line, as a following camera keeps its target) is never lost behind what lies above it: things
-// higher than its head and near the line from the camera to it are drawn see-through, fading out
-// towards the edge of a cone around that line, and hide no labels.
-// Requires a current GL 3.3 core context for its whole life. Not here: UI and world labels
-// (UiRenderer.h), the window, textures (materials draw with their colour).
+// are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it.
+// Colours with alpha below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
+// ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own "plane" mesh
+// with "waves" (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
+// blocks of its grid in view are drawn; a camera below its surface sees deep water instead of the sky. The
+// main camera is the first enabled Camera on an active object; with none, only a clear colour. The camera's
+// subject (the character nearest the middle of its view, when one stands on its centre line, as a following
+// camera keeps its target) is never lost behind what lies above it: things higher than its head and near the
+// line from the camera to it are drawn see-through, fading out towards the edge of a cone around that line,
+// and hide no labels. Requires a current GL 3.3 core context for its whole life. Not here: UI and world
+// labels (UiRenderer.h), the window, textures (materials draw with their colour).
 #pragma once
 
 #include <cstdint>
@@ -169,7 +168,7 @@ class SceneRenderer {
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // by shape signature
   std::unordered_map<const Mesh*, MeshMemo> memo_;
   std::unordered_map<const std::type_info*, ComponentUse> componentUses_;  // a type_info is unique
-  std::unordered_map<const void*, FigureMemo> figures_;      // by the character's Animator (or object)
+  std::unordered_map<const void*, FigureMemo> figures_;  // by the character's Animator (or object)
   std::uint64_t drawCount_ = 0;  // Draw calls so far: the frame stamp of GpuMesh::batchFrame
   std::vector<Batch> batches_;
   std::vector<Occluder> occluders_;

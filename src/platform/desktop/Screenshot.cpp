@@ -40,7 +40,8 @@ bool WriteScreenshot(const std::string& path, int width, int height) {
   } sink{file};
   const auto write = [](void* context, void* data, int size) {
     auto* s = static_cast<Sink*>(context);
-    if (s->ok && std::fwrite(data, 1, static_cast<std::size_t>(size), s->file) != static_cast<std::size_t>(size))
+    if (s->ok &&
+        std::fwrite(data, 1, static_cast<std::size_t>(size), s->file) != static_cast<std::size_t>(size))
       s->ok = false;
   };
   const bool encoded = stbi_write_png_to_func(write, &sink, width, height, 3, flipped.data(), width * 3) != 0;

@@ -126,7 +126,8 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
   boxes_.clear();
   for (PlacedLabel& p : placed) {
     float size = std::clamp(p.label->fontSize * pixelsPerUnitAtOne / p.screen.z, 4.0f, 110.0f);
-    if (p.label->maxScreenHeight > 0.0f) size = std::min(size, std::max(4.0f, p.label->maxScreenHeight * screenSize.y));
+    if (p.label->maxScreenHeight > 0.0f)
+      size = std::min(size, std::max(4.0f, p.label->maxScreenHeight * screenSize.y));
     p.size = size;
     const char* b = p.label->text.data();
     p.extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, b + p.label->text.size());

@@ -17,8 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/desktop/LabelLayout.h"
@@ -66,7 +66,7 @@ class UiRenderer {
     Vec3 screen;  // pixels, and the distance in front of the camera
     float size;   // pixels, a line's height
     ImVec2 extent;
-    float fade;   // 0 gone (given way in a crowd) to 1 shown
+    float fade;  // 0 gone (given way in a crowd) to 1 shown
   };
   std::vector<PlacedLabel> placed_;
   std::vector<LabelBox> boxes_;

@@ -57,8 +57,8 @@ OpenOutcome PageAddressOpener::Open(const std::string& address) {
     return OpenOutcome::Refused;
   }
   Log("open " + address);
-  const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; },
-                                address.c_str());
+  const int opened =
+      EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') ? 1 : 0; }, address.c_str());
   // A blocked pop-up is no failure of the game; with noopener the browser answers null either way.
   (void)opened;
   return OpenOutcome::Opened;

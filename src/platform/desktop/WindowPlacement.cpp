@@ -36,7 +36,8 @@ std::optional<WindowPlacement> ReadWindowPlacement(const std::filesystem::path& 
   WindowPlacement p;
   const auto fullscreen = j.is_object() ? j.find("fullscreen") : j.end();
   if (!j.is_object() || !ReadInt(j, "x", -kFarthest, kFarthest, p.x) ||
-      !ReadInt(j, "y", -kFarthest, kFarthest, p.y) || !ReadInt(j, "width", kSmallestSide, kLargestSide, p.width) ||
+      !ReadInt(j, "y", -kFarthest, kFarthest, p.y) ||
+      !ReadInt(j, "width", kSmallestSide, kLargestSide, p.width) ||
       !ReadInt(j, "height", kSmallestSide, kLargestSide, p.height) || fullscreen == j.end() ||
       !fullscreen->is_boolean()) {
     Log("desktop: " + file.string() + " is not a window placement; the window opens at its default");
@@ -63,7 +64,8 @@ bool WriteWindowPlacement(const std::filesystem::path& file, const WindowPlaceme
   std::error_code ec;
   std::filesystem::rename(temporary, file, ec);
   if (ec) {
-    Log("desktop: cannot replace " + file.string() + " (" + ec.message() + "); the window's placement is not kept");
+    Log("desktop: cannot replace " + file.string() + " (" + ec.message() +
+        "); the window's placement is not kept");
     std::filesystem::remove(temporary, ec);
     return false;
   }

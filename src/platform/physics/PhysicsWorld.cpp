@@ -491,7 +491,8 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
       cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
       cache.until[i] = travelled + static_cast<double>(answer.margin);
     }
-    if (cache.hits[i]) ranked_.push_back({cache.keys[i].serial, cache.keys[i].index, cache.keys[i].generation});
+    if (cache.hits[i])
+      ranked_.push_back({cache.keys[i].serial, cache.keys[i].index, cache.keys[i].generation});
   }
   // The moving ones are looked up every time, and put in their places among the static ones (which
   // are in order already, so the insertion sort does only that).

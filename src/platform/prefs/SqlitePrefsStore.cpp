@@ -141,7 +141,8 @@ CheckedFile OpenAndCheck(const fs::path& path) {
   const auto failSql = [&](const SqlOutcome& outcome, std::string_view doing) {
     if (IsDamage(outcome.code)) return fail(FileState::kDamaged, outcome.message);
     // A header whose schema format this SQLite does not know is a file we cannot have written.
-    if ((outcome.code & 0xff) == SQLITE_ERROR && outcome.message.find("unsupported file format") != std::string::npos)
+    if ((outcome.code & 0xff) == SQLITE_ERROR &&
+        outcome.message.find("unsupported file format") != std::string::npos)
       return fail(FileState::kDamaged, outcome.message);
     const int primary = outcome.code & 0xff;
     if (primary == SQLITE_FULL || (file.db && sqlite3_system_errno(file.db.get()) == ENOSPC)) {
@@ -392,21 +393,20 @@ SqlitePrefsOpenResult SqlitePrefsStore::Open(const std::filesystem::path& saveDi
     return failed(std::move(lockError));
   }
 
-
   CheckedFile file = OpenAndCheck(path);
   if (file.state == FileState::kDamaged) {
     file.db.reset();  // unlocks the file before it moves
     SetAsideOutcome moved = SetAside(path, utcStamp);
     if (moved.newPath.empty()) return failed(std::move(moved.error));
-    Warn("prefs: " + path.string() + " is not a readable preference file (" + file.reason + "); moved it to " +
-        moved.newPath.string() + " and started with empty preferences");
+    Warn("prefs: " + path.string() + " is not a readable preference file (" + file.reason +
+         "); moved it to " + moved.newPath.string() + " and started with empty preferences");
     result.setAsideAs = std::move(moved.newPath);
     file = OpenAndCheck(path);
   }
   if (file.state != FileState::kReady) return failed(std::move(file.reason));
   if (file.ignoredRows > 0) {
     Warn("prefs: ignored " + std::to_string(file.ignoredRows) + " entries of " + path.string() +
-        " that hold neither a 32-bit integer nor text under a text key");
+         " that hold neither a 32-bit integer nor text under a text key");
   }
 
   std::unique_ptr<SqlitePrefsStore> store(new SqlitePrefsStore(
@@ -438,7 +438,8 @@ std::string SqlitePrefsStore::PrepareWrites() {
     const int code = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
                                         SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     statement->reset(raw);
-    if (code != SQLITE_OK) return "cannot prepare writes to " + path_.string() + ": " + sqlite3_errmsg(db_.get());
+    if (code != SQLITE_OK)
+      return "cannot prepare writes to " + path_.string() + ": " + sqlite3_errmsg(db_.get());
   }
   return {};
 }
@@ -518,8 +519,8 @@ void SqlitePrefsStore::Flush(std::string_view subject) {
   }
   failure_ = std::move(reason);
   Warn("prefs: could not write " + (subject.empty() ? std::string("the profile") : std::string(subject)) +
-      " to " + path_.string() + " (" + failure_ + "); " + std::to_string(DoPendingChanges()) +
-      " changes are kept and written as soon as the disk takes them");
+       " to " + path_.string() + " (" + failure_ + "); " + std::to_string(DoPendingChanges()) +
+       " changes are kept and written as soon as the disk takes them");
 }
 
 std::string SqlitePrefsStore::Reconnect() {
@@ -567,9 +568,10 @@ std::string SqlitePrefsStore::Reconnect() {
   }
   if (hadConnection)
     Warn("prefs: " + path_.string() + (removed ? " was removed" : " was replaced") + " while the game ran" +
-        setAside + "; writing " +
-        (removed || !setAside.empty() ? std::string("the whole profile") : std::string("this session's changes")) +
-        " into it");
+         setAside + "; writing " +
+         (removed || !setAside.empty() ? std::string("the whole profile")
+                                       : std::string("this session's changes")) +
+         " into it");
   return {};
 }
 
@@ -582,7 +584,8 @@ std::string SqlitePrefsStore::WritePending() {
     reason = sqlite3_errstr(code);
     if (const char* message = sqlite3_errmsg(db); message != nullptr && reason != message)
       reason += std::string(": ") + message;
-    if ((code & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC) reason = "no space left on the disk";
+    if ((code & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC)
+      reason = "no space left on the disk";
   };
   const auto step = [&](sqlite3_stmt* statement, int bindCode) {
     int code = bindCode;

@@ -100,8 +100,8 @@ class SqlitePrefsStore final : public PrefsStore {
   std::filesystem::path path_;
   MemoryPrefsStore values_;  // what the game reads: every change lands here even when the disk refuses it
   SaveDirLock lock_;
-  std::string stamp_;  // names a damaged replacement set aside
-  SqliteDb db_;        // null after a replacement that could not be opened yet
+  std::string stamp_;          // names a damaged replacement set aside
+  SqliteDb db_;                // null after a replacement that could not be opened yet
   SqliteStatement upsert_;     // (key, value) of either kind: the column has no affinity
   SqliteStatement deleteKey_;  // (key)
   SqliteStatement deleteAll_;

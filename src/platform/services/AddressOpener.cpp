@@ -63,7 +63,7 @@ OpenOutcome XdgAddressOpener::Open(const std::string& address) {
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     Warn("open: could not start " + program_ + " (" + std::strerror(error) +
-        "); address not opened: " + address);
+         "); address not opened: " + address);
     return OpenOutcome::Failed;
   }
   running_.push_back(pid);

@@ -39,7 +39,7 @@ JsonlSink::JsonlSink(const std::filesystem::path& file) {
       Warn("analytics: " + file.string() + " is not a regular file; reports are kept in memory only");
     } else if (fd_ < 0) {
       Warn("analytics: cannot open " + file.string() + " for writing (" + std::strerror(errno) +
-          "); reports are kept in memory only");
+           "); reports are kept in memory only");
     } else {
       ::fcntl(fd_, F_SETFL, O_APPEND);
       // A file left ending mid-line (a killed writer, a full disk) gets its line ended first, so the

@@ -143,7 +143,8 @@ std::string WrongShape(sqlite3* db) {
   }
   if (code != SQLITE_DONE) return sqlite3_errmsg(db);
   // INTEGER PRIMARY KEY makes id the row's own key only when declared so, not as a DESC key.
-  if (columns != kColumns) return "the table has columns (" + OneLineName(columns) + "), not (" + std::string(kColumns) + ")";
+  if (columns != kColumns)
+    return "the table has columns (" + OneLineName(columns) + "), not (" + std::string(kColumns) + ")";
   return {};
 }
 
@@ -242,7 +243,8 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   // A FIFO or a device under the name would hang or feed SQLite something else: refused, not opened.
-  if (const fs::file_status status = fs::status(file, ec); fs::exists(status) && !fs::is_regular_file(status)) {
+  if (const fs::file_status status = fs::status(file, ec);
+      fs::exists(status) && !fs::is_regular_file(status)) {
     Log("notifications: " + file.string() +
         " is not a regular file; pending notifications are kept in memory for this run");
     db_ = OpenInMemory();
@@ -255,7 +257,7 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
     fs::rename(file, aside, ec);
     if (!ec) {
       Warn("notifications: " + file.string() + " is not a notification store (" + o.message +
-          "); set aside as " + aside.string() + ", starting an empty one");
+           "); set aside as " + aside.string() + ", starting an empty one");
       o = OpenStore(file.string());
     } else {
       o.message += "; could not set it aside: " + ec.message();
@@ -267,7 +269,7 @@ SqliteNotificationScheduler::SqliteNotificationScheduler(const fs::path& file, c
     persistent_ = true;
   } else {
     Warn("notifications: cannot use " + file.string() + " (" + o.message +
-        "); pending notifications are kept in memory for this run");
+         "); pending notifications are kept in memory for this run");
     db_ = OpenInMemory();
   }
   RefreshNextDue();
@@ -286,7 +288,8 @@ void SqliteNotificationScheduler::CancelAll() {
 std::int64_t SqliteNotificationScheduler::ScheduleWithAppIcon(const NotificationRequest& request) {
   // A week after a clock late in year 9999 is past what the text can hold: due at its last moment.
   const UtcTime now = std::min<UtcTime>(floor<seconds>(clock_.UtcNow()), kLatestUtc);
-  const seconds delay = std::min(std::max(request.delay, seconds{0}), duration_cast<seconds>(kLatestUtc - now));
+  const seconds delay =
+      std::min(std::max(request.delay, seconds{0}), duration_cast<seconds>(kLatestUtc - now));
   const UtcTime due = now + delay;
   const Statement statement = Prepare(
       db_.get(), "INSERT INTO notifications(due_utc, title, body, small_icon, color) VALUES(?, ?, ?, ?, ?)");
@@ -378,7 +381,7 @@ int ListNotifications(const fs::path& saveDir, std::ostream& out) {
   if (code == SQLITE_OK) rows = ReadAll(raw, readCode);
   if (readCode != SQLITE_OK) {
     Warn("notifications: cannot read " + file.string() + " (" +
-        (raw ? std::string(sqlite3_errmsg(raw)) : std::string(sqlite3_errstr(code))) + ")");
+         (raw ? std::string(sqlite3_errmsg(raw)) : std::string(sqlite3_errstr(code))) + ")");
     return 2;
   }
   for (const PendingNotification& p : rows)

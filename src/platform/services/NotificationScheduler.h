@@ -119,7 +119,7 @@ class SqliteNotificationScheduler final : public NotificationScheduler {
   std::unique_ptr<sqlite3, NotificationDbCloser> db_;
   bool persistent_ = false;
   UtcTime openedAt_;
-  std::optional<UtcTime> nextDue_;  // the soonest moment DeliverDue must act on
+  std::optional<UtcTime> nextDue_;   // the soonest moment DeliverDue must act on
   std::vector<std::int64_t> shown_;  // shown but still in a file that refused to remove them
 };
 

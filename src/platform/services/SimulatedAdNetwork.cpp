@@ -53,7 +53,8 @@ void SimulatedAdNetwork::InitializeSdk() {
     return;
   }
   if (!IsWellFormedSdkKey(key_)) {
-    Warn("ads: the ad network SDK key is malformed (it must be 86 letters, digits, '-' or '_'); "
+    Warn(
+        "ads: the ad network SDK key is malformed (it must be 86 letters, digits, '-' or '_'); "
         "playing without ads");
     return;
   }
@@ -77,7 +78,7 @@ void SimulatedAdNetwork::Load(AdFormat format, const std::string& unit) {
     if (!logged) {
       logged = true;
       Warn(std::string("ads: the ") + FormatName(format) +
-          " ad unit id is malformed (it must be 16 lowercase hexadecimal digits); that unit will not load");
+           " ad unit id is malformed (it must be 16 lowercase hexadecimal digits); that unit will not load");
     }
   } else {
     // One draw per real attempt, whatever the fill, so the fill rate changes no other draw.

@@ -1,9 +1,9 @@
 // WorldLabel: text placed in the 3D world at its object's position, turned to face the camera.
 //
 // Units: fontSize is the height of a line in world units, so a label shrinks with distance like the
-// world around it (up to maxScreenHeight); colours RGBA 0 to 1; text UTF-8. It follows its object's Transform and is drawn
-// while the component is enabled and its object active.
-// Not here: the facing and drawing (the desktop renderer does both).
+// world around it (up to maxScreenHeight); colours RGBA 0 to 1; text UTF-8. It follows its object's Transform
+// and is drawn while the component is enabled and its object active. Not here: the facing and drawing (the
+// desktop renderer does both).
 #pragma once
 
 #include <string>

@@ -36,8 +36,7 @@ float Peak(const std::vector<float>& samples, std::size_t from = 0) {
 
 TEST(Limiter, InputUnderTheCeilingPassesSampleForSample) {
   const std::vector<float> cases[] = {
-      std::vector<float>(2000, 0.0f),
-      Sine(0.5f, 440, 4000),
+      std::vector<float>(2000, 0.0f), Sine(0.5f, 440, 4000),
       Sine(Limiter::kCeiling, 60, 4000, -0.5f),  // right at the ceiling, the channels apart
   };
   for (const std::vector<float>& in : cases) {

@@ -110,7 +110,7 @@ class AdOverlayTest : public ::testing::Test {
     options.screenshotPath = (dir_ / ("shot" + std::to_string(shots_++) + ".png")).string();
     options.quitAfterSeconds = seconds;
     options.sound = false;
-    options.shutdownWorld = false;                          // the test reads the world afterwards
+    options.shutdownWorld = false;  // the test reads the world afterwards
     options.pauseWhenAway = false;  // other tests' windows may take the focus: the countdown runs on
     const double start = world_.time().realtimeAsDouble();  // the ad network's clock
     std::size_t next = 0;

@@ -341,12 +341,19 @@ TEST_F(DesktopRunnerTest, F11AndAltEnterToggleFullscreenEscapeAndEnterRaiseBackA
   uiKeys.onBack.AddListener([&] { requests.push_back("back"); });
   uiKeys.onConfirm.AddListener([&] { requests.push_back("confirm"); });
   std::vector<bool> fullscreen;  // the window's state after each step
-  EventScript script{{Key(SDL_SCANCODE_F11), {}, Key(SDL_SCANCODE_RETURN, KMOD_LALT), {}, Key(SDL_SCANCODE_ESCAPE),
-                      Key(SDL_SCANCODE_AC_BACK), Key(SDL_SCANCODE_RETURN), Key(SDL_SCANCODE_KP_ENTER)}};
+  EventScript script{{Key(SDL_SCANCODE_F11),
+                      {},
+                      Key(SDL_SCANCODE_RETURN, KMOD_LALT),
+                      {},
+                      Key(SDL_SCANCODE_ESCAPE),
+                      Key(SDL_SCANCODE_AC_BACK),
+                      Key(SDL_SCANCODE_RETURN),
+                      Key(SDL_SCANCODE_KP_ENTER)}};
   DesktopOptions options = HiddenRun();
   options.frames = 12;
   options.beforeFrame = [&](World&) {
-    fullscreen.push_back((SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+    fullscreen.push_back((SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                         0);
     script();
   };
   ASSERT_EQ(RunIgnoringDriverLeaks(world, options), 0);

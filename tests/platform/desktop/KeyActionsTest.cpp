@@ -25,7 +25,8 @@ TEST(KeyActions, TheDesktopsConventionsAndTheUiRequests) {
       {"a held F11 repeating", SDL_SCANCODE_F11, KMOD_NONE, true, false, KeyAction::None},
       {"a letter", SDL_SCANCODE_A, KMOD_NONE, false, false, KeyAction::None},
   };
-  for (const Case& c : cases) EXPECT_EQ(KeyActionOf(c.code, c.modifiers, c.repeat, c.editing), c.action) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyActionOf(c.code, c.modifiers, c.repeat, c.editing), c.action) << c.what;
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ TEST_F(WindowPlacementTest, KeepsThePlaceSizeAndFullscreenAndLeavesNothingHalfWr
 TEST_F(WindowPlacementTest, ADamagedFileIsIgnoredWithALine) {
   const char* damaged[] = {
       "",
-      "{\"x\":1,\"y\":2,\"width\":300",                                      // cut short
-      "[1,2,3]",                                                             // not an object
-      "{\"x\":1,\"y\":2,\"width\":300,\"height\":400}",                      // a key missing
+      "{\"x\":1,\"y\":2,\"width\":300",                                           // cut short
+      "[1,2,3]",                                                                  // not an object
+      "{\"x\":1,\"y\":2,\"width\":300,\"height\":400}",                           // a key missing
       "{\"x\":1,\"y\":2,\"width\":\"300\",\"height\":400,\"fullscreen\":false}",  // a string
       "{\"x\":1,\"y\":2,\"width\":3,\"height\":400,\"fullscreen\":false}",        // no window is that small
       "{\"x\":1e12,\"y\":2,\"width\":300,\"height\":400,\"fullscreen\":false}",
@@ -53,7 +53,8 @@ TEST_F(WindowPlacementTest, ADamagedFileIsIgnoredWithALine) {
     LogCapture log;
     EXPECT_EQ(ReadWindowPlacement(file()), std::nullopt) << text;
     ASSERT_EQ(log.lines().size(), 1u) << text;
-    EXPECT_NE(log.lines()[0].find("window.json is not a window placement"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("window.json is not a window placement"), std::string::npos)
+        << log.lines()[0];
   }
 }
 

@@ -182,7 +182,9 @@ TEST(PhysicsWorld, BoundsFollowThePose) {
 TEST(PhysicsWorld, ListenerHearsEveryCallOnceInOrder) {
   struct Log final : PhysicsListener {
     std::vector<std::string> lines;
-    void Added(ColliderId id, const ColliderDesc&) override { lines.push_back("add " + std::to_string(id.index)); }
+    void Added(ColliderId id, const ColliderDesc&) override {
+      lines.push_back("add " + std::to_string(id.index));
+    }
     void AddedMover(ColliderId id, const MoverDesc&) override {
       lines.push_back("mover " + std::to_string(id.index));
     }
@@ -215,8 +217,8 @@ TEST(PhysicsWorld, ListenerHearsEveryCallOnceInOrder) {
   world.Remove(floor);
   world.SetListener(nullptr);
   world.Remove(mover);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"add 0", "mover 1", "settle 0.400000", "move", "step", "query",
-                                                 "query cached", "remove 0"}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"add 0", "mover 1", "settle 0.400000", "move", "step",
+                                                 "query", "query cached", "remove 0"}));
   EXPECT_EQ(world.size(), 0u);
 }
 

@@ -203,7 +203,8 @@ void MakeStoreWithATrampledPage(const fs::path& file) {
 
 // A store-shaped file, all in its main file, with one byte of its 100-byte header changed.
 void MakeStoreWithHeaderByte(const fs::path& file, std::size_t offset, unsigned char value) {
-  MakeDatabase(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 100)");
+  MakeDatabase(file,
+               "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 100)");
   std::string bytes = ReadBytes(file);
   ASSERT_GT(bytes.size(), 100u);
   bytes[offset] = static_cast<char>(value);
@@ -240,13 +241,15 @@ std::vector<Damage> Damages() {
        [](const fs::path& f) { MakeDatabase(f, "CREATE TABLE scores(name TEXT, points INTEGER)"); }},
       {"prefs with a trigger that empties it",
        [](const fs::path& f) {
-         MakeDatabase(f,
-                      "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 100);"
-                      "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+         MakeDatabase(
+             f,
+             "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 100);"
+             "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
        }},
       {"prefs with a view over it",
        [](const fs::path& f) {
-         MakeDatabase(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); CREATE VIEW money AS SELECT * FROM prefs");
+         MakeDatabase(
+             f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); CREATE VIEW money AS SELECT * FROM prefs");
        }},
       {"a trampled page", MakeStoreWithATrampledPage},
       {"a header naming a schema format SQLite does not know",
@@ -380,7 +383,8 @@ TEST_F(SqlitePrefsStoreTest, AFileRemovedWhileOpenIsMadeAgainWithTheWholeProfile
   store.reset();
   store = OpenStore();
   EXPECT_EQ(store->GetInt("Money"), 5);
-  EXPECT_EQ(store->GetString("Skin3Bought"), "kept from before") << "the whole profile, not only this session's";
+  EXPECT_EQ(store->GetString("Skin3Bought"), "kept from before")
+      << "the whole profile, not only this session's";
 }
 
 TEST_F(SqlitePrefsStoreTest, AReplacedFileGetsThisSessionsChangesAndKeepsItsOwnOtherKeys) {
@@ -395,8 +399,9 @@ TEST_F(SqlitePrefsStoreTest, AReplacedFileGetsThisSessionsChangesAndKeepsItsOwnO
   const fs::path other = dir_.path() / "synced.sqlite3";
   {
     RawDb db(other);
-    db.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 700), "
-            "('Rank', 9), ('PlayerName', 'Synced')");
+    db.Exec(
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Money', 700), "
+        "('Rank', 9), ('PlayerName', 'Synced')");
   }
   fs::rename(other, PrefsFile());
 

@@ -149,8 +149,10 @@ TEST_F(NotificationSchedulerTest, EveryShapeButOursIsSetAsideAndShowingHappensOn
     const char* sql;
   } cases[] = {
       {"id that is not the row's key",
-       "CREATE TABLE notifications(id TEXT PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon TEXT, "
-       "color TEXT); INSERT INTO notifications VALUES('x', '2026-12-23T12:00:30Z', 't', 'b', 'heart', '#fff')"},
+       "CREATE TABLE notifications(id TEXT PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon "
+       "TEXT, "
+       "color TEXT); INSERT INTO notifications VALUES('x', '2026-12-23T12:00:30Z', 't', 'b', 'heart', "
+       "'#fff')"},
       {"no table of ours, another program's instead", "CREATE TABLE scores(name TEXT, points INTEGER)"},
       {"our table beside another program's",
        "CREATE TABLE notifications(id INTEGER PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon "
@@ -158,7 +160,8 @@ TEST_F(NotificationSchedulerTest, EveryShapeButOursIsSetAsideAndShowingHappensOn
       {"a trigger on our table",
        "CREATE TABLE notifications(id INTEGER PRIMARY KEY, due_utc TEXT, title TEXT, body TEXT, small_icon "
        "TEXT, color TEXT); CREATE TRIGGER keep AFTER DELETE ON notifications BEGIN "
-       "INSERT INTO notifications VALUES(old.id, old.due_utc, old.title, old.body, old.small_icon, old.color); END"},
+       "INSERT INTO notifications VALUES(old.id, old.due_utc, old.title, old.body, old.small_icon, "
+       "old.color); END"},
       {"a view in the file", "CREATE VIEW notifications AS SELECT 1 AS id"},
   };
   for (const auto& c : cases) {
@@ -201,12 +204,14 @@ TEST_F(NotificationSchedulerTest, TheRightTableOverDamagedPagesIsSetAsideToo) {
   // A store with enough rows for several pages, then one page of its table overwritten.
   {
     SqliteNotificationScheduler first(File(), clock_);
-    for (int i = 0; i < 400; ++i) ASSERT_GT(first.ScheduleWithAppIcon(Request(900 + i, std::string(60, 'x'))), 0);
+    for (int i = 0; i < 400; ++i)
+      ASSERT_GT(first.ScheduleWithAppIcon(Request(900 + i, std::string(60, 'x'))), 0);
   }
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(File().string().c_str(), &raw), SQLITE_OK);
-    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                 nullptr);
     sqlite3_close(raw);
   }
   std::string bytes;

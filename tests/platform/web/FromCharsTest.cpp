@@ -27,28 +27,65 @@ Reading Read(const std::string& text, std::chars_format format, Parse parse) {
 }
 
 TEST(FromCharsTest, ReadsWhatTheStandardLibraryReads) {
-  const char* cases[] = {
-      "0", "-0", "1", "12.5", "-12.5", ".5", "5.", ".", "-", "+1", " 1", "1 ", "1e5", "1E-5", "1e+5", "1e",
-      "1e+", "1ex", "2.5e3x", "0x1p3", "inf", "-INF", "Infinity", "infin", "nan", "NaN(abc_1)", "nan(",
-      "1e400", "-1e400", "1e-400", "0.1", "123456789012345678901234567890", "00012", "1.2.3", "e5", "",
-      "3.14159265358979323846", "4.9406564584124654e-324", "1.7976931348623157e308"};
+  const char* cases[] = {"0",
+                         "-0",
+                         "1",
+                         "12.5",
+                         "-12.5",
+                         ".5",
+                         "5.",
+                         ".",
+                         "-",
+                         "+1",
+                         " 1",
+                         "1 ",
+                         "1e5",
+                         "1E-5",
+                         "1e+5",
+                         "1e",
+                         "1e+",
+                         "1ex",
+                         "2.5e3x",
+                         "0x1p3",
+                         "inf",
+                         "-INF",
+                         "Infinity",
+                         "infin",
+                         "nan",
+                         "NaN(abc_1)",
+                         "nan(",
+                         "1e400",
+                         "-1e400",
+                         "1e-400",
+                         "0.1",
+                         "123456789012345678901234567890",
+                         "00012",
+                         "1.2.3",
+                         "e5",
+                         "",
+                         "3.14159265358979323846",
+                         "4.9406564584124654e-324",
+                         "1.7976931348623157e308"};
   for (const std::chars_format format :
        {std::chars_format::general, std::chars_format::fixed, std::chars_format::scientific}) {
     for (const char* c : cases) {
       const std::string text(c);
-      const Reading ours = Read(text, format, [](const char* f, const char* l, double& v, std::chars_format fmt) {
-        return FromChars(f, l, v, fmt);
-      });
-      const Reading theirs = Read(text, format, [](const char* f, const char* l, double& v, std::chars_format fmt) {
-        return std::from_chars(f, l, v, fmt);
-      });
+      const Reading ours =
+          Read(text, format, [](const char* f, const char* l, double& v, std::chars_format fmt) {
+            return FromChars(f, l, v, fmt);
+          });
+      const Reading theirs =
+          Read(text, format, [](const char* f, const char* l, double& v, std::chars_format fmt) {
+            return std::from_chars(f, l, v, fmt);
+          });
       SCOPED_TRACE("\"" + text + "\" format " + std::to_string(static_cast<int>(format)));
       EXPECT_EQ(ours.ec, theirs.ec);
       EXPECT_EQ(ours.consumed, theirs.consumed);
       if (std::isnan(theirs.value)) {
         EXPECT_TRUE(std::isnan(ours.value));
       } else {
-        EXPECT_EQ(std::memcmp(&ours.value, &theirs.value, sizeof(double)), 0) << ours.value << " vs " << theirs.value;
+        EXPECT_EQ(std::memcmp(&ours.value, &theirs.value, sizeof(double)), 0)
+            << ours.value << " vs " << theirs.value;
       }
     }
   }
