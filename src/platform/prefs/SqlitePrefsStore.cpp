@@ -95,20 +95,7 @@ bool IsUtcStamp(std::string_view stamp) {
 
 // A key for a log line: printable ASCII as is, anything else escaped, long keys cut.
 std::string Printable(std::string_view bytes) {
-  constexpr std::size_t kMaxShown = 64;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < bytes.size() && i < kMaxShown; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    }
-  }
-  out += bytes.size() > kMaxShown ? "\"..." : "\"";
-  return out;
+  return QuoteForLog(bytes, 64);
 }
 
 // -----------------------------------------------------------------------------------------------------
