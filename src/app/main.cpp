@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
   }
 
   if (options.command == app::Command::Balance) {
+#ifdef __EMSCRIPTEN__
+    std::cerr << "crumble: balance plays its rounds in worker processes, which a web page cannot start\n";
+    return 2;
+#else
     app::RouteLog(nullptr, options.verbose);  // like the simulator it plays, it keeps nothing
     app::BalanceOptions balance;
     balance.arena = options.arena.empty() ? "hex" : options.arena;
@@ -206,6 +210,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     return 0;
+#endif
   }
 
   bool headless = options.headless;
