@@ -326,13 +326,20 @@ std::shared_ptr<AudioClip> Music() {
   return MakeClip("music", std::move(b));
 }
 
+// A browser page runs the game on one thread: there each clip is made when it is first waited for.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kMakeOn = std::launch::deferred;
+#else
+constexpr std::launch kMakeOn = std::launch::async;
+#endif
+
 }  // namespace
 
 SoundBank SoundBank::Make() {
   // Each clip is made by its own thread: they share nothing, so the bank comes out the same sample
   // for sample, in the time of the longest clip (the music) instead of all of them.
   using Clip = std::shared_ptr<AudioClip>;
-  auto in = [](Clip (*make)()) { return std::async(std::launch::async, make); };
+  auto in = [](Clip (*make)()) { return std::async(kMakeOn, make); };
   auto crumble = in(Crumble), jump = in(Jump), shout = in(Shout), waterDrop = in(WaterDrop), died = in(Died),
        win = in(Win), countdown = in(Countdown), spawn = in(Spawn), click = in(Click),
        platformDissapear = in(PlatformDissapear);
@@ -360,7 +367,7 @@ std::once_flag gStarted;
 }  // namespace
 
 void SoundBank::Prepare() {
-  std::call_once(gStarted, [] { Pending() = std::async(std::launch::async, &SoundBank::Make).share(); });
+  std::call_once(gStarted, [] { Pending() = std::async(kMakeOn, &SoundBank::Make).share(); });
 }
 
 const SoundBank& SoundBank::Shared() {
