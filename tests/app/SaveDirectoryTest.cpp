@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "RunCrumble.h"
+#include "support/SmallDisk.h"
 
 namespace crumble {
 namespace {
@@ -30,6 +31,7 @@ using crumble::testing::IntPref;
 using crumble::testing::ReadFile;
 using crumble::testing::ReadPrefs;
 using crumble::testing::RunCrumble;
+using crumble::testing::SmallDisk;
 using crumble::testing::TempDir;
 
 // Waits (generously: the machine may be loaded) until `ready` holds; false when it never did.
@@ -85,37 +87,10 @@ TEST(SaveDirectory, ASecondCopyIsRefusedAndChangesNothingAndAKilledGameLetsGo) {
   EXPECT_EQ(third.exitCode, 0) << "the kernel let go of the killed game's lock: " << third.err;
 }
 
-// A tmpfs of its own for a save directory; the test skips where mounting is not allowed.
-class SmallDisk {
- public:
-  explicit SmallDisk(const char* size) : dir_("disk") {
-    const std::string options = std::string("size=") + size;
-    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0)
-      mounted_ = true;
-    else
-      why_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  [[nodiscard]] bool mounted() const noexcept { return mounted_; }
-  [[nodiscard]] const std::string& why() const noexcept { return why_; }
-  [[nodiscard]] fs::path save() const { return dir_.path() / "save"; }
-  void Fill() const {
-    std::ofstream out(dir_.path() / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
-    }
-  }
-  void Free() const { fs::remove(dir_.path() / "filler"); }
-
- private:
-  TempDir dir_;
-  bool mounted_ = false;
-  std::string why_;
-};
+// The save directory on a small disk of its own.
+fs::path SaveOn(const SmallDisk& disk) {
+  return disk.path() / "save";
+}
 
 // The money and rank of the last round line.
 std::pair<long, long> LastRound(const std::string& out) {
@@ -130,9 +105,9 @@ TEST(SaveDirectory, ADiskFullMidSessionLosesNothingOnceSpaceReturns) {
   SmallDisk disk("2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
   const auto run = RunCrumble(
-      {"--headless", "--autoplay", "--rounds", "12", "--seed", "3", "--save-dir", disk.save().string()},
+      {"--headless", "--autoplay", "--rounds", "12", "--seed", "3", "--save-dir", SaveOn(disk).string()},
       [&](pid_t pid, const fs::path& err) {
-        ASSERT_TRUE(WaitFor([&] { return Playing(disk.save(), pid); }));
+        ASSERT_TRUE(WaitFor([&] { return Playing(SaveOn(disk), pid); }));
         disk.Fill();
         ASSERT_TRUE(WaitFor([&] { return ReadFile(err).find("could not write") != std::string::npos; }))
             << "saving never failed";
@@ -142,7 +117,7 @@ TEST(SaveDirectory, ADiskFullMidSessionLosesNothingOnceSpaceReturns) {
   EXPECT_NE(run.err.find("works again"), std::string::npos) << run.err;
   const auto [money, rank] = LastRound(run.out);
   ASSERT_GE(money, 0) << run.out;
-  const auto stored = ReadPrefs(disk.save());
+  const auto stored = ReadPrefs(SaveOn(disk));
   EXPECT_EQ(IntPref(stored, "Money"), money) << "what the round lines reached is what is kept";
   EXPECT_EQ(IntPref(stored, "Rank"), rank);
 }
@@ -151,9 +126,9 @@ TEST(SaveDirectory, ChangesStillPendingAtQuitAreReportedAndTheRunFails) {
   SmallDisk disk("2m");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
   const auto run =
-      RunCrumble({"--headless", "--autoplay", "--rounds", "2", "--save-dir", disk.save().string()},
+      RunCrumble({"--headless", "--autoplay", "--rounds", "2", "--save-dir", SaveOn(disk).string()},
                  [&](pid_t pid, const fs::path&) {
-                   ASSERT_TRUE(WaitFor([&] { return Playing(disk.save(), pid); }));
+                   ASSERT_TRUE(WaitFor([&] { return Playing(SaveOn(disk), pid); }));
                    disk.Fill();
                  });
   EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -163,10 +138,10 @@ TEST(SaveDirectory, ChangesStillPendingAtQuitAreReportedAndTheRunFails) {
 TEST(SaveDirectory, AFullDiskAtStartUpIsSaidInPlainWords) {
   SmallDisk disk("64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.why() << ")";
-  fs::create_directories(disk.save());
+  fs::create_directories(SaveOn(disk));
   disk.Fill();
   const auto run =
-      RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", disk.save().string()});
+      RunCrumble({"--headless", "--autoplay", "--rounds", "1", "--save-dir", SaveOn(disk).string()});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("no space left"), std::string::npos) << run.err;
 }

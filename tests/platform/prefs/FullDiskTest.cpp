@@ -15,6 +15,7 @@
 #include "PrefsTestSupport.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/SqlitePrefsStore.h"
+#include "support/SmallDisk.h"
 
 namespace crumble {
 namespace {
@@ -23,41 +24,7 @@ namespace fs = std::filesystem;
 using testing_prefs::kStamp;
 using testing_prefs::ScratchDir;
 
-// A tmpfs of `size` mounted on a scratch directory for the scope.
-class SmallDisk {
- public:
-  explicit SmallDisk(const char* size) {
-    const std::string options = std::string("size=") + size;
-    if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      why_ = std::strerror(errno);
-    }
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  [[nodiscard]] bool mounted() const noexcept { return mounted_; }
-  [[nodiscard]] const std::string& why() const noexcept { return why_; }
-  [[nodiscard]] const fs::path& path() const noexcept { return dir_.path(); }
-
-  // Writes a filler file until the disk refuses more.
-  void Fill() const {
-    std::ofstream out(dir_.path() / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
-    }
-  }
-  void Free() const { fs::remove(dir_.path() / "filler"); }
-
- private:
-  ScratchDir dir_;
-  bool mounted_ = false;
-  std::string why_;
-};
+using crumble::testing::SmallDisk;
 
 TEST(FullDiskTest, ChangesTheDiskRefusesAreKeptAndAllWrittenWhenSpaceReturns) {
   SmallDisk disk("1m");
