@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "content/Autopilot.h"
+#include "app/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "content/Looks.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "content/GameSetup.h"
-#include "core/GameManager.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/core/GameManager.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
 

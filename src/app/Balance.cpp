@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "app/SvgWriter.h"
-#include "arena/Constants.h"
+#include "game/arena/Constants.h"
 
 namespace crumble::app {
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <system_error>
 
-#include "arena/Hex.h"
-#include "arena/PlayerController.h"
-#include "bots/BotsManager.h"
 #include "content/GameSetup.h"
-#include "core/GameManager.h"
+#include "game/arena/Hex.h"
+#include "game/arena/PlayerController.h"
+#include "game/bots/BotsManager.h"
+#include "game/core/GameManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"

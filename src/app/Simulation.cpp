@@ -12,8 +12,8 @@
 #include <ostream>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "app/HeadlessRunner.h"
-#include "content/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "platform/audio/AudioMixer.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/Autopilot.h"
 #include "app/Balance.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
@@ -16,7 +17,6 @@
 #include "app/ReplayCommand.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
-#include "content/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "content/SoundBank.h"

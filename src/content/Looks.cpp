@@ -1,6 +1,6 @@
 #include "content/Looks.h"
 
-#include "arena/CharacterMeshManager.h"
+#include "game/arena/CharacterMeshManager.h"
 
 namespace crumble::content {
 

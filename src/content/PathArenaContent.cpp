@@ -2,15 +2,15 @@
 
 #include <set>
 
-#include "arena/Hex.h"
-#include "arena/Hex_Yellow_Radomizer.h"
-#include "arena/PathCollapse.h"
-#include "arena/PathRunIntro.h"
-#include "arena/PathTileLook.h"
-#include "arena/Tile.h"
-#include "arena/Tiles.h"
 #include "content/GameScene.h"
 #include "content/UiBuilders.h"
+#include "game/arena/Hex.h"
+#include "game/arena/Hex_Yellow_Radomizer.h"
+#include "game/arena/PathCollapse.h"
+#include "game/arena/PathRunIntro.h"
+#include "game/arena/PathTileLook.h"
+#include "game/arena/Tile.h"
+#include "game/arena/Tiles.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Rendering.h"
 #include "platform/physics/HexCollider.h"

@@ -18,6 +18,11 @@
 #include "content/Looks.h"
 #include "content/UiBuilders.h"
 #include "content/WiggleWhileShown.h"
+#include "game/progression/Reward.h"
+#include "game/progression/SkinItem.h"
+#include "game/progression/SkinsItemHorizontal.h"
+#include "game/progression/SkinsPanel.h"
+#include "game/progression/SkinsPanelHorizontal.h"
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
@@ -27,11 +32,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TextFade.h"
 #include "platform/ui/UiQuery.h"
-#include "progression/Reward.h"
-#include "progression/SkinItem.h"
-#include "progression/SkinsItemHorizontal.h"
-#include "progression/SkinsPanel.h"
-#include "progression/SkinsPanelHorizontal.h"
 
 namespace crumble::content {
 namespace {

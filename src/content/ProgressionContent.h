@@ -31,8 +31,8 @@
 #include <memory>
 #include <vector>
 
-#include "progression/DailyRewards.h"
-#include "progression/Skin.h"
+#include "game/progression/DailyRewards.h"
+#include "game/progression/Skin.h"
 
 namespace crumble {
 class AudioClip;

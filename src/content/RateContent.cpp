@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "content/UiBuilders.h"
+#include "game/services/Rate.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiQuery.h"
-#include "services/Rate.h"
 
 namespace crumble::content {
 

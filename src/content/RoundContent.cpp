@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "bots/AI.h"
-#include "bots/BotsManager.h"
 #include "content/BotBrains.h"
 #include "content/DataReader.h"
+#include "game/bots/AI.h"
+#include "game/bots/BotsManager.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/ui/Text.h"
 

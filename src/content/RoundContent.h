@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "bots/BotProfile.h"
 #include "content/GameScene.h"
 #include "content/RoundScreens.h"
+#include "game/bots/BotProfile.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/World.h"
 

@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "arena/Crown.h"
 #include "content/ArenaChoice.h"
 #include "content/GameSetup.h"
 #include "content/UiBuilders.h"
 #include "content/WiggleWhileShown.h"
+#include "game/arena/Crown.h"
+#include "game/screens/Loose.h"
+#include "game/screens/Menu.h"
+#include "game/screens/Rank.h"
+#include "game/screens/UIManager.h"
+#include "game/screens/Win.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
@@ -20,11 +25,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiQuery.h"
-#include "screens/Loose.h"
-#include "screens/Menu.h"
-#include "screens/Rank.h"
-#include "screens/UIManager.h"
-#include "screens/Win.h"
 
 // Index
 //   [layout]   the end panels' tripling button and the badge (the builders: UiBuilders.h)

@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "arena/AnimateObject.h"
-#include "arena/Cash_Spin.h"
-#include "arena/Crown.h"
-#include "arena/Frame_fans.h"
-#include "arena/Side_sign_Anim.h"
-#include "arena/Terrain_ColorRandomizer.h"
+#include "game/arena/AnimateObject.h"
+#include "game/arena/Cash_Spin.h"
+#include "game/arena/Crown.h"
+#include "game/arena/Frame_fans.h"
+#include "game/arena/Side_sign_Anim.h"
+#include "game/arena/Terrain_ColorRandomizer.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Rendering.h"
 #include "platform/engine/World.h"

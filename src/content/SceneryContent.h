@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "arena/TexturedMaterial.h"
 #include "content/DataReader.h"
 #include "content/GameData.h"
+#include "game/arena/TexturedMaterial.h"
 #include "platform/engine/Math.h"
 
 namespace crumble {

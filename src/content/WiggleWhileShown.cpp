@@ -1,8 +1,8 @@
 #include "content/WiggleWhileShown.h"
 
 #include "content/UiBuilders.h"
+#include "game/screens/ButtonWiggleAnimation.h"
 #include "platform/ui/RectTransform.h"
-#include "screens/ButtonWiggleAnimation.h"
 
 namespace crumble::content {
 

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "RunCrumble.h"
-#include "progression/SkinsPanelHorizontal.h"
+#include "game/progression/SkinsPanelHorizontal.h"
 
 namespace crumble::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/Autopilot.h"
 #include "app/HeadlessRunner.h"
-#include "content/Autopilot.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "platform/engine/World.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "arena/Name.h"
-#include "arena/PlayerController.h"
-#include "arena/PlayerMarker.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
 #include "content/PathArenaContent.h"
 #include "content/ProgressionContent.h"
-#include "core/EventManager.h"
+#include "game/arena/Name.h"
+#include "game/arena/PlayerController.h"
+#include "game/arena/PlayerMarker.h"
+#include "game/core/EventManager.h"
 #include "platform/engine/Rendering.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiQuery.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "arena/Hex.h"
-#include "arena/PlayerController.h"
 #include "content/GameData.h"
 #include "content/GameScene.h"
-#include "core/EventManager.h"
+#include "game/arena/Hex.h"
+#include "game/arena/PlayerController.h"
+#include "game/core/EventManager.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/HexCollider.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "arena/CameraFollow.h"
-#include "bots/BotsManager.h"
-#include "core/GameManager.h"
+#include "game/arena/CameraFollow.h"
+#include "game/bots/BotsManager.h"
+#include "game/core/GameManager.h"
+#include "game/screens/Loose.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiQuery.h"
-#include "screens/Loose.h"
 #include "support/GameFixture.h"
 
 namespace crumble {

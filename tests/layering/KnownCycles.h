@@ -10,7 +10,7 @@ namespace layering {
 
 inline std::set<Cycle> KnownCycles() {
   return {
-      {"arena", "bots", "core", "progression", "screens", "services"},
+      {"game/arena", "game/bots", "game/core", "game/progression", "game/screens", "game/services"},
   };
 }
 

@@ -1,0 +1,252 @@
+#include "game/bots/AI.h"
+
+#include <cmath>
+#include <limits>
+
+#include "game/arena/CharacterMeshManager.h"
+#include "game/arena/Hex.h"
+#include "game/arena/PlayerController.h"
+#include "game/core/EventManager.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/World.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+namespace crumble {
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+
+Vec3 NormalizedOrZero(Vec3 v) {
+  const float len2 = glm::dot(v, v);
+  return len2 > 0.0f ? v / std::sqrt(len2) : Vec3(0.0f);
+}
+
+// AngleDegrees(forward, b) < limit, decided as AngleDegrees decides it. The cosine settles every
+// angle but those within a hair of the limit, and only those pay for the arc cosine.
+class AngleBelow {
+ public:
+  AngleBelow(Vec3 forward, float limitDegrees) noexcept
+      : forward_(forward),
+        forwardLength_(glm::length(forward)),
+        limit_(limitDegrees),
+        cosLimit_(std::cos(limitDegrees * kDegToRad)) {}
+
+  [[nodiscard]] bool operator()(Vec3 b) const noexcept {
+    const float denom = forwardLength_ * glm::length(b);
+    if (denom < 1e-15f) return 0.0f < limit_;
+    const float c = glm::clamp(glm::dot(forward_, b) / denom, -1.0f, 1.0f);
+    if (c > cosLimit_ + kMargin) return limit_ > 0.0f;
+    if (c < cosLimit_ - kMargin) return limit_ >= 180.0f;
+    return glm::degrees(std::acos(c)) < limit_;
+  }
+
+ private:
+  static constexpr float kMargin = 1e-4f;  // far above the rounding of acos and of the cosine
+  Vec3 forward_;
+  float forwardLength_;
+  float limit_;
+  float cosLimit_;
+};
+
+// How many draws RandomPointInBounds takes from the generator for these bounds.
+std::uint64_t DrawsFor(const Aabb& b) noexcept {
+  return Random::DrawsOfRange(b.min.x, b.max.x) + Random::DrawsOfRange(b.min.y, b.max.y) +
+         Random::DrawsOfRange(b.min.z, b.max.z);
+}
+}  // namespace
+
+// ============================================================================ set-up
+
+void AI::SetProfile(const BotProfile& profile) {
+  searchDelay = random().Range(profile.minSearchDelay, profile.maxSearchDelay);
+  searchRadius = profile.searchRadius;
+  isBoundConscious = profile.boundConsiousness;
+  minStoppingDistance = profile.minStoppingDistance;
+  maxStoppingDistance = profile.maxStoppingDistance;
+  minSuicideTime = profile.minSuicideTime;
+  maxSuicideTime = profile.maxSuicideTime;
+}
+
+void AI::Start() {
+  controller = HandleOf(gameObject().GetComponent<PlayerController>());
+  EventManager::Subscribe(EventKind::GAME_STARTED, *this, &AI::OnGameStarted);
+  if (CharacterMeshManager::instance && controller)
+    CharacterMeshManager::instance->InitializeRandomSkin(gameObject(), controller->characterPack);
+  InitializeValues();
+}
+
+void AI::OnDisable() {
+  EventManager::Unsubscribe(EventKind::GAME_STARTED, *this, &AI::OnGameStarted);
+}
+
+void AI::InitializeValues() {
+  stoppingDistance = random().Range(minStoppingDistance, maxStoppingDistance);
+  suicideTimer = random().Range(minSuicideTime, maxSuicideTime);
+}
+
+// ============================================================================ every frame
+
+void AI::Update() {
+  // A timer of exactly 0 never runs out; any other keeps falling below 0.
+  if (suicideTimer != 0.0f) suicideTimer -= time().deltaTime();
+  HexCenter();
+  FindTiles();
+}
+
+void AI::HexCenter() {
+  hexCenter = Vec3(kArenaMiddle.x, transform().position().y, kArenaMiddle.y);
+}
+
+void AI::FindTiles() {
+  const Vec3 centre = ground ? ground->transform().position() : transform().position();
+  QueryHexes(centre);
+  const Vec3 position = transform().position();
+  const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
+  // Each tile found re-picks the nearest of those found so far and draws a new aim into it. Nothing
+  // moves during the search, so the nearest so far is carried along instead of rescanning the list:
+  // the same choice, one distance per tile instead of a pass over all of them. Only the last aim is
+  // kept; the earlier ones are not worked out, but the generator moves on by their draws all the same.
+  float nearest = std::numeric_limits<float>::infinity();
+  GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
+  const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
+  Aabb aim;
+  bool aimable = false;
+  bool aimed = false;
+  Aabb lastAim;                    // the bounds of the last aim
+  std::uint64_t skippedDraws = 0;  // the draws of the aims before it
+  // The tiles found are mostly those of the last frame, in the same order: the list is kept where it
+  // still agrees, and only rewritten from the first difference on.
+  std::size_t listed = 0;
+  bool agrees = true;
+  const GameObject* judged = nullptr;  // a tile's colliders come one after the other: judge it once
+  bool qualifies = false;
+  float d = 0.0f;
+  for (GameObject* tile : found_) {
+    if (tile != judged) {
+      judged = tile;
+      const Vec3 toTile = tile->transform().position() - position;
+      const float length2 = glm::dot(toTile, toTile);
+      d = std::sqrt(length2);  // the distance, as glm::distance works it out
+      const Vec3 direction = length2 > 0.0f ? toTile / d : Vec3(0.0f);
+      const Hex* hex = inCone(direction) ? tile->GetComponent<Hex>() : nullptr;
+      qualifies = hex && !hex->isDissapearing;
+    }
+    if (!qualifies) continue;
+    if (agrees && listed < safeTiles.size() && safeTiles[listed].get() == tile) {
+      ++listed;
+    } else {
+      if (agrees) {
+        safeTiles.resize(listed);
+        agrees = false;
+      }
+      safeTiles.push_back(tile->handle());
+    }
+    if (d <= nearest) {  // on equal distances the later one wins
+      nearest = d;
+      closest = tile;
+    }
+    if (closest != aimTile) {
+      aimTile = closest;
+      aimable = closest && AimBounds(*closest, aim);
+    }
+    if (aimable) {
+      if (aimed) skippedDraws += DrawsFor(lastAim);
+      lastAim = aim;
+      aimed = true;
+    }
+  }
+  if (agrees) safeTiles.resize(listed);
+  if (closest != closestTile.get()) closestTile = closest->handle();
+  if (aimed) {
+    random().Discard(skippedDraws);
+    directionToMove = NormalizedOrZero(RandomPointInBounds(random(), lastAim) - position);
+  }
+}
+
+Vec3 AI::RandomPointInBounds(Random& random, const Aabb& bounds) {
+  const float x = random.Range(bounds.min.x, bounds.max.x);
+  const float y = random.Range(bounds.min.y, bounds.max.y);
+  const float z = random.Range(bounds.min.z, bounds.max.z);
+  return {x, y, z};
+}
+
+// ============================================================================ decisions
+
+void AI::OnGameStarted() {
+  decidedDir = directions[static_cast<std::size_t>(random().Range(0, static_cast<int>(directions.size())))];
+  StartSequence(SearchTilesWithDelay(searchDelay));
+}
+
+Sequence AI::SearchTilesWithDelay(float delay) {
+  for (;;) {
+    MoveToDirection();
+    co_await Wait(delay);
+  }
+}
+
+void AI::MoveToDirection() {
+  const Vec3 position = transform().position();
+  if (isBoundConscious) {
+    const Vec3 c = NormalizedOrZero(hexCenter - position);
+    const float dist = glm::distance(hexCenter, position);
+    if (Grounded() || closestTile || !safeTiles.empty()) {
+      decidedDir = Vec2(directionToMove.x, directionToMove.z);
+    } else if (!(dist < stoppingDistance)) {
+      decidedDir = Vec2(c.x, c.z);
+    }
+  }
+  if (suicideTimer < 0.0f) {
+    const Vec3 away = NormalizedOrZero(position - hexCenter);
+    decidedDir = Vec2(away.x, away.z);
+  }
+  if (PlayerController* c = controller.get()) {
+    c->Vertical = decidedDir.y;
+    c->Horizontal = decidedDir.x;
+  }
+}
+
+// ============================================================================ physics
+
+void AI::QueryHexes(Vec3 centre) {
+  Physics::Of(world()).OverlapSphere(centre, searchRadius, hexMask, colliders_, QueryTriggers::Include,
+                                     nearby_);
+  found_.clear();
+  for (Collider* c : colliders_) found_.push_back(&c->gameObject());
+}
+
+bool AI::AimBounds(const GameObject& tile, Aabb& bounds) {
+  // The solid collider of the tile (the surface characters stand on), not its touch volume. The
+  // tile's own colliders come first in the search of its children, and it usually holds the one.
+  if (tile.activeInHierarchy()) {
+    // The first collider answers for nearly every tile, without listing them all.
+    if (const Collider* first = tile.GetComponent<Collider>();
+        first && !first->isTrigger() && first->inWorld()) {
+      bounds = first->bounds();
+      return true;
+    }
+    tileColliders_.clear();
+    tile.GetComponents<Collider>(tileColliders_);
+    for (const Collider* c : tileColliders_) {
+      if (c->isTrigger() || !c->inWorld()) continue;
+      bounds = c->bounds();
+      return true;
+    }
+  }
+  tileColliders_.clear();
+  tile.GetComponentsInChildren<Collider>(tileColliders_);
+  for (const Collider* c : tileColliders_) {
+    if (c->isTrigger() || !c->inWorld()) continue;
+    bounds = c->bounds();
+    return true;
+  }
+  return false;
+}
+
+bool AI::Grounded() const {
+  const PlayerController* c = controller.get();
+  const CharacterController* mover = c ? c->characterController.get() : nullptr;
+  return mover && mover->isGrounded();
+}
+
+}  // namespace crumble

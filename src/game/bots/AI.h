@@ -1,0 +1,103 @@
+// AI: the tile-seeking brain of a bot. It steers its character only by writing the PlayerController's
+// Horizontal and Vertical, as the joystick does for the player.
+//
+// Every frame (countdown included) it runs the suicide timer and looks for standing hexes in a cone
+// in front of it, within searchRadius of its ground point, aiming at a random point in the nearest
+// one's collider bounds. From GAME_STARTED on, once per reaction period (searchDelay) it turns its
+// latest aim into steering: a bound-conscious bot follows its aim, or heads for the middle of the
+// arena while it is airborne with nothing to aim at and at least stoppingDistance away; once its
+// suicide timer has run out (below 0) it runs away from the middle. A bot that is not bound-conscious
+// keeps its random opening direction until then.
+//
+// Units: world units, seconds of game time, degrees for searchAngle (the cone's full opening).
+// The middle of the arena is the fixed point x 6.96, z 6.14, taken at the bot's own height.
+// A qualifying hex: a collider on a layer of hexMask, a Hex that is not crumbling, inside the cone
+// (strictly less than half the opening from the bot's forward), and a solid collider giving the
+// bounds to aim into.
+// Not here: movement (PlayerController), the profile choice (BotsManager).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/bots/BotProfile.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Shapes.h"
+
+namespace crumble {
+
+class Collider;
+class PlayerController;
+
+class AI : public Component {
+ public:
+  static constexpr Vec2 kArenaMiddle{6.96f, 6.14f};  // world x, z
+
+  Handle<PlayerController> controller;  // taken from its own object at start-up
+  // Opening directions: the four axes, then the four diagonals.
+  std::array<Vec2, 8> directions{Vec2(0, 1),
+                                 Vec2(0, -1),
+                                 Vec2(1, 0),
+                                 Vec2(-1, 0),
+                                 Vec2(0.70710678f, 0.70710678f),
+                                 Vec2(-0.70710678f, 0.70710678f),
+                                 Vec2(0.70710678f, -0.70710678f),
+                                 Vec2(-0.70710678f, -0.70710678f)};
+  Vec3 directionToMove{0.0f};      // unit vector to the current target point; zero until one is found
+  Vec3 hexCenter{0.0f};            // the middle of the arena at the bot's height, refreshed every frame
+  Vec2 decidedDir{0.0f};           // x goes to Horizontal, y to Vertical
+  Handle<GameObject> closestTile;  // kept when a frame finds nothing
+  std::vector<Handle<GameObject>> safeTiles;  // found this frame, in query order
+
+  // ---- template settings
+  Handle<GameObject> ground;  // the centre of the hex search, a point at the bot's feet
+  float searchAngle = 0;
+  float boundSearchRadius = 0;  // kept for the template's sake; nothing reads it
+  std::uint32_t hexMask = 0;
+
+  // ---- from the profile (SetProfile), or the template
+  float searchDelay = 0;
+  float searchRadius = 0;
+  float minStoppingDistance = 0;
+  float maxStoppingDistance = 0;
+  float stoppingDistance = 0;  // drawn at start-up
+  bool isBoundConscious = false;
+  float minSuicideTime = 0;
+  float maxSuicideTime = 0;
+  float suicideTimer = 0;  // drawn at start-up; exactly 0 never runs out
+
+  // Called once by the roster, in the frame the bot is made, before its start-up.
+  void SetProfile(const BotProfile& profile);
+  void InitializeValues();
+  // Heard on GAME_STARTED (subscribed at start-up, so a re-enabled brain no longer hears it).
+  void OnGameStarted();
+  void FindTiles();
+  void HexCenter();
+  void MoveToDirection();
+  // A uniform point in the box: x, then y, then z drawn.
+  [[nodiscard]] static Vec3 RandomPointInBounds(Random& random, const Aabb& bounds);
+
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  Sequence SearchTilesWithDelay(float delay);
+  [[nodiscard]] bool Grounded() const;
+  // The objects of the colliders on hexMask that meet the search sphere, in query order, into found_.
+  void QueryHexes(Vec3 centre);
+  // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
+  [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
+
+  // Reused from frame to frame, so that the search allocates nothing once warmed up.
+  std::vector<Collider*> colliders_;
+  std::vector<GameObject*> found_;
+  std::vector<Collider*> tileColliders_;
+  SphereQueryCache nearby_;  // the floor around the bot, looked at again only as it walks off
+};
+
+}  // namespace crumble
