@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "content/UiBuilders.h"
-#include "game/services/Rate.h"
+#include "game/liveops/Rate.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

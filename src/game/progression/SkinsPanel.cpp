@@ -1,7 +1,7 @@
 #include "game/progression/SkinsPanel.h"
 
 #include "game/core/GameManager.h"
-#include "game/services/AdvertisementManager.h"
+#include "game/liveops/AdvertisementManager.h"
 
 namespace crumble {
 

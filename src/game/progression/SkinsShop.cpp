@@ -3,7 +3,7 @@
 #include "game/arena/CharactersManager.h"
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
-#include "game/services/AdvertisementManager.h"
+#include "game/liveops/AdvertisementManager.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/tween/Tweens.h"

@@ -1,6 +1,6 @@
 #include "game/screens/ButtonWiggleAnimation.h"
 
-#include "game/services/AdvertisementManager.h"
+#include "game/liveops/AdvertisementManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"

@@ -1,10 +1,10 @@
-#include "game/services/AdvertisementManager.h"
+#include "game/liveops/AdvertisementManager.h"
 
 #include "game/core/EventManager.h"
-#include "game/services/AdNetworkManager.h"
-#include "game/services/AnalyticsManager.h"
-#include "game/services/InterstitialsManager.h"
-#include "game/services/StatsAnalytics.h"
+#include "game/liveops/AdNetworkManager.h"
+#include "game/liveops/AnalyticsManager.h"
+#include "game/liveops/InterstitialsManager.h"
+#include "game/liveops/StatsAnalytics.h"
 #include "platform/engine/World.h"
 
 namespace crumble {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/services/AdsTestWorld.h"
+#include "game/liveops/AdsTestWorld.h"
 
 namespace crumble {
 namespace {

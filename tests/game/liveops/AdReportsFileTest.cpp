@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/services/AdsTestWorld.h"
+#include "game/liveops/AdsTestWorld.h"
 
 namespace crumble {
 namespace {

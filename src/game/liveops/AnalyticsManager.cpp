@@ -1,6 +1,6 @@
-#include "game/services/AnalyticsManager.h"
+#include "game/liveops/AnalyticsManager.h"
 
-#include "game/services/SocialAnalytics.h"
+#include "game/liveops/SocialAnalytics.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/services/AnalyticsServices.h"

@@ -1,9 +1,9 @@
-#include "game/services/InterstitialsManager.h"
+#include "game/liveops/InterstitialsManager.h"
 
 #include "game/core/EventManager.h"
-#include "game/services/AdNetworkManager.h"
-#include "game/services/AnalyticsManager.h"
-#include "game/services/StatsAnalytics.h"
+#include "game/liveops/AdNetworkManager.h"
+#include "game/liveops/AnalyticsManager.h"
+#include "game/liveops/StatsAnalytics.h"
 #include "platform/engine/World.h"
 
 namespace crumble {

@@ -1,4 +1,4 @@
-#include "game/services/NotificationsManager.h"
+#include "game/liveops/NotificationsManager.h"
 
 #include <chrono>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "game/services/SocialAnalytics.h"
+#include "game/liveops/SocialAnalytics.h"
 
 #include "platform/engine/World.h"
 #include "platform/services/AnalyticsServices.h"

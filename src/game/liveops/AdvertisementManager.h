@@ -8,7 +8,7 @@
 // Nothing is shown to the player when no video is ready; the request then yields no reward event.
 #pragma once
 
-#include "game/services/AdvertisementType.h"
+#include "game/liveops/AdvertisementType.h"
 #include "platform/engine/Component.h"
 
 namespace crumble {

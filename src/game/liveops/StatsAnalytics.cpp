@@ -1,4 +1,4 @@
-#include "game/services/StatsAnalytics.h"
+#include "game/liveops/StatsAnalytics.h"
 
 #include "game/core/GameManager.h"
 #include "platform/engine/World.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "content/GameScene.h"
-#include "game/services/AnalyticsManager.h"
-#include "game/services/SocialAnalytics.h"
-#include "game/services/StatsAnalytics.h"
+#include "game/liveops/AnalyticsManager.h"
+#include "game/liveops/SocialAnalytics.h"
+#include "game/liveops/StatsAnalytics.h"
 #include "platform/engine/Log.h"
 #include "platform/services/LocalAnalyticsServices.h"
 #include "support/GameFixture.h"

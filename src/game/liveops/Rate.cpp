@@ -1,11 +1,11 @@
-#include "game/services/Rate.h"
+#include "game/liveops/Rate.h"
 
 #include <cstdint>
 
 #include "game/core/AudioManager.h"
 #include "game/core/GameManager.h"
-#include "game/services/AdNetworkManager.h"
-#include "game/services/AnalyticsManager.h"
+#include "game/liveops/AdNetworkManager.h"
+#include "game/liveops/AnalyticsManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/prefs/PrefsStore.h"

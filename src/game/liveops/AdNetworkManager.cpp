@@ -1,10 +1,10 @@
-#include "game/services/AdNetworkManager.h"
+#include "game/liveops/AdNetworkManager.h"
 
 #include <utility>
 
 #include "game/core/EventManager.h"
-#include "game/services/AdvertisementManager.h"
-#include "game/services/InterstitialsManager.h"
+#include "game/liveops/AdvertisementManager.h"
+#include "game/liveops/InterstitialsManager.h"
 #include "platform/engine/World.h"
 
 namespace crumble {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "game/services/AdsTestWorld.h"
+#include "game/liveops/AdsTestWorld.h"
 #include "platform/engine/Log.h"
 
 namespace crumble {

@@ -11,7 +11,7 @@
 
 #include "game/bots/BotsManager.h"
 #include "game/core/EventManager.h"
-#include "game/services/NotificationsManager.h"
+#include "game/liveops/NotificationsManager.h"
 #include "platform/engine/World.h"
 #include "platform/services/Clock.h"
 #include "platform/services/NotificationScheduler.h"
