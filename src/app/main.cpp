@@ -1,5 +1,6 @@
 // crumble: the game's program. Parses the command line, sets the game up, then runs it headless
 // or in a window.
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -34,12 +35,29 @@
 #endif
 #ifdef CRUMBLE_HAS_DESKTOP
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/MessageScreen.h"
 #include "platform/desktop/WebPage.h"
 #include "platform/services/AddressOpener.h"
 #include "platform/services/DesktopNotifier.h"
 #endif
 
 namespace {
+#if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
+// What stops a game that was to open a window shows in a window too: a player who started it from
+// an icon sees why it did not open (the line on standard error stays, for a terminal and for tools).
+void SayOnScreen(const crumble::app::Options& options, const std::string& error) {
+  crumble::desktop::MessageScreenOptions screen;
+  screen.heading = "Crumble cannot start";
+  screen.message = error;
+  if (!screen.message.empty()) screen.message[0] = static_cast<char>(std::toupper(screen.message[0]));
+  screen.width = options.width;
+  screen.height = options.height;
+  screen.screenshotPath = options.screenshot;
+  if (options.quitAfter) screen.quitAfterSeconds = *options.quitAfter;
+  (void)crumble::desktop::ShowMessageScreen(screen);
+}
+#endif
+
 volatile std::sig_atomic_t gInterrupted = 0;
 void OnInterrupt(int) {
   gInterrupted = 1;
@@ -285,6 +303,9 @@ int main(int argc, char** argv) {
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) {
     std::cerr << "crumble: " << ready.error << "\n";
+#if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
+    if (desktop) SayOnScreen(options, ready.error);
+#endif
     return ready.exitCode;
   }
   logFile = std::make_unique<app::LogFile>(options.saveDir / "crumble.log");

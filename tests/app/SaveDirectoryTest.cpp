@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,16 @@ TEST(SaveDirectory, ASecondCopyIsRefusedAndChangesNothingAndAKilledGameLetsGo) {
         EXPECT_EQ(ReadPrefs(save.path()), before);
         EXPECT_EQ(RunCrumble({"notifications", "--save-dir", save.path().string()}).exitCode, 0)
             << "listing only reads, and is not blocked";
+        if (const char* display = std::getenv("DISPLAY"); display && *display) {
+          // A copy that was to open a window says so in one, then quits the same way.
+          const fs::path shot = io.path() / "in-use.png";
+          const auto windowed = RunCrumble({"--save-dir", save.path().string(), "--size", "540x960",
+                                            "--screenshot", shot.string(), "--quit-after", "0.5"});
+          EXPECT_EQ(windowed.exitCode, 2) << windowed.err;
+          EXPECT_NE(windowed.err.find("in use"), std::string::npos) << windowed.err;
+          EXPECT_TRUE(fs::exists(shot) && fs::file_size(shot) > 1000) << "the message was on screen";
+          EXPECT_EQ(ReadPrefs(save.path()), before);
+        }
         ::kill(pid, SIGKILL);
       });
   EXPECT_EQ(first.exitCode, -1) << "killed";
