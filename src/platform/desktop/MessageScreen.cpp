@@ -50,8 +50,8 @@ bool DrawMessage(const MessageScreenOptions& options, const ImGuiBackend& imgui,
   list->AddText(face, headingSize, ImVec2((static_cast<float>(width) - heading.x) * 0.5f, y),
                 IM_COL32(255, 214, 90, 255), options.heading.c_str(), nullptr, wrap);
   y += heading.y + gap;
-  list->AddText(face, textSize, ImVec2((static_cast<float>(width) - wrap) * 0.5f, y), IM_COL32(240, 240, 245, 255),
-                options.message.c_str(), nullptr, wrap);
+  list->AddText(face, textSize, ImVec2((static_cast<float>(width) - wrap) * 0.5f, y),
+                IM_COL32(240, 240, 245, 255), options.message.c_str(), nullptr, wrap);
   y += body.y + gap * 1.5f;
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -114,7 +114,8 @@ bool ShowMessageScreen(const MessageScreenOptions& options) {
     if (DrawMessage(options, imgui, width, height)) open = false;
     imgui.Render();
     if (lastFrame) {
-      if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, width, height)) ok = false;
+      if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, width, height))
+        ok = false;
       open = false;
     }
     window.Swap();
