@@ -165,7 +165,7 @@ int RunReplayCommand(const Options& options, bool window, const volatile std::si
 #ifdef CRUMBLE_HAS_DESKTOP
   if (window) AudioMixer::Install(world, AudioDrive::Device);
 #else
-  window = false;
+  (void)window;  // without a desktop front end every replay plays headless
 #endif
   std::string error;
   ReplayPlayer* player = SetUpReplay(world, replay, options.dataDir, error);

@@ -8,6 +8,7 @@
 #include "platform/services/NotificationScheduler.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,17 @@ Opened OpenStore(const std::string& path) {
   {
     const Statement probe = Prepare(raw, "SELECT count(*) FROM sqlite_schema");
     if (!probe || sqlite3_step(probe.get()) != SQLITE_ROW) step = sqlite3_errcode(raw);
+  }
+  if (step == SQLITE_OK && sqlite3_db_readonly(raw, "main") == 1) {
+    // SQLite opens a file read-only when the system refuses writes (kept: not the file's fault), or
+    // when its header asks for a newer writer than any this game is: that file is not one it made.
+    o.message = "it cannot be written";
+    if (::access(path.c_str(), W_OK) == 0) {
+      o.message += ": its header asks for a newer SQLite writer";
+      o.result = OpenResult::NotThisStore;
+    }
+    o.db.reset();
+    return o;
   }
   if (step == SQLITE_OK) shapeError = WrongShape(raw);
   if (step == SQLITE_OK && !shapeError.empty()) {

@@ -232,6 +232,29 @@ TEST_F(NotificationSchedulerTest, TheRightTableOverDamagedPagesIsSetAsideToo) {
   EXPECT_EQ(scheduler.Pending().size(), 1u) << "what is scheduled after is found again";
 }
 
+TEST_F(NotificationSchedulerTest, AHeaderAskingForANewerWriterIsSetAsideNotKeptReadOnly) {
+  // SQLite opens such a file read-only: every notification scheduled after would silently be lost.
+  { SqliteNotificationScheduler first(File(), clock_); }
+  std::string bytes;
+  {
+    std::ifstream in(File(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 100u);
+  bytes[18] = 0x20;  // the file format's write version
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+
+  LogCapture log;
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("newer SQLite writer"), std::string::npos) << log.lines()[0];
+  EXPECT_TRUE(fs::exists(dir_ / "notifications.sqlite3.corrupt-20261223T120000Z"));
+  EXPECT_TRUE(scheduler.persistent());
+  const std::int64_t id = scheduler.ScheduleWithAppIcon(Request(900, "a"));
+  ASSERT_EQ(scheduler.Pending().size(), 1u);
+  EXPECT_EQ(scheduler.Pending()[0].id, id) << "what is scheduled after is kept";
+}
+
 TEST_F(NotificationSchedulerTest, AStoreThatCannotBeWrittenLeavesTheSeriesInMemory) {
   fs::create_directories(File());  // a directory where the file should be
   LogCapture log;
