@@ -93,6 +93,17 @@ std::vector<PendingNotification> ReadAll(sqlite3* db, int& code) {
                     ColumnText(statement.get(), 4), ColumnText(statement.get(), 5)});
   }
   if (code == SQLITE_DONE) code = SQLITE_OK;
+  // Soonest first by the moment each row names, whatever the file stores it as (another writer may
+  // have left a blob or another spelling that SQLite orders apart); rows naming no moment go last.
+  std::vector<std::pair<std::optional<UtcTime>, PendingNotification>> keyed;
+  keyed.reserve(rows.size());
+  for (PendingNotification& row : rows) keyed.emplace_back(ParseUtc(row.dueUtc), std::move(row));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.first.has_value() != b.first.has_value()) return a.first.has_value();
+    return a.first && *a.first < *b.first;
+  });
+  rows.clear();
+  for (auto& entry : keyed) rows.push_back(std::move(entry.second));
   return rows;
 }
 
