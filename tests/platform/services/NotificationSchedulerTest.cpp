@@ -81,11 +81,12 @@ TEST_F(NotificationSchedulerTest, RowsAnotherWriterLeftAreListedByTheMomentTheyN
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(File().string().c_str(), &raw), SQLITE_OK);
     // SQLite orders a blob after every text: by the column alone the sooner row came last.
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "INSERT INTO notifications(due_utc, title) VALUES('2028-01-27T13:01:00Z', 'later'), "
-                           "(CAST('2026-12-24T14:00:00Z' AS BLOB), 'sooner'), ('not a moment', 'none')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw,
+                     "INSERT INTO notifications(due_utc, title) VALUES('2028-01-27T13:01:00Z', 'later'), "
+                     "(CAST('2026-12-24T14:00:00Z' AS BLOB), 'sooner'), ('not a moment', 'none')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
   }
   SqliteNotificationScheduler scheduler(File(), clock_);
