@@ -10,7 +10,7 @@ namespace layering {
 
 inline std::set<Cycle> KnownCycles() {
   return {
-      {"game/arena", "game/bots", "game/core", "game/liveops", "game/progression", "game/screens"},
+      {"game/arena", "game/bots", "game/core", "game/liveops"},
   };
 }
 
