@@ -7,10 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
-#include "game/arena/CameraFollow.h"
-#include "game/arena/PlayerController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/liveops/AnalyticsManager.h"
@@ -214,9 +211,6 @@ Sequence GameManager::PlayIntro() {
   co_await Wait(kIntroSeconds);
   // Every bot may have fallen during the countdown: that round is already won, and stays so.
   if (gameState != GameState::Countdawn) co_return;
-  std::vector<PlayerController*> characters;
-  world().FindObjectsOfType(characters);
-  for (PlayerController* c : characters) c->StartMove();
   gameState = GameState::Game;
   Play(platformDissapearSfx);
   Raise(EventKind::GAME_STARTED);
@@ -239,8 +233,8 @@ void GameManager::OnWin() {
   IncrementSessionsCount();
   Report("win", true);
   if (StatsAnalytics::Instance) StatsAnalytics::Instance->SendLevelFinishEvent("win");
+  // The camera's follower has heard ON_WIN too and let go of it.
   if (Camera* cam = MainCamera(world())) {
-    if (auto* follow = cam->gameObject().GetComponent<CameraFollow>()) follow->SetEnabled(false);
     Tweens& tweens = Tweens::Of(world());
     tweens.FieldOfView(*cam, kWinFieldOfView, kWinTweenSeconds);
     Transform& t = cam->transform();

@@ -43,8 +43,8 @@ class GameManager : public Component {
   [[nodiscard]] bool NamesOn() const noexcept { return namesOn; }
 
   // ---- round control
-  // Countdawn, COUNTDOWN_STARTED, and the intro: 4 s later the characters move, the state becomes
-  // Game and GAME_STARTED is raised, unless the round has ended during the countdown.
+  // Countdawn, COUNTDOWN_STARTED, and the intro: 4 s later the state becomes Game and GAME_STARTED
+  // is raised (the characters hear it and move), unless the round has ended during the countdown.
   void GameStart();
   void OnDeath();
   void OnWin();
