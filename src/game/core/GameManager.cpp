@@ -10,9 +10,6 @@
 
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
-#include "game/liveops/AnalyticsManager.h"
-#include "game/liveops/SocialAnalytics.h"
-#include "game/liveops/StatsAnalytics.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -33,9 +30,6 @@ void Play(const std::shared_ptr<AudioClip>& clip) {
 }
 void Raise(EventKind kind) {
   if (EventManager::Instance) EventManager::Instance->TriggerEvent(kind);
-}
-void Report(const std::string& eventName, bool sendToSocial) {
-  if (AnalyticsManager::Instance) AnalyticsManager::Instance->SendEvent(eventName, sendToSocial);
 }
 
 // ---------------------------------------------------------------------------- a damaged profile
@@ -222,8 +216,7 @@ void GameManager::OnDeath() {
   Play(waterDropSfx);
   Invoke("PlayDiedSfx", 1.0f);
   IncrementSessionsCount();
-  Report("lose", true);
-  if (StatsAnalytics::Instance) StatsAnalytics::Instance->SendLevelFinishEvent("lose");
+  Raise(EventKind::ROUND_FINISHED);
 }
 
 void GameManager::OnWin() {
@@ -231,8 +224,7 @@ void GameManager::OnWin() {
   gameState = GameState::Win;
   Play(winSfx);
   IncrementSessionsCount();
-  Report("win", true);
-  if (StatsAnalytics::Instance) StatsAnalytics::Instance->SendLevelFinishEvent("win");
+  Raise(EventKind::ROUND_FINISHED);
   // The camera's follower has heard ON_WIN too and let go of it.
   if (Camera* cam = MainCamera(world())) {
     Tweens& tweens = Tweens::Of(world());
@@ -262,8 +254,6 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {
 void GameManager::IncrementSessionsCount() {
   sessionsCount = SaturatingAdd(sessionsCount, 1);
   if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt("SessionsCount", sessionsCount);
-  Report("roundsPlayed", false);
-  if (SocialAnalytics::Instance) SocialAnalytics::Instance->SendEvent("roundsPlayed", sessionsCount);
 }
 
 // ============================================================================ profile
