@@ -9,9 +9,7 @@
 namespace layering {
 
 inline std::set<Cycle> KnownCycles() {
-  return {
-      {"game/arena", "game/bots", "game/core", "game/liveops", "game/progression", "game/screens"},
-  };
+  return {};
 }
 
 }  // namespace layering

@@ -79,7 +79,7 @@ std::string Join(const Cycle& folders) {
 
 }  // namespace
 
-Report Check(const fs::path& root, const std::set<Cycle>& knownCycles) {
+Report Check(const fs::path& root, const std::set<Cycle>& knownCycles, const Layers& layers) {
   static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   Report report;
   std::vector<fs::path> files;
@@ -88,6 +88,9 @@ Report Check(const fs::path& root, const std::set<Cycle>& knownCycles) {
     if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());  // reports in a fixed order
+
+  std::map<std::string, std::size_t> height;  // a folder's place in `layers`
+  for (std::size_t i = 0; i < layers.size(); ++i) height.try_emplace(layers[i], i);
 
   std::map<std::string, std::set<std::string>> graph;
   std::vector<Edge> edges;
@@ -108,6 +111,11 @@ Report Check(const fs::path& root, const std::set<Cycle>& knownCycles) {
       if (to == "platform/desktop" && from != "app") {
         report.problems.push_back(where + ": only the program includes the window's code (" + match[1].str() +
                                   ")");
+      }
+      if (const auto f = height.find(from), t = height.find(to);
+          f != height.end() && t != height.end() && t->second > f->second) {
+        report.problems.push_back(where + ": " + from + " includes " + to + ", a layer above it (" +
+                                  match[1].str() + ")");
       }
       if (graph[from].insert(to).second) edges.push_back({from, to, where});
       graph.try_emplace(to);

@@ -8,7 +8,9 @@
 //     through the runtime's models, never the window's own code);
 //   - no two folders include each other, directly or round a loop, except the loops named in
 //     `knownCycles` (each a sorted list of folders), which are reported only once they are gone so
-//     the list shrinks with the code.
+//     the list shrinks with the code;
+//   - of the folders named in `layers` (lowest first), none includes one named after it; a folder
+//     not named there is held only by the rules above.
 // Includes with angle brackets are outside the tree and not read.
 #pragma once
 
@@ -19,13 +21,15 @@
 
 namespace layering {
 
-using Cycle = std::vector<std::string>;  // the folders of one loop, sorted
+using Cycle = std::vector<std::string>;   // the folders of one loop, sorted
+using Layers = std::vector<std::string>;  // folders in their order, lowest first
 
 struct Report {
   std::vector<std::string> problems;  // one line each: "<file>: <what is wrong>"
   std::vector<Cycle> cycles;          // every loop found, known or not
 };
 
-[[nodiscard]] Report Check(const std::filesystem::path& root, const std::set<Cycle>& knownCycles);
+[[nodiscard]] Report Check(const std::filesystem::path& root, const std::set<Cycle>& knownCycles,
+                           const Layers& layers = {});
 
 }  // namespace layering

@@ -20,6 +20,7 @@ struct Case {
   std::vector<File> files;
   std::set<layering::Cycle> known;
   std::vector<std::string> problems;  // each expected problem starts with one of these, in order
+  layering::Layers layers = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -42,7 +43,7 @@ class LayeringTest : public testing::TestWithParam<Case> {
 };
 
 TEST_P(LayeringTest, ReportsWhatBreaksTheLayers) {
-  const auto report = layering::Check(root_, GetParam().known);
+  const auto report = layering::Check(root_, GetParam().known, GetParam().layers);
   ASSERT_EQ(report.problems.size(), GetParam().problems.size()) << testing::PrintToString(report.problems);
   for (std::size_t i = 0; i < report.problems.size(); ++i) {
     EXPECT_EQ(report.problems[i].rfind(GetParam().problems[i], 0), 0u) << report.problems[i];
@@ -85,6 +86,23 @@ const Case kCases[] = {
      {{"core/A.cpp", "#include \"bots/B.h\"\n"}},
      {{"bots", "core"}},
      {"the known loop bots <-> core is gone"}},
+    {"layers_point_down",
+     {{"arena/B.cpp", "#include \"core/A.h\"\n"},
+      {"core/A.cpp", "#include \"core/A.h\"\n"},
+      {"app/main.cpp", "#include \"arena/B.h\"\n#include \"core/A.h\"\n"}},
+     {},
+     {},
+     {"core", "arena"}},
+    {"include_up_the_layers",
+     {{"core/A.cpp", "#include \"arena/B.h\"\n"}, {"arena/B.cpp", ""}},
+     {},
+     {"core/A.cpp:1: core includes arena, a layer above it (arena/B.h)"},
+     {"core", "arena"}},
+    {"loop_through_the_layers",
+     {{"core/A.cpp", "#include \"bots/B.h\"\n"}, {"bots/B.cpp", "#include \"core/A.h\"\n"}},
+     {},
+     {"core/A.cpp:1: core includes bots, a layer above it", "folders include each other: bots <-> core"},
+     {"core", "arena", "bots"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, LayeringTest, testing::ValuesIn(kCases),

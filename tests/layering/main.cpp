@@ -2,6 +2,7 @@
 // layers and exits 1 when there is one.
 #include <iostream>
 
+#include "GameLayers.h"
 #include "KnownCycles.h"
 #include "Layering.h"
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: layering SRC_DIR\n";
     return 2;
   }
-  const layering::Report report = layering::Check(argv[1], layering::KnownCycles());
+  const layering::Report report = layering::Check(argv[1], layering::KnownCycles(), layering::GameLayers());
   for (const auto& problem : report.problems) std::cout << problem << '\n';
   if (!report.problems.empty()) return 1;
   std::cout << "layering: every include points down\n";

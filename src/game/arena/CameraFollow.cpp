@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/EventManager.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 
@@ -9,6 +10,18 @@ namespace crumble {
 
 void CameraFollow::Start() {
   Invoke("FindTarget", 1.0f);
+}
+
+void CameraFollow::OnEnable() {
+  EventManager::Subscribe(EventKind::ON_WIN, *this, &CameraFollow::OnWin);
+}
+
+void CameraFollow::OnDisable() {
+  EventManager::Unsubscribe(EventKind::ON_WIN, *this, &CameraFollow::OnWin);
+}
+
+void CameraFollow::OnWin() {
+  SetEnabled(false);
 }
 
 void CameraFollow::FindTarget() {

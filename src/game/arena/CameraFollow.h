@@ -1,7 +1,8 @@
 // CameraFollow: keeps the main camera at a fixed offset (world units) from the player's character,
 // without turning it. The character names itself as the target when it first becomes active; a
 // search by the tag "Player" 1 s after the camera's creation picks up one spawned at scene start.
-// When the target is destroyed the camera stays where it was. Disabled on a win (GameManager).
+// When the target is destroyed the camera stays where it was. It disables itself on ON_WIN, leaving
+// the camera to the win's own push-in (GameManager).
 // Follow glides to a new target over a few seconds of game time instead of jumping (watching the
 // survivors after a loss); SetTarget jumps.
 #pragma once
@@ -30,8 +31,12 @@ class CameraFollow : public Component {
   void Follow(GameObject& t, float blendSeconds);
   // Run as the delayed call "FindTarget": the object tagged "Player", if any; else the target stays.
   void FindTarget();
+  // Heard on ON_WIN.
+  void OnWin();
 
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
   [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
 

@@ -31,9 +31,11 @@ void PlayerController::Start() {
 }
 
 void PlayerController::OnEnable() {
+  EventManager::Subscribe(EventKind::GAME_STARTED, *this, &PlayerController::StartMove);
   EventManager::Subscribe(EventKind::ON_WIN, *this, &PlayerController::Win);
 }
 void PlayerController::OnDisable() {
+  EventManager::Unsubscribe(EventKind::GAME_STARTED, *this, &PlayerController::StartMove);
   EventManager::Unsubscribe(EventKind::ON_WIN, *this, &PlayerController::Win);
 }
 

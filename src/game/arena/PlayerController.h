@@ -7,7 +7,8 @@
 // of speed·dt per second at full stick. The mover is asked to move by v·dt² (the step enters twice), so
 // the tuning values are meaningful only with the fixed step they were chosen for (0.02 s).
 // Below world y −66 the character dies once: ON_DIED for the tag "Player", ON_BOT_DIED for "Bot",
-// then its object goes. On ON_WIN it freezes where it is, even in mid-air, and dances.
+// then its object goes. It starts moving on GAME_STARTED; on ON_WIN it freezes where it is, even in
+// mid-air, and dances.
 // Animation parameters: booleans "isMoving", "isFalling", "isJumping"; triggers "jumpToAir", "dance".
 #pragma once
 
@@ -71,6 +72,7 @@ class PlayerController : public Component {
   std::string skinName = "bandit";
 
   // ---- interface
+  // Heard on GAME_STARTED.
   void StartMove() noexcept { canMove = true; }
   void InitializeSkin(const std::string& s);
   // Bots get no label while labels are switched off; the player always does.

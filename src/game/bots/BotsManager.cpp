@@ -8,7 +8,6 @@
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameManager.h"
-#include "game/screens/UIManager.h"
 #include "platform/ui/Text.h"
 
 namespace crumble {
@@ -67,7 +66,7 @@ void BotsManager::SpawnBot(std::size_t i) {
     bot.transform().SetLocalPosition(point->transform().localPosition());
   ++botsLeft;
   anyBotSpawned_ = true;
-  if (UIManager::instance) UIManager::instance->UpdateBotsCount();
+  if (EventManager::Instance) EventManager::Instance->TriggerEvent(EventKind::ON_BOT_SPAWNED);
   if (spawnBotEffect.valid()) {
     GameObject& effect = world().Instantiate(spawnBotEffect, &bot.transform());
     effect.transform().SetLocalPosition(kSpawnEffectOffset);

@@ -1,9 +1,10 @@
 // BotsManager: the bot roster. When the countdown starts it picks the bot profile for the player's
 // trophy level, spawns one bot per spawn point 0.1 s apart (bot i at 0.1·i s), hands each the
-// profile, and names them all 0.1 s after the last one. Each bot seeks tiles (AI) or, drawn per bot
-// from the profile's wanderingShare, wanders (Bot). It counts the bots alive and raises ON_WIN
-// when a bot death leaves none while the round is being played, or during the countdown once every
-// bot has been spawned (a roster that spawned no bot never wins). One per game scene.
+// profile, raises ON_BOT_SPAWNED after each, and names them all 0.1 s after the last one. Each bot
+// seeks tiles (AI) or, drawn per bot from the profile's wanderingShare, wanders (Bot). It counts the
+// bots alive and raises ON_WIN when a bot death leaves none while the round is being played, or
+// during the countdown once every bot has been spawned (a roster that spawned no bot never wins).
+// One per game scene.
 //
 // Units: seconds of game time; spawn points are read as local positions in the roster's own frame,
 // and the bots are its children. The count is not clamped at 0 and is never stored.

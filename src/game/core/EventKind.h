@@ -23,6 +23,8 @@ enum class EventKind : std::int32_t {
   CLOSE_DAILY_REWARD = 14,
   CLOSE_SKINS = 15,
   OPEN_DAILY_REWARD = 16,
+  ON_BOT_SPAWNED = 17,  // a bot has joined the roster (the bots-left label)
+  ROUND_FINISHED = 18,  // a round has been won or lost and counted (the round's reports)
 };
 
 }  // namespace crumble

@@ -7,15 +7,9 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
-#include "game/arena/CameraFollow.h"
-#include "game/arena/PlayerController.h"
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
-#include "game/liveops/AnalyticsManager.h"
-#include "game/liveops/SocialAnalytics.h"
-#include "game/liveops/StatsAnalytics.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
@@ -36,9 +30,6 @@ void Play(const std::shared_ptr<AudioClip>& clip) {
 }
 void Raise(EventKind kind) {
   if (EventManager::Instance) EventManager::Instance->TriggerEvent(kind);
-}
-void Report(const std::string& eventName, bool sendToSocial) {
-  if (AnalyticsManager::Instance) AnalyticsManager::Instance->SendEvent(eventName, sendToSocial);
 }
 
 // ---------------------------------------------------------------------------- a damaged profile
@@ -214,9 +205,6 @@ Sequence GameManager::PlayIntro() {
   co_await Wait(kIntroSeconds);
   // Every bot may have fallen during the countdown: that round is already won, and stays so.
   if (gameState != GameState::Countdawn) co_return;
-  std::vector<PlayerController*> characters;
-  world().FindObjectsOfType(characters);
-  for (PlayerController* c : characters) c->StartMove();
   gameState = GameState::Game;
   Play(platformDissapearSfx);
   Raise(EventKind::GAME_STARTED);
@@ -228,8 +216,7 @@ void GameManager::OnDeath() {
   Play(waterDropSfx);
   Invoke("PlayDiedSfx", 1.0f);
   IncrementSessionsCount();
-  Report("lose", true);
-  if (StatsAnalytics::Instance) StatsAnalytics::Instance->SendLevelFinishEvent("lose");
+  Raise(EventKind::ROUND_FINISHED);
 }
 
 void GameManager::OnWin() {
@@ -237,10 +224,9 @@ void GameManager::OnWin() {
   gameState = GameState::Win;
   Play(winSfx);
   IncrementSessionsCount();
-  Report("win", true);
-  if (StatsAnalytics::Instance) StatsAnalytics::Instance->SendLevelFinishEvent("win");
+  Raise(EventKind::ROUND_FINISHED);
+  // The camera's follower has heard ON_WIN too and let go of it.
   if (Camera* cam = MainCamera(world())) {
-    if (auto* follow = cam->gameObject().GetComponent<CameraFollow>()) follow->SetEnabled(false);
     Tweens& tweens = Tweens::Of(world());
     tweens.FieldOfView(*cam, kWinFieldOfView, kWinTweenSeconds);
     Transform& t = cam->transform();
@@ -268,8 +254,6 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {
 void GameManager::IncrementSessionsCount() {
   sessionsCount = SaturatingAdd(sessionsCount, 1);
   if (PrefsStore* prefs = world().Service<PrefsStore>()) prefs->SetInt("SessionsCount", sessionsCount);
-  Report("roundsPlayed", false);
-  if (SocialAnalytics::Instance) SocialAnalytics::Instance->SendEvent("roundsPlayed", sessionsCount);
 }
 
 // ============================================================================ profile

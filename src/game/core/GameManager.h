@@ -43,9 +43,11 @@ class GameManager : public Component {
   [[nodiscard]] bool NamesOn() const noexcept { return namesOn; }
 
   // ---- round control
-  // Countdawn, COUNTDOWN_STARTED, and the intro: 4 s later the characters move, the state becomes
-  // Game and GAME_STARTED is raised, unless the round has ended during the countdown.
+  // Countdawn, COUNTDOWN_STARTED, and the intro: 4 s later the state becomes Game and GAME_STARTED
+  // is raised (the characters hear it and move), unless the round has ended during the countdown.
   void GameStart();
+  // Heard on ON_DIED and ON_WIN; a repeat of the same end is ignored. The state, the sound, the round
+  // counted, then ROUND_FINISHED for the round's reports (they read State() and SessionsCount()).
   void OnDeath();
   void OnWin();
   void PlayDiedSfx();

@@ -28,6 +28,7 @@ void UIManager::OnEnable() {
   EventManager::Subscribe(EventKind::COUNTDOWN_STARTED, *this, &UIManager::OnCountdawnStarted);
   EventManager::Subscribe(EventKind::GAME_STARTED, *this, &UIManager::OnGameStarted);
   EventManager::Subscribe(EventKind::ON_DIED, *this, &UIManager::OnDeath);
+  EventManager::Subscribe(EventKind::ON_BOT_SPAWNED, *this, &UIManager::UpdateBotsCount);
   EventManager::Subscribe(EventKind::ON_BOT_DIED, *this, &UIManager::UpdateBotsCount);
   EventManager::Subscribe(EventKind::ON_WIN, *this, &UIManager::HideJoystick);
 }
@@ -36,6 +37,7 @@ void UIManager::OnDisable() {
   EventManager::Unsubscribe(EventKind::COUNTDOWN_STARTED, *this, &UIManager::OnCountdawnStarted);
   EventManager::Unsubscribe(EventKind::GAME_STARTED, *this, &UIManager::OnGameStarted);
   EventManager::Unsubscribe(EventKind::ON_DIED, *this, &UIManager::OnDeath);
+  EventManager::Unsubscribe(EventKind::ON_BOT_SPAWNED, *this, &UIManager::UpdateBotsCount);
   EventManager::Unsubscribe(EventKind::ON_BOT_DIED, *this, &UIManager::UpdateBotsCount);
   EventManager::Unsubscribe(EventKind::ON_WIN, *this, &UIManager::HideJoystick);
 }

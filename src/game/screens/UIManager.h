@@ -45,7 +45,7 @@ class UIManager : public Component {
   void OnCountdawnStarted();
   void OnGameStarted();
   void OnDeath();
-  // Also called by the roster at every spawn: the label shows BotsManager::BotsLeft as a plain number.
+  // Heard on ON_BOT_SPAWNED and ON_BOT_DIED: the label shows BotsManager::BotsLeft as a plain number.
   void UpdateBotsCount();
   void HideJoystick();
 

@@ -274,7 +274,8 @@ TEST_F(WanderingBotTest, AGivenWanderingBrainSteersWhileTheTileSeekerNeverStarts
   ASSERT_EQ(bots.size(), 1u);
   Bot* bot = bots.front();
   EXPECT_FALSE(ai.enabled());
-  EXPECT_EQ(EventManager::Instance->ListenerCount(EventKind::GAME_STARTED), 2u) << "the two Bots only";
+  EXPECT_EQ(EventManager::Instance->ListenerCount(EventKind::GAME_STARTED), 4u)
+      << "the two Bots and their two characters, not the switched-off tile-seeker";
   EventManager::Instance->TriggerEvent(EventKind::GAME_STARTED);
   EXPECT_TRUE(bot->IsInvoking("Stop"));
   EXPECT_EQ(ai.decidedDir, Vec2(0, 0));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameManager.h"
@@ -53,7 +55,9 @@ TEST_F(SoundTest, MusicStartsWithPlayOnlyWhenSoundIsOnThen) {
   EXPECT_TRUE(mixer().log().empty());
   GameManager::Instance->ToggleSound();  // on again, but play has begun
   Frames(10);
-  EXPECT_TRUE(mixer().log().empty());
+  const std::vector<std::string> played = PlayedClips();  // the player, free to move, crumbles its tile
+  EXPECT_EQ(std::find(played.begin(), played.end(), "music"), played.end());
+  mixer().ClearLog();
 
   world.LoadScene(1);  // the next round
   Frames(2);
