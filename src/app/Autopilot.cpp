@@ -40,6 +40,20 @@ static_assert(kUnderfootReach * kUnderfootReach >
               kUnderfoot * kUnderfoot +
                   std::max(kLayerBelow, kReachAbove) * std::max(kLayerBelow, kReachAbove));
 
+Vec2 Flat(const GameObject& o) {
+  return Vec2(o.transform().position().x, o.transform().position().z);
+}
+
+// A hex within reach of the feet's height: not too high to step on, not so low it is the layer below.
+bool OnLayerOf(const GameObject& tile, Vec3 feet) {
+  const float y = tile.transform().position().y;
+  return y <= feet.y + kReachAbove && y >= feet.y - kLayerBelow;
+}
+
+bool IsCrumbling(const GameObject& tile) {
+  return tile.GetComponent<Hex>()->isDissapearing;
+}
+
 Button* ShownButton(const World& world, const char* path) {
   GameObject* o = FindByPath(world, path).object();
   Button* b = o ? o->GetComponent<Button>() : nullptr;
@@ -69,6 +83,8 @@ void Autopilot::Update() {
   const double now = time().timeAsDouble();
   if (game != game_.get()) {  // a new load of the game scene: a new round begins at its menu
     game_ = HandleOf<Component>(game);
+    // The marker stands at the menu and is hidden when play begins.
+    if (const GameObject* middle = world().Find("ArenaMiddle")) arenaMiddle_ = Flat(*middle);
     phase_ = Phase::Menu;
     playStarted_ = -1;
     panelSince_ = -1;
@@ -206,116 +222,143 @@ FloatingJoystick* Autopilot::Joystick() {
   return j;
 }
 
+// ---- steering
+
 void Autopilot::Steer() {
   GameObject* player = Player();
   FloatingJoystick* joystick = Joystick();
   if (!player || !joystick) return;
-  const double now = time().timeAsDouble();
   const Vec3 me = player->transform().position();
-  const Vec3 feet = me - Vec3(0.0f, kFeet, 0.0f);
-  const Vec2 here(me.x, me.z);
+  const Footing at{me - Vec3(0.0f, kFeet, 0.0f), Vec2(me.x, me.z)};
   // The hex underfoot is near the feet: a tile's surface lies at its object's origin, so one that
   // qualifies has its solid body within kUnderfootReach, and a ball that small finds it in the same
   // order as the full look. The full look waits until there is a choice to make.
-  CollectTiles(feet, std::min(kUnderfootReach, lookRadius), nearFloor_);
-  auto flat = [](const GameObject& o) {
-    return Vec2(o.transform().position().x, o.transform().position().z);
-  };
-  auto onThisLayer = [&feet](const GameObject& t) {
-    const float y = t.transform().position().y;
-    return y <= feet.y + kReachAbove && y >= feet.y - kLayerBelow;
-  };
-  auto crumbling = [](const GameObject& t) { return t.GetComponent<Hex>()->isDissapearing; };
-  auto crumblingAt = [this](std::size_t i) { return crumbling_[i] != 0; };
+  CollectTiles(at.feet, std::min(kUnderfootReach, lookRadius), nearFloor_);
+  GameObject* underfoot = Underfoot(at);
+  NoteCrumbling(underfoot);
+  if (GoOnToTarget(*joystick, at)) return;
+  if (underfoot && HasTimeLeftOn()) {
+    StayInTheMiddleOf(*underfoot, *joystick, at);
+    return;
+  }
+  if (StepOn(underfoot, *joystick, at)) return;
+  // Nothing standing in sight: head for the middle of the arena.
+  const Vec2 toMiddle = arenaMiddle_ - at.here;
+  if (glm::length(toMiddle) > kArrived) Go(*joystick, toMiddle);
+}
 
-  // The hex underfoot, and since when it is known to crumble (it goes 1.25 s after the first touch).
+// The nearest hex on this layer whose middle is within kUnderfoot across, or null.
+GameObject* Autopilot::Underfoot(const Footing& at) const {
   GameObject* underfoot = nullptr;
   float nearest = kUnderfoot;
   for (GameObject* t : tiles_) {
-    if (!onThisLayer(*t)) continue;
-    const float d = glm::distance(flat(*t), here);
+    if (!OnLayerOf(*t, at.feet)) continue;
+    const float d = glm::distance(Flat(*t), at.here);
     if (d < nearest) {
       nearest = d;
       underfoot = t;
     }
   }
+  return underfoot;
+}
+
+// Since when the hex underfoot, and the one headed for, are known to crumble (a hex goes 1.25 s after
+// the first touch).
+void Autopilot::NoteCrumbling(GameObject* underfoot) {
+  const double now = time().timeAsDouble();
   if (underfoot != underfoot_.get()) {
     underfoot_ = underfoot ? underfoot->handle() : Handle<GameObject>();
     crumbleSeen_ = underfoot && underfoot == target_.get() ? targetCrumbleSeen_ : -1.0;
   }
-  if (underfoot && crumbling(*underfoot) && crumbleSeen_ < 0) crumbleSeen_ = now;
-  if (GameObject* t = target_.get(); t && crumbling(*t) && targetCrumbleSeen_ < 0) targetCrumbleSeen_ = now;
+  if (underfoot && IsCrumbling(*underfoot) && crumbleSeen_ < 0) crumbleSeen_ = now;
+  if (GameObject* t = target_.get(); t && IsCrumbling(*t) && targetCrumbleSeen_ < 0) targetCrumbleSeen_ = now;
+}
 
-  // On the way to a chosen hex: go on until its middle.
-  if (GameObject* t = target_.get()) {
-    const Vec2 d = flat(*t) - here;
-    if (glm::length(d) > kArrived) {
-      Go(*joystick, d);
-      return;
-    }
-    target_.Reset();
+// On the way to a chosen hex: go on until its middle. False once there, or with none chosen.
+bool Autopilot::GoOnToTarget(FloatingJoystick& joystick, const Footing& at) {
+  GameObject* t = target_.get();
+  if (!t) return false;
+  const Vec2 d = Flat(*t) - at.here;
+  if (glm::length(d) > kArrived) {
+    Go(joystick, d);
+    return true;
   }
-  // Standing on a hex with time left: stay in its middle, eating no more floor.
-  if (underfoot && (crumbleSeen_ < 0 || now - crumbleSeen_ < dwellSeconds)) {
-    const Vec2 d = flat(*underfoot) - here;
-    if (glm::length(d) > kArrived)
-      Go(*joystick, d);
-    else
-      joystick->SetInput(Vec2(0.0f));
-    return;
-  }
-  // Time to step on: the standing hex within a hop that leaves the most floor around it; else the
-  // best standing hex in sight on this layer; else (nothing left here, or in the air) the best one
-  // below, to land on.
-  CollectTiles(feet, lookRadius, floor_);
+  target_.Reset();
+  return false;
+}
+
+bool Autopilot::HasTimeLeftOn() const {
+  return crumbleSeen_ < 0 || time().timeAsDouble() - crumbleSeen_ < dwellSeconds;
+}
+
+// Standing on a hex with time left: stay in its middle, eating no more floor.
+void Autopilot::StayInTheMiddleOf(const GameObject& hex, FloatingJoystick& joystick, const Footing& at) {
+  const Vec2 d = Flat(hex) - at.here;
+  if (glm::length(d) > kArrived)
+    Go(joystick, d);
+  else
+    joystick.SetInput(Vec2(0.0f));
+}
+
+// Time to step on: the standing hex within a hop that leaves the most floor around it; else the best
+// standing hex in sight on this layer; else (nothing left here, or in the air) the best one below, to
+// land on. False when there is none.
+bool Autopilot::StepOn(const GameObject* underfoot, FloatingJoystick& joystick, const Footing& at) {
+  CollectTiles(at.feet, lookRadius, floor_);
   // Where the bots are matters only when choosing, and the search of every object is not free.
   bots_.clear();
   world().FindGameObjectsWithTag("Bot", bots_);
-  auto best = [&](float reach, bool thisLayer) -> GameObject* {
-    float bestScore = std::numeric_limits<float>::infinity();
-    GameObject* choice = nullptr;
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-      GameObject* t = tiles_[i];
-      if (t == underfoot || crumblingAt(i) || onThisLayer(*t) != thisLayer) continue;
-      const Vec3 tp = t->transform().position();
-      if (!thisLayer && tp.y > feet.y) continue;
-      const Vec2 p(tp.x, tp.z);
-      const float dist = glm::distance(p, here);
-      if (dist > reach) continue;
-      int standingAround = 0;
-      for (std::size_t k = 0; k < tiles_.size(); ++k) {
-        const GameObject* other = tiles_[k];
-        if (other == t || crumblingAt(k)) continue;
-        const Vec3 op = other->transform().position();
-        if (std::abs(op.y - tp.y) < 0.3f && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood)
-          ++standingAround;
-      }
-      float score = dist - kFloorAround * static_cast<float>(standingAround) +
-                    kMiddlePull * glm::distance(p, arenaMiddle);
-      for (const GameObject* bot : bots_)
-        if (glm::distance(flat(*bot), p) < kCrowdRadius) score += kCrowdCost;
-      if (score < bestScore) {
-        bestScore = score;
-        choice = t;
-      }
-    }
-    return choice;
-  };
-  GameObject* choice = underfoot ? best(kHopReach, true) : nullptr;
-  if (!choice && underfoot) choice = best(lookRadius, true);
-  if (!choice) choice = best(lookRadius, false);
-  if (choice) {
-    // Only a hex on this layer is walked to and stood on; one below is only aimed at while falling.
-    if (underfoot) {
-      target_ = choice->handle();
-      targetCrumbleSeen_ = -1.0;
-    }
-    Go(*joystick, flat(*choice) - here);
-    return;
+  GameObject* choice = underfoot ? BestHex(at, underfoot, kHopReach, true) : nullptr;
+  if (!choice && underfoot) choice = BestHex(at, underfoot, lookRadius, true);
+  if (!choice) choice = BestHex(at, underfoot, lookRadius, false);
+  if (!choice) return false;
+  // Only a hex on this layer is walked to and stood on; one below is only aimed at while falling.
+  if (underfoot) {
+    target_ = choice->handle();
+    targetCrumbleSeen_ = -1.0;
   }
-  // Nothing standing in sight: head for the middle of the arena.
-  const Vec2 toMiddle = arenaMiddle - here;
-  if (glm::length(toMiddle) > kArrived) Go(*joystick, toMiddle);
+  Go(joystick, Flat(*choice) - at.here);
+  return true;
+}
+
+// The standing hex within `reach` that scores lowest: near, with floor around it, near the middle
+// and away from the bots; on this layer, or with `thisLayer` false one below the feet.
+GameObject* Autopilot::BestHex(const Footing& at, const GameObject* underfoot, float reach,
+                               bool thisLayer) const {
+  float bestScore = std::numeric_limits<float>::infinity();
+  GameObject* choice = nullptr;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    GameObject* t = tiles_[i];
+    if (t == underfoot || crumbling_[i] != 0 || OnLayerOf(*t, at.feet) != thisLayer) continue;
+    const Vec3 tp = t->transform().position();
+    if (!thisLayer && tp.y > at.feet.y) continue;
+    const Vec2 p(tp.x, tp.z);
+    const float dist = glm::distance(p, at.here);
+    if (dist > reach) continue;
+    float score = dist - kFloorAround * static_cast<float>(StandingAround(i)) +
+                  kMiddlePull * glm::distance(p, arenaMiddle_);
+    for (const GameObject* bot : bots_)
+      if (glm::distance(Flat(*bot), p) < kCrowdRadius) score += kCrowdCost;
+    if (score < bestScore) {
+      bestScore = score;
+      choice = t;
+    }
+  }
+  return choice;
+}
+
+// How many standing hexes in sight lie around tiles_[i], at its height.
+int Autopilot::StandingAround(std::size_t i) const {
+  const Vec3 tp = tiles_[i]->transform().position();
+  const Vec2 p(tp.x, tp.z);
+  int standing = 0;
+  for (std::size_t k = 0; k < tiles_.size(); ++k) {
+    const GameObject* other = tiles_[k];
+    if (k == i || crumbling_[k] != 0) continue;
+    const Vec3 op = other->transform().position();
+    if (std::abs(op.y - tp.y) < 0.3f && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood) ++standing;
+  }
+  return standing;
 }
 
 void Autopilot::Go(FloatingJoystick& joystick, Vec2 direction) {

@@ -7,7 +7,9 @@
 // Steering saves floor: it stands in the middle of a hex until the hex has crumbled for `dwellSeconds`
 // (a hex goes 1.25 s after the first touch), then runs at full stick to the standing hex within a
 // hop that has the most standing hexes around it, nearer the middle and away from the bots, and
-// stops in its middle. Units: world units, seconds of game time.
+// stops in its middle; with no standing hex in sight it heads for the middle. The middle is the
+// loaded arena's: the game scene's "ArenaMiddle" marker, read as each round's scene loads. Units:
+// world units, seconds of game time.
 // Each finished round is reported once, as it presses Continue, through onRoundFinished.
 // An advert of the local ad network that shows up is watched to its end; with pressTripling it also
 // presses the end panel's tripling button first and waits for the video's reward; with pressWatch,
@@ -53,7 +55,6 @@ class Autopilot : public Component {
   float continueDelay = 0.5f;   // wait after the end panel has paid before pressing Continue
   bool pressTripling = false;   // press the tripling button on the end panel first
   bool pressWatch = false;      // after a loss, watch the survivors to the end before Continue
-  Vec2 arenaMiddle{6.96f, 6.14f};
   // A round still going after this many seconds of play (tuning that keeps everyone standing) is
   // ended as a loss, with one warning line, so that a tool driving the game never hangs.
   double roundCapSeconds = 600.0;
@@ -66,8 +67,24 @@ class Autopilot : public Component {
 
  private:
   enum class Phase : std::uint8_t { Menu, Playing, Ended };
+  // Where the player stands: its soles, and its place across the floor (world x, z).
+  struct Footing {
+    Vec3 feet;
+    Vec2 here;
+  };
 
+  // ---- steering, in the order it decides
   void Steer();
+  [[nodiscard]] GameObject* Underfoot(const Footing& at) const;
+  void NoteCrumbling(GameObject* underfoot);
+  bool GoOnToTarget(FloatingJoystick& joystick, const Footing& at);
+  [[nodiscard]] bool HasTimeLeftOn() const;  // the hex underfoot, before it is time to step on
+  void StayInTheMiddleOf(const GameObject& hex, FloatingJoystick& joystick, const Footing& at);
+  bool StepOn(const GameObject* underfoot, FloatingJoystick& joystick, const Footing& at);
+  [[nodiscard]] GameObject* BestHex(const Footing& at, const GameObject* underfoot, float reach,
+                                    bool thisLayer) const;
+  [[nodiscard]] int StandingAround(std::size_t i) const;
+
   void EndEndlessRound();
   // The hexes with a collider within `radius` of the feet, each once, into tiles_ and crumbling_.
   void CollectTiles(Vec3 feet, float radius, SphereQueryCache& cache);
@@ -78,6 +95,7 @@ class Autopilot : public Component {
   [[nodiscard]] GameObject* EndPanel(bool& win) const;
 
   Handle<Component> game_;  // the GameManager of the scene being played; a new one is a new round
+  Vec2 arenaMiddle_{0.0f};  // world x, z; the last one read when a scene has no marker
   Phase phase_ = Phase::Menu;
   double playStarted_ = -1;
   double roundEnded_ = 0;

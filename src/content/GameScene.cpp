@@ -288,9 +288,9 @@ void AddPanelKeys(World& world, const RoundScreens& screens, const ProgressionSc
   if (DailyRewards* daily = progression.daily)
     keys.screens.push_back({daily->panel, daily->closeButton, {}, daily->claimButton});
   if (Win* win = screens.panels->GetComponentInChildren<Win>(/*includeInactive=*/true))
-    keys.screens.push_back({win->panel, nullptr, {}, win->continueBtn});
+    keys.screens.push_back(win->Keys());
   if (Loose* loose = screens.panels->GetComponentInChildren<Loose>(/*includeInactive=*/true))
-    keys.screens.push_back({loose->panel, nullptr, {}, loose->continueBtn});
+    keys.screens.push_back(loose->Keys());
   if (screens.menu) keys.screens.push_back({screens.menu->panel, nullptr, {}, screens.menu->startButton});
 }
 

@@ -91,10 +91,11 @@ BotsManager& AddBotRoster(World& world, const BotsData& data, const RosterSettin
   const Vec3 groundOffset = data.groundOffset;
   const float boundSearchRadius = data.boundSearchRadius;
   const std::uint32_t hexMask = settings.hexMask;
+  const Vec2 arenaMiddle = settings.arenaMiddle;
   for (std::size_t i = 0; i < settings.characterBodies.size(); ++i) {
     Template::Builder body = settings.characterBodies[i];
     roster.botPrefabs.emplace_back(
-        "Bot", [body, searchAngle, groundOffset, boundSearchRadius, hexMask](GameObject& root) {
+        "Bot", [body, searchAngle, groundOffset, boundSearchRadius, hexMask, arenaMiddle](GameObject& root) {
           body(root);
           root.SetTag("Bot");
           GameObject& ground = root.world().CreateObject("ground", &root.transform());
@@ -104,6 +105,7 @@ BotsManager& AddBotRoster(World& world, const BotsData& data, const RosterSettin
           brain.searchAngle = searchAngle;
           brain.boundSearchRadius = boundSearchRadius;
           brain.hexMask = hexMask;
+          brain.arenaMiddle = arenaMiddle;
         });
   }
   roster.names = data.names;
@@ -129,6 +131,7 @@ RoundScreens AddGameRound(World& world, const SceneContent& content, const GameT
   const Template body = templates.bot;
   settings.roster.characterBodies.push_back([body](GameObject& root) { body.Build(root); });
   settings.roster.hexMask = 1u << kHexLayer;
+  settings.roster.arenaMiddle = content.data.arena.middle;
   settings.roster.spawnBotEffect = Template("spawnBotEffect", [](GameObject& root) {
     ParticleSystem& puff = root.AddComponent<ParticleSystem>();
     puff.kind = "spawn";

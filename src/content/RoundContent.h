@@ -50,6 +50,7 @@ struct RosterSettings {
   // template); the roster's template then tags it "Bot" and adds the brain and its ground point.
   std::vector<Template::Builder> characterBodies;
   std::uint32_t hexMask = ~0u;  // the layers of the hexes' colliders
+  Vec2 arenaMiddle{0.0f};       // world x, z: where the bots head back to and run away from
   std::shared_ptr<AudioClip> spawnBotSfx;
   Template spawnBotEffect;  // none: no effect
 };
@@ -66,8 +67,8 @@ struct RoundSettings {
 RoundScreens AddRound(World& world, const BotsData& data, const RoundSettings& settings);
 
 // The round in the game scene as the game ships it: the bot template over the scene's bot body, the
-// hexes' layer, the scene's sounds, a spawn puff, and the arena's middle marker ("ArenaMiddle") as
-// the object hidden when play begins. Call at the end of the game scene's builder.
+// hexes' layer and the arena data's middle, the scene's sounds, a spawn puff, and the arena's middle
+// marker ("ArenaMiddle") as the object hidden when play begins. Call at the end of the game scene's builder.
 RoundScreens AddGameRound(World& world, const SceneContent& content, const GameTemplates& templates,
                           const BotsData& bots);
 

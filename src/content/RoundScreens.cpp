@@ -9,6 +9,7 @@
 #include "content/UiBuilders.h"
 #include "content/WiggleWhileShown.h"
 #include "game/arena/Crown.h"
+#include "game/core/GameManager.h"
 #include "game/screens/Loose.h"
 #include "game/screens/Menu.h"
 #include "game/screens/Rank.h"
@@ -108,7 +109,7 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
       Box(w, "playerNameText", panel, {0.5f, 1.0f - 0.2262f}, {0.0f, -65.7f}, {640.0f, 120.0f});
   Fill(nameField, kCard, "ui/field");
   InputField& field = nameField.AddComponent<InputField>();
-  field.characterLimit = 14;
+  field.characterLimit = GameManager::kNameCodePoints;
   field.fontSize = 60.0f;
   menu.playerNameText = HandleOf(field);
   menu.playerPlaceholderText = HandleOf(field);

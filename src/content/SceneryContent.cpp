@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "game/arena/AnimateObject.h"
 #include "game/arena/Cash_Spin.h"
@@ -161,86 +164,97 @@ std::vector<TextureRef> DrawTerrainTextures(const SceneryData::Terrain& terrain)
 
 // ============================================================================ [scenery]
 
-Scenery BuildScenery(World& world, const SceneryData& data, const ArenaData& arena) {
-  Scenery result;
-  GameObject& root = world.CreateObject("Scenery");
-  result.root = &root;
-  Transform& r = root.transform();
-  const Vec3 middle(arena.middle.x, 0.0f, arena.middle.y);
+namespace {
 
-  const MaterialRef frameMat = MakeMaterial("SceneryFrame", data.frame);
-  const MaterialRef fanMat = MakeMaterial("SceneryFan", data.fan);
-  const MaterialRef hubMat = MakeMaterial("SceneryHub", data.hub);
-  const MaterialRef coinMat = MakeMaterial("SceneryCoin", data.coin);
-  const MaterialRef signMat = MakeMaterial("ScenerySign", data.sign);
-  const MaterialRef stripeMat = MakeMaterial("ScenerySignStripe", data.signStripe);
-  const MaterialRef floaterMat = MakeMaterial("SceneryFloater", data.floater);
+// The scenery's flat colours, one material each, shared by every piece that wears it.
+struct SceneryMaterials {
+  explicit SceneryMaterials(const SceneryData& data)
+      : frame(MakeMaterial("SceneryFrame", data.frame)),
+        fan(MakeMaterial("SceneryFan", data.fan)),
+        hub(MakeMaterial("SceneryHub", data.hub)),
+        coin(MakeMaterial("SceneryCoin", data.coin)),
+        sign(MakeMaterial("ScenerySign", data.sign)),
+        stripe(MakeMaterial("ScenerySignStripe", data.signStripe)),
+        floater(MakeMaterial("SceneryFloater", data.floater)) {}
+  MaterialRef frame, fan, hub, coin, sign, stripe, floater;
+};
 
-  // Fans: a square frame on a post; the fan's own z axis (its spin axis) points the way it faces.
-  for (std::size_t i = 0; i < data.fans.size(); ++i) {
-    const auto& f = data.fans[i];
+// Fans: a square frame on a post; the fan's own z axis (its spin axis) points the way it faces.
+void AddFans(World& world, Transform& parent, const std::vector<SceneryData::Fan>& fans,
+             const SceneryMaterials& m) {
+  for (std::size_t i = 0; i < fans.size(); ++i) {
+    const auto& f = fans[i];
     const float s = f.size;
-    GameObject& holder = world.CreateObject("FanFrame" + std::to_string(i), &r);
+    GameObject& holder = world.CreateObject("FanFrame" + std::to_string(i), &parent);
     holder.transform().SetPosition(f.position);
     holder.transform().SetLocalEulerAngles(Vec3(0.0f, f.facing, 0.0f));
     Transform& h = holder.transform();
     const float bar = 0.12f * s, span = 1.2f * s;
-    Part(world, "frameTop", h, Box("FrameBarH", Vec3(span, bar, bar)), frameMat, Vec3(0, span * 0.5f, 0));
-    Part(world, "frameBottom", h, Box("FrameBarH", Vec3(span, bar, bar)), frameMat, Vec3(0, -span * 0.5f, 0));
-    Part(world, "frameLeft", h, Box("FrameBarV", Vec3(bar, span, bar)), frameMat, Vec3(-span * 0.5f, 0, 0));
-    Part(world, "frameRight", h, Box("FrameBarV", Vec3(bar, span, bar)), frameMat, Vec3(span * 0.5f, 0, 0));
-    Part(world, "post", h, Box("FramePost", Vec3(bar, f.position.y + 8.0f, bar)), frameMat,
+    Part(world, "frameTop", h, Box("FrameBarH", Vec3(span, bar, bar)), m.frame, Vec3(0, span * 0.5f, 0));
+    Part(world, "frameBottom", h, Box("FrameBarH", Vec3(span, bar, bar)), m.frame, Vec3(0, -span * 0.5f, 0));
+    Part(world, "frameLeft", h, Box("FrameBarV", Vec3(bar, span, bar)), m.frame, Vec3(-span * 0.5f, 0, 0));
+    Part(world, "frameRight", h, Box("FrameBarV", Vec3(bar, span, bar)), m.frame, Vec3(span * 0.5f, 0, 0));
+    Part(world, "post", h, Box("FramePost", Vec3(bar, f.position.y + 8.0f, bar)), m.frame,
          Vec3(0, -span * 0.5f - (f.position.y + 8.0f) * 0.5f, 0));
     GameObject& fan = world.CreateObject("fan", &h);
     fan.AddComponent<Frame_fans>();
     Part(world, "hub", fan.transform(),
-         MakeMesh("FanHub", "cylinder", {{"radius", 0.12f * s}, {"height", 0.2f * s}}), hubMat, Vec3(0.0f),
+         MakeMesh("FanHub", "cylinder", {{"radius", 0.12f * s}, {"height", 0.2f * s}}), m.hub, Vec3(0.0f),
          Vec3(90.0f, 0.0f, 0.0f));
     for (int blade = 0; blade < 3; ++blade) {
       const float a = static_cast<float>(blade) * 120.0f;
       const float rad = glm::radians(a);
-      Part(world, "blade", fan.transform(), Box("FanBlade", Vec3(0.16f * s, 0.46f * s, 0.04f * s)), fanMat,
+      Part(world, "blade", fan.transform(), Box("FanBlade", Vec3(0.16f * s, 0.46f * s, 0.04f * s)), m.fan,
            Vec3(-std::sin(rad) * 0.25f * s, std::cos(rad) * 0.25f * s, 0.0f), Vec3(0.0f, 0.0f, a));
     }
   }
+}
 
-  // Coins: the disc stands on edge in a child, so the holder's turn about y shows as a spin.
-  for (std::size_t i = 0; i < data.coins.size(); ++i) {
-    const auto& c = data.coins[i];
-    GameObject& coin = world.CreateObject("Coin" + std::to_string(i), &r);
+// Coins: the disc stands on edge in a child, so the holder's turn about y shows as a spin.
+void AddCoins(World& world, Transform& parent, const std::vector<SceneryData::Coin>& coins,
+              const SceneryMaterials& m) {
+  for (std::size_t i = 0; i < coins.size(); ++i) {
+    const auto& c = coins[i];
+    GameObject& coin = world.CreateObject("Coin" + std::to_string(i), &parent);
     coin.transform().SetPosition(c.position);
     coin.AddComponent<Cash_Spin>();
     Part(world, "disc", coin.transform(),
-         MakeMesh("Coin", "cylinder", {{"radius", c.radius}, {"height", c.radius * 0.25f}}), coinMat,
+         MakeMesh("Coin", "cylinder", {{"radius", c.radius}, {"height", c.radius * 0.25f}}), m.coin,
          Vec3(0.0f), Vec3(90.0f, 0.0f, 0.0f));
   }
+}
 
-  // Signs: a board with a stripe across it, bobbing in world y.
-  for (std::size_t i = 0; i < data.signs.size(); ++i) {
-    const auto& g = data.signs[i];
-    GameObject& sign = world.CreateObject("SideSign" + std::to_string(i), &r);
+// Signs: a board with a stripe across it, bobbing in world y.
+void AddSigns(World& world, Transform& parent, const std::vector<SceneryData::Sign>& signs,
+              const SceneryMaterials& m) {
+  for (std::size_t i = 0; i < signs.size(); ++i) {
+    const auto& g = signs[i];
+    GameObject& sign = world.CreateObject("SideSign" + std::to_string(i), &parent);
     sign.transform().SetPosition(Vec3(g.position.x, g.yCenter, g.position.z));
     sign.transform().SetLocalEulerAngles(Vec3(0.0f, g.facing, 0.0f));
     auto& anim = sign.AddComponent<Side_sign_Anim>();
     anim.height = g.height;
     anim.yCenter = g.yCenter;
     anim.speed = g.speed;
-    Part(world, "board", sign.transform(), Box("SignBoard", Vec3(g.size.x, g.size.y, 0.15f)), signMat,
+    Part(world, "board", sign.transform(), Box("SignBoard", Vec3(g.size.x, g.size.y, 0.15f)), m.sign,
          Vec3(0.0f));
     Part(world, "stripe", sign.transform(), Box("SignStripe", Vec3(g.size.x * 0.8f, g.size.y * 0.18f, 0.05f)),
-         stripeMat, Vec3(0.0f, 0.0f, -0.1f));
+         m.stripe, Vec3(0.0f, 0.0f, -0.1f));
   }
+}
 
-  // Floaters: the gem (Obj) is turned so that its own z points up, so its spin is about the vertical.
-  for (std::size_t i = 0; i < data.floaters.size(); ++i) {
-    const auto& f = data.floaters[i];
-    GameObject& holder = world.CreateObject("Floater" + std::to_string(i), &r);
+// Floaters: the gem (Obj) is turned so that its own z points up, so its spin is about the vertical.
+void AddFloaters(World& world, Transform& parent, const std::vector<SceneryData::Floater>& floaters,
+                 const SceneryMaterials& m) {
+  for (std::size_t i = 0; i < floaters.size(); ++i) {
+    const auto& f = floaters[i];
+    GameObject& holder = world.CreateObject("Floater" + std::to_string(i), &parent);
     holder.transform().SetPosition(f.position);
     GameObject& gem =
         Part(world, "gem", holder.transform(),
              MakeMesh("Gem", "hexPrism",
                       {{"radius", f.size * 0.5f}, {"height", f.size * 0.5f}, {"variant", 2.0f}}),
-             floaterMat, Vec3(0.0f), Vec3(-90.0f, 0.0f, 0.0f));
+             m.floater, Vec3(0.0f), Vec3(-90.0f, 0.0f, 0.0f));
     auto& anim = holder.AddComponent<AnimateObject>();
     anim.Obj = gem.handle();
     anim.rotate = f.rotateSpeed != 0.0f;
@@ -249,10 +263,14 @@ Scenery BuildScenery(World& world, const SceneryData& data, const ArenaData& are
     anim.moveSpeed = f.moveSpeed;
     anim.range = f.range;
   }
+}
 
-  // Terrain: low islands in a ring around the water, all drawn with one shared material.
-  const auto& t = data.terrain;
-  GameObject& terrain = world.CreateObject("Terrain", &r);
+// Terrain: low islands in a ring around the arena's middle, all drawn with one shared material whose
+// colour texture the randomizer picks.
+void AddTerrain(World& world, Transform& parent, const SceneryData::Terrain& t, Vec2 arenaMiddle,
+                Scenery& result) {
+  const Vec3 middle(arenaMiddle.x, 0.0f, arenaMiddle.y);
+  GameObject& terrain = world.CreateObject("Terrain", &parent);
   auto material = std::make_shared<TexturedMaterial>(
       MakeMaterial("Terrain", t.variants.empty() ? Vec4(1.0f) : t.variants.front().colors.front()));
   for (int i = 0; i < t.pieces; ++i) {
@@ -272,6 +290,20 @@ Scenery BuildScenery(World& world, const SceneryData& data, const ArenaData& are
   randomizer.Terrain = material;
   result.terrain = &randomizer;
   result.terrainMaterial = material;
+}
+
+}  // namespace
+
+Scenery BuildScenery(World& world, const SceneryData& data, const ArenaData& arena) {
+  Scenery result;
+  GameObject& root = world.CreateObject("Scenery");
+  result.root = &root;
+  const SceneryMaterials materials(data);
+  AddFans(world, root.transform(), data.fans, materials);
+  AddCoins(world, root.transform(), data.coins, materials);
+  AddSigns(world, root.transform(), data.signs, materials);
+  AddFloaters(world, root.transform(), data.floaters, materials);
+  AddTerrain(world, root.transform(), data.terrain, arena.middle, result);
   return result;
 }
 

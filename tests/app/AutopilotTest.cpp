@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/RunCrumble.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
 #include "content/Looks.h"
@@ -18,6 +21,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/World.h"
 #include "platform/services/SimulatedAdNetwork.h"
+#include "platform/ui/FloatingJoystick.h"
 
 namespace crumble::content {
 namespace {
@@ -28,9 +32,12 @@ constexpr double kFrame = 1.0 / 60.0;
 // autopilot playing it.
 struct AutoplayedGame {
   // `ads`: the local ad network and the game's three ad components, on a well-formed made-up account.
-  explicit AutoplayedGame(std::uint64_t seed, bool ads = false) : world(seed) {
+  // `dataDir`: the game's data, the shipped one unless given.
+  explicit AutoplayedGame(std::uint64_t seed, bool ads = false,
+                          std::filesystem::path dataDir = CRUMBLE_SOURCE_DIR "/data")
+      : world(seed) {
     SetupOptions options;
-    options.dataDir = CRUMBLE_SOURCE_DIR "/data";
+    options.dataDir = std::move(dataDir);
     options.seed = seed;
     const SetupResult ready = SetUpGame(world, options);
     EXPECT_EQ(ready.exitCode, 0) << ready.error;
@@ -105,6 +112,56 @@ TEST(Autopilot, WithTriplingItWatchesTheVideoAndTheRoundPaysThreeTimes) {
   ASSERT_EQ(game.results.size(), 1u);
   const RoundResult& r = game.results.front();
   EXPECT_EQ(r.money, r.win ? 300 : 150) << RoundLine(r);
+}
+
+// The shipped hexagon arena with its middle moved along x in its data: the floor moves with it, the
+// characters' spawns stay over it.
+struct MovedArena {
+  static constexpr Vec2 kMiddle{8.46f, 6.14f};  // the shipped middle is 6.96, 6.14
+  MovedArena() {
+    std::filesystem::copy(std::filesystem::path(CRUMBLE_SOURCE_DIR) / "data", data,
+                          std::filesystem::copy_options::recursive);
+    nlohmann::ordered_json arena =
+        nlohmann::ordered_json::parse(crumble::testing::ReadFile(data / "arenas/hex.json"));
+    arena["middle"] = {kMiddle.x, kMiddle.y};
+    crumble::testing::WriteFile(data / "arenas/hex.json", arena.dump(2));
+  }
+  crumble::testing::TempDir root{"moved-arena"};
+  std::filesystem::path data = root.path() / "data";
+};
+
+TEST(Autopilot, TheBotsAndTheAutopilotHeadForTheMiddleTheArenaDataGives) {
+  const MovedArena moved;
+  AutoplayedGame game(21, false, moved.data);
+  const auto inPlay = [] {
+    return GameManager::Instance && GameManager::Instance->State() == GameManager::GameState::Game;
+  };
+  for (int f = 0; f < 900 && !inPlay(); ++f) game.world.Frame(kFrame);
+  ASSERT_TRUE(inPlay());
+
+  // The tile-seekers (a wandering bot's brain is switched off) aim from the middle the data gives.
+  std::vector<GameObject*> bots;
+  game.world.FindGameObjectsWithTag("Bot", bots);
+  int seekers = 0;
+  for (const GameObject* bot : bots) {
+    const AI* brain = bot->GetComponent<AI>();
+    if (!brain || !brain->isActiveAndEnabled()) continue;
+    ++seekers;
+    EXPECT_FLOAT_EQ(brain->hexCenter.x, MovedArena::kMiddle.x);
+    EXPECT_FLOAT_EQ(brain->hexCenter.z, MovedArena::kMiddle.y);
+  }
+  EXPECT_GT(seekers, 0);
+
+  // High over the floor's edge with nothing in sight, the autopilot steers for the middle: straight
+  // along -z from here, where the shipped middle lies off to the side.
+  GameObject* player = game.world.FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  player->transform().SetPosition(Vec3(MovedArena::kMiddle.x, 40.0f, MovedArena::kMiddle.y + 6.0f));
+  game.world.Frame(kFrame);
+  const FloatingJoystick* stick = game.world.FindObjectOfType<FloatingJoystick>();
+  ASSERT_NE(stick, nullptr);
+  EXPECT_NEAR(stick->Direction().x, 0.0f, 0.02f);
+  EXPECT_NEAR(stick->Direction().y, -1.0f, 0.02f);
 }
 
 TEST(Autopilot, TheRoundLineReadsAsTheToolsExpect) {

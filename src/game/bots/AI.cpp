@@ -95,7 +95,7 @@ void AI::Update() {
 }
 
 void AI::HexCenter() {
-  hexCenter = Vec3(kArenaMiddle.x, transform().position().y, kArenaMiddle.y);
+  hexCenter = Vec3(arenaMiddle.x, transform().position().y, arenaMiddle.y);
 }
 
 void AI::FindTiles() {

@@ -10,7 +10,8 @@
 // keeps its random opening direction until then.
 //
 // Units: world units, seconds of game time, degrees for searchAngle (the cone's full opening).
-// The middle of the arena is the fixed point x 6.96, z 6.14, taken at the bot's own height.
+// The middle of the arena is the template's arenaMiddle (the arena data's), taken at the bot's own
+// height.
 // A qualifying hex: a collider on a layer of hexMask, a Hex that is not crumbling, inside the cone
 // (strictly less than half the opening from the bot's forward), and a solid collider giving the
 // bounds to aim into.
@@ -35,8 +36,6 @@ class PlayerController;
 
 class AI : public Component {
  public:
-  static constexpr Vec2 kArenaMiddle{6.96f, 6.14f};  // world x, z
-
   Handle<PlayerController> controller;  // taken from its own object at start-up
   // Opening directions: the four axes, then the four diagonals.
   std::array<Vec2, 8> directions{Vec2(0, 1),
@@ -58,6 +57,7 @@ class AI : public Component {
   float searchAngle = 0;
   float boundSearchRadius = 0;  // kept for the template's sake; nothing reads it
   std::uint32_t hexMask = 0;
+  Vec2 arenaMiddle{0.0f};  // world x, z
 
   // ---- from the profile (SetProfile), or the template
   float searchDelay = 0;

@@ -38,8 +38,6 @@ void Raise(EventKind kind) {
 // changes write the profile.
 
 constexpr const char* kDefaultName = "Player";
-// The name field's own limit (the menu's input field); a longer stored name is cut for display.
-constexpr std::size_t kShownNameCodePoints = 14;
 constexpr std::size_t kLoggedBytes = 40;
 
 std::string Printable(std::string_view bytes) {
@@ -96,7 +94,7 @@ std::string ShownName(std::string_view stored, std::string& problems) {
       continue;
     }
     i += length;
-    if (points == kShownNameCodePoints) {
+    if (points == static_cast<std::size_t>(GameManager::kNameCodePoints)) {
       cut = true;
       shown += "\xE2\x80\xA6";  // U+2026, the ellipsis
       break;

@@ -53,6 +53,10 @@ class GameManager : public Component {
   void PlayDiedSfx();
 
   // ---- profile
+  // The longest player name, in code points, the name field takes and the labels show; a longer
+  // stored name (another program's, an old build's) is shown cut, with an ellipsis.
+  static constexpr int kNameCodePoints = 14;
+
   void AddMoney(std::int32_t m);
   void SubstractMoney(std::int32_t m);
   void AddRank(std::int32_t amount);

@@ -7,21 +7,14 @@
 #include "game/arena/CameraFollow.h"
 #include "game/arena/PlayerController.h"
 #include "game/bots/BotsManager.h"
-#include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
-#include "game/core/GameManager.h"
 #include "game/liveops/AdvertisementManager.h"
-#include "game/liveops/InterstitialsManager.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 namespace crumble {
 namespace {
-
-void SetShown(const Handle<Button>& button, bool shown) {
-  if (Button* b = button.get()) b->gameObject().SetActive(shown);
-}
 
 // Shown all along so the panel keeps its layout; pressable while there is something to watch.
 void SetPressable(const Handle<Button>& button, bool pressable) {
@@ -44,26 +37,34 @@ bool Standing(const GameObject& bot) {
 
 std::span<const NamedMethod> Loose::CallableMethods() const {
   static constexpr NamedMethod kMethods[] = {Callable<&Loose::ShowPanel>("ShowPanel"),
-                                             Callable<&Loose::Reload>("Reload")};
+                                             Callable<&RoundEndPanel::Reload>("Reload")};
   return kMethods;
 }
 
 void Loose::OnEnable() {
-  if (Button* b = continueBtn.get()) b->onClick.AddListener(*this, [this] { OnClickContinue(); });
-  if (Button* b = x3RewardBtn.get()) b->onClick.AddListener(*this, [this] { OnClickRewardX3(); });
+  RoundEndPanel::OnEnable();
   if (Button* b = watchBtn.get()) b->onClick.AddListener(*this, [this] { OnClickWatch(); });
   if (Button* b = stopWatchBtn.get()) b->onClick.AddListener(*this, [this] { OnClickStopWatch(); });
   EventManager::Subscribe(EventKind::ON_DIED, *this, &Loose::ShowPanelWithDelay);
-  EventManager::Subscribe(EventKind::REWARD_TRIPLED_ON_LOOSE, *this, &Loose::GiveTrippleReward);
-  EventManager::Subscribe(EventKind::UPDATE_MONEY, *this, &Loose::UpdateMoney);
 }
 
 void Loose::OnDisable() {
   EventManager::Unsubscribe(EventKind::ON_DIED, *this, &Loose::ShowPanelWithDelay);
-  EventManager::Unsubscribe(EventKind::REWARD_TRIPLED_ON_LOOSE, *this, &Loose::GiveTrippleReward);
-  EventManager::Unsubscribe(EventKind::UPDATE_MONEY, *this, &Loose::UpdateMoney);
-  for (const Handle<Button>* button : {&continueBtn, &x3RewardBtn, &watchBtn, &stopWatchBtn})
+  for (const Handle<Button>* button : {&watchBtn, &stopWatchBtn})
     if (Button* b = button->get()) b->onClick.RemoveListenersOf(*this);
+  RoundEndPanel::OnDisable();
+}
+
+Text* Loose::MoneyLabel() const {
+  return moneyTxt.get();
+}
+
+Button* Loose::TriplingButton() const {
+  return x3RewardBtn.get();
+}
+
+void Loose::ShowTriplingVideo() {
+  if (AdvertisementManager::Instance) AdvertisementManager::Instance->ShowRewardedAdToTrippleLooseReward();
 }
 
 std::string Loose::PlaceText(int place, int field) {
@@ -97,63 +98,28 @@ void Loose::ShowPanelWithDelay() {
 }
 
 void Loose::ShowPanel() {
-  if (GameObject* p = panel.get()) p->SetActive(true);
-  if (Button* b = x3RewardBtn.get()) b->gameObject().SetActive(true);
+  SetPanelShown(true);
+  SetShown(x3RewardBtn.get(), true);
   if (Text* label = placeTxt.get()) label->text = place_ > 0 ? PlaceText(place_, field_) : "";
   SetPressable(watchBtn, BotsManager::Instance && BotsManager::Instance->BotsLeft() > 0);
-  SetShown(stopWatchBtn, false);
-  if (!GameManager::Instance) return;
-  GameManager::Instance->AddMoney(kPay);
-  earned_ = kPay;
-  ShowEarned();
-  UpdateMoney();
-}
-
-void Loose::OnClickRewardX3() {
-  if (AudioManager::Instance) AudioManager::Instance->PlaySfx(buttonSfx, 1.0f);
-  if (AdvertisementManager::Instance) AdvertisementManager::Instance->ShowRewardedAdToTrippleLooseReward();
-}
-
-void Loose::GiveTrippleReward() {
-  if (GameManager::Instance) GameManager::Instance->AddMoney(kTripledExtra);
-  earned_ += kTripledExtra;
-  ShowEarned();
-  if (Button* b = x3RewardBtn.get()) b->gameObject().SetActive(false);
-}
-
-void Loose::ShowEarned() {
-  if (Text* label = earnedTxt.get()) label->text = "+" + std::to_string(earned_);
-}
-
-void Loose::UpdateMoney() {
-  if (Text* label = moneyTxt.get(); label && GameManager::Instance)
-    label->text = std::to_string(GameManager::Instance->Money());
-}
-
-void Loose::OnClickContinue() {
-  if (AudioManager::Instance) AudioManager::Instance->PlaySfx(buttonSfx, 1.0f);
-  if (InterstitialsManager::Instance) InterstitialsManager::Instance->ShowInterstitial("loose");
-  Invoke("Reload", kReloadDelay);
-}
-
-void Loose::Reload() {
-  world().LoadScene(kGameScene);
+  SetShown(stopWatchBtn.get(), false);
+  PayRound();
 }
 
 // ---- watching the survivors
 
 void Loose::OnClickWatch() {
   if (Button* b = watchBtn.get(); watching_ || (b && !b->interactable)) return;
-  if (AudioManager::Instance) AudioManager::Instance->PlaySfx(buttonSfx, 1.0f);
+  PlayClick();
   watching_ = true;
   stopWatching_ = false;
-  if (GameObject* p = panel.get()) p->SetActive(false);
-  SetShown(stopWatchBtn, true);
+  SetPanelShown(false);
+  SetShown(stopWatchBtn.get(), true);
   StartSequence(Watch());
 }
 
 void Loose::OnClickStopWatch() {
-  if (AudioManager::Instance) AudioManager::Instance->PlaySfx(buttonSfx, 1.0f);
+  PlayClick();
   stopWatching_ = true;
 }
 
@@ -193,9 +159,9 @@ Sequence Loose::Watch() {
     co_await NextFrame();
   }
   watching_ = false;
-  SetShown(stopWatchBtn, false);
+  SetShown(stopWatchBtn.get(), false);
   SetPressable(watchBtn, BotsManager::Instance && BotsManager::Instance->BotsLeft() > 1);
-  if (GameObject* p = panel.get()) p->SetActive(true);
+  SetPanelShown(true);
 }
 
 }  // namespace crumble

@@ -20,7 +20,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kHexLayer = 8;
-const Vec3 kMiddle{AI::kArenaMiddle.x, 9.0f, AI::kArenaMiddle.y};
+// The arena's middle as the bot's template hands it over: away from the world origin and from the
+// shipped arena's, so a brain that heads anywhere else is caught.
+const Vec3 kMiddle{-3.5f, 9.0f, 12.25f};
 
 // A floor of loose hexes and one bot brain, made the way the roster makes a bot: the profile is
 // handed over in the frame the bot is created, before its start-up.
@@ -61,6 +63,7 @@ struct BrainWorld {
     brain.ground = ground.handle();
     brain.searchAngle = searchAngle;
     brain.hexMask = 1u << kHexLayer;
+    brain.arenaMiddle = Vec2(kMiddle.x, kMiddle.z);
     brain.SetProfile(profile);
     return brain;
   }

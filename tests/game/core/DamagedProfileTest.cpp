@@ -88,7 +88,8 @@ TEST_P(StoredName, IsShownReadablyWithOneLineAndStaysStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredName,
-    ::testing::Values(NameCase{"Long", Repeat('a', 100000), Repeat('a', 14) + "\xE2\x80\xA6", "too long"},
+    ::testing::Values(NameCase{"Long", Repeat('a', 100000),
+                               Repeat('a', GameManager::kNameCodePoints) + "\xE2\x80\xA6", "too long"},
                       NameCase{"LongMultibyte",
                                [] {
                                  std::string s;
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }(),
                                [] {
                                  std::string s;
-                                 for (int i = 0; i < 14; ++i) s += "\xC3\xBC";
+                                 for (int i = 0; i < GameManager::kNameCodePoints; ++i) s += "\xC3\xBC";
                                  return s + "\xE2\x80\xA6";
                                }(),
                                "too long"},

@@ -100,11 +100,13 @@ TEST_P(NameFieldTest, OnlyANonEmptyNameIsStoredAndClicks) {
   EXPECT_EQ(w.Get<InputField>("playerNameText").placeholder, GetParam().stored) << "survives a reload";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameFieldTest,
-                         ::testing::Values(NameCase{"Empty", "", "Zed", 0},
-                                           NameCase{"Typed", "Ada", "Ada", 1},
-                                           NameCase{"KeptAsTyped", " x ", " x ", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameFieldTest,
+    ::testing::Values(NameCase{"Empty", "", "Zed", 0}, NameCase{"Typed", "Ada", "Ada", 1},
+                      NameCase{"KeptAsTyped", " x ", " x ", 1},
+                      // The field takes what the labels show in full: no ellipsis.
+                      NameCase{"CutByTheField", "Bartholomew Featherstonehaugh", "Bartholomew Fe", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuNames, EachPressShowsOrHidesEveryLabelAsTheSwitchSays) {
   ScreensWorld w;
