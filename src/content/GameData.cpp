@@ -3,6 +3,7 @@
 #include <set>
 
 #include "content/DataReader.h"
+#include "content/Figures.h"
 
 namespace crumble::content {
 namespace {
@@ -105,8 +106,17 @@ LooksData LoadLooks(const std::filesystem::path& dataDir) {
           "a whole-body look's name must not contain \"stickman\" (that picks the stickman body)");
     if (!names.insert(entry.name).second)
       look["name"].Fail("the name " + QuoteData(entry.name) + " is used twice");
-    if (look.Has("params"))
-      for (const auto& [key, value] : look["params"].Members()) entry.params[key] = value.Float();
+    if (look.Has("params")) {
+      const DataNode params = look["params"];
+      for (const auto& [key, value] : params.Members())
+        if (key != "hat" && key != "r" && key != "g" && key != "b")
+          value.Fail("is not a look parameter (hat, r, g, b)");
+      entry.hat = params.IntOr("hat", 0, 0, kHatCount);
+      const bool r = params.Has("r"), g = params.Has("g"), b = params.Has("b");
+      if (r != g || g != b) params.Fail("the accent colour needs all of r, g and b");
+      if (r)
+        entry.accent = Vec4(params["r"].Float(0, 1), params["g"].Float(0, 1), params["b"].Float(0, 1), 1.0f);
+    }
     l.hyperCasual.push_back(std::move(entry));
   }
   const DataNode stick = root["stickman"];

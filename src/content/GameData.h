@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ struct TuningData {
 struct LooksData {
   struct Look {
     std::string name;
-    std::map<std::string, float> params;
+    int hat = 0;                 // 0 none, else the hat or mask it wears (Figures.h)
+    std::optional<Vec4> accent;  // its legs and hat; unset: its clothing darkened
   };
   struct Colour {
     std::string name;

@@ -1,5 +1,6 @@
 #include "content/Looks.h"
 
+#include "content/Figures.h"
 #include "game/arena/CharacterMeshManager.h"
 
 namespace crumble::content {
@@ -11,42 +12,44 @@ ArenaLooks MakeArenaLooks(const ArenaData& arena) {
   // (world ±z once the tile object is turned), sized to leave the drawn gap between neighbours.
   const float drawnRadius = (arena.tileRadius - arena.tileGap / 1.7320508f) / arena.modelScale;
   for (const auto& v : arena.variants)
-    l.tileVariants.push_back(MakeMesh(v.name, "hexPrism",
-                                      {{"radius", drawnRadius},
-                                       {"thickness", arena.tileThickness / arena.modelScale},
-                                       {"bevel", v.bevel / arena.modelScale},
-                                       {"chamfer", v.chamfer},
-                                       {"upAxis", 2.0f},
-                                       {"cornerAxis", 1.0f},
-                                       {"topAtOrigin", 1.0f}}));
+    l.tileVariants.push_back(MakeMesh(v.name, HexPrismShape{.radius = drawnRadius,
+                                                            .height = arena.tileThickness / arena.modelScale,
+                                                            .bevel = v.bevel / arena.modelScale,
+                                                            .variant = v.chamfer > 0.5f ? 3 : 0,
+                                                            .upAxis = 2,
+                                                            .cornerAxis = 1,
+                                                            .topAtOrigin = true}));
   l.yellow = MakeMaterial("HexYellow", arena.yellow);
   l.white = MakeMaterial("HexWhite", arena.white);
   l.water = MakeMaterial("Water", arena.water);
   l.waterPlane =
-      MakeMesh("Water", "plane", {{"width", arena.waterSize}, {"depth", arena.waterSize}, {"waves", 1.0f}});
+      MakeMesh("Water", PlaneShape{.width = arena.waterSize, .depth = arena.waterSize, .waves = true});
   return l;
 }
 
 CharacterLooks MakeCharacterLooks(const LooksData& looks) {
   CharacterLooks l;
   for (std::size_t i = 0; i < looks.hyperCasual.size(); ++i) {
-    auto params = looks.hyperCasual[i].params;
-    params["index"] = static_cast<float>(i);
-    l.hyperCasual.push_back(MakeMesh(looks.hyperCasual[i].name, "figure", std::move(params)));
+    const LooksData::Look& look = looks.hyperCasual[i];
+    // The looks after the zombie carry their two material slots the other way round.
+    l.hyperCasual.push_back(
+        MakeMesh(look.name, FigureShape{.rig = RoundFigureRig(look.hat),
+                                        .accent = look.accent,
+                                        .clothingFirst = static_cast<int>(i) > looks.zombieIndex}));
   }
-  l.stickman = MakeMesh(looks.stickmanMesh, "stickFigure");
+  l.stickman = MakeMesh(looks.stickmanMesh, FigureShape{.rig = StickFigureRig()});
   l.base = MakeMaterial("CharacterBase", looks.base);
   l.skin = MakeMaterial("CharacterSkin", looks.skin);
   l.zombieSkin = MakeMaterial("ZombieSkin", looks.zombieSkin);
   for (const auto& c : looks.stickman) l.stickmanColours.push_back(MakeMaterial(c.name, c.color));
   l.arrowBlue = MakeMaterial("ArrowBlue", looks.arrow);
   l.arrowPlain = MakeMaterial("ArrowPlain", Vec4(0.85f, 0.85f, 0.85f, 1.0f));
-  l.arrow = MakeMesh("Arrow", "arrow", {{"size", 0.3f}});
+  l.arrow = MakeMesh("Arrow", ArrowShape{.radius = 0.15f, .height = 0.3f * 0.85f});
   // Around a character's feet (its capsule is 0.3 in radius), wide enough to show past the body.
   l.markerBand = MakeMaterial("MarkerBand", looks.markerBand);
   l.markerRim = MakeMaterial("MarkerRim", looks.markerRim);
-  l.markerBandMesh = MakeMesh("MarkerBand", "ring", {{"radius", 0.62f}, {"inner", 0.46f}});
-  l.markerRimMesh = MakeMesh("MarkerRim", "ring", {{"radius", 0.72f}, {"inner", 0.38f}});
+  l.markerBandMesh = MakeMesh("MarkerBand", RingShape{.radius = 0.62f, .inner = 0.46f});
+  l.markerRimMesh = MakeMesh("MarkerRim", RingShape{.radius = 0.72f, .inner = 0.38f});
   return l;
 }
 

@@ -271,7 +271,8 @@ ProgressionData LoadProgression(const std::filesystem::path& dataDir, const Look
     s.Cost = node["cost"].Int(0);
     s.Type = ReadRarity(node["rarity"]);
     s.Bought = node.BoolOr("owned", false);
-    s.Sprite = SpriteRef{"skin_" + s.meshName, characters ? LookPortrait(*characters, s.meshName) : nullptr};
+    s.Sprite = Sprite("skin_" + s.meshName);
+    if (characters) s.Sprite.portrait = LookPortrait(*characters, s.meshName);
     data.skins.push_back(std::move(s));
   }
   if (data.shopLayout == ShopLayout::Grid && GridPagesFor(data.skins.size()) > kGridMostPages)

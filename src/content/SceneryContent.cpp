@@ -42,7 +42,7 @@ GameObject& Part(World& world, const char* name, Transform& parent, const MeshRe
 }
 
 MeshRef Box(const char* name, Vec3 size) {
-  return MakeMesh(name, "box", {{"sizeX", size.x}, {"sizeY", size.y}, {"sizeZ", size.z}});
+  return MakeMesh(name, BoxShape{size});
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ void AddFans(World& world, Transform& parent, const std::vector<SceneryData::Fan
     GameObject& fan = world.CreateObject("fan", &h);
     fan.AddComponent<Frame_fans>();
     Part(world, "hub", fan.transform(),
-         MakeMesh("FanHub", "cylinder", {{"radius", 0.12f * s}, {"height", 0.2f * s}}), m.hub, Vec3(0.0f),
+         MakeMesh("FanHub", CylinderShape{.radius = 0.12f * s, .height = 0.2f * s}), m.hub, Vec3(0.0f),
          Vec3(90.0f, 0.0f, 0.0f));
     for (int blade = 0; blade < 3; ++blade) {
       const float a = static_cast<float>(blade) * 120.0f;
@@ -219,8 +219,8 @@ void AddCoins(World& world, Transform& parent, const std::vector<SceneryData::Co
     coin.transform().SetPosition(c.position);
     coin.AddComponent<Cash_Spin>();
     Part(world, "disc", coin.transform(),
-         MakeMesh("Coin", "cylinder", {{"radius", c.radius}, {"height", c.radius * 0.25f}}), m.coin,
-         Vec3(0.0f), Vec3(90.0f, 0.0f, 0.0f));
+         MakeMesh("Coin", CylinderShape{.radius = c.radius, .height = c.radius * 0.25f}), m.coin, Vec3(0.0f),
+         Vec3(90.0f, 0.0f, 0.0f));
   }
 }
 
@@ -252,8 +252,7 @@ void AddFloaters(World& world, Transform& parent, const std::vector<SceneryData:
     holder.transform().SetPosition(f.position);
     GameObject& gem =
         Part(world, "gem", holder.transform(),
-             MakeMesh("Gem", "hexPrism",
-                      {{"radius", f.size * 0.5f}, {"height", f.size * 0.5f}, {"variant", 2.0f}}),
+             MakeMesh("Gem", HexPrismShape{.radius = f.size * 0.5f, .height = f.size * 0.5f, .variant = 2}),
              m.floater, Vec3(0.0f), Vec3(-90.0f, 0.0f, 0.0f));
     auto& anim = holder.AddComponent<AnimateObject>();
     anim.Obj = gem.handle();
@@ -279,8 +278,7 @@ void AddTerrain(World& world, Transform& parent, const SceneryData::Terrain& t, 
     const float size = t.pieceRadius * (i % 2 == 0 ? 1.0f : 0.8f);
     const float height = t.pieceHeight * (i % 3 == 0 ? 1.4f : 1.0f);
     Part(world, "island", terrain.transform(),
-         MakeMesh("TerrainIsland", "hexPrism",
-                  {{"radius", size}, {"height", height}, {"variant", static_cast<float>(i % 4)}}),
+         MakeMesh("TerrainIsland", HexPrismShape{.radius = size, .height = height, .variant = i % 4}),
          material->base,
          middle + Vec3(std::cos(a) * t.ringRadius, t.y + height * 0.5f, std::sin(a) * t.ringRadius),
          Vec3(0.0f, static_cast<float>(i) * 23.0f, 0.0f));

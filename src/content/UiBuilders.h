@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "content/Sprites.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/World.h"
@@ -26,10 +27,6 @@ inline constexpr Vec4 kGrey{0.62f, 0.65f, 0.72f, 1.0f};
 inline constexpr Vec4 kShade{0.08f, 0.06f, 0.16f, 0.55f};
 inline constexpr Vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Vec4 kCard{1.0f, 1.0f, 1.0f, 1.0f};
-
-[[nodiscard]] inline SpriteRef Sprite(const std::string& name) {
-  return SpriteRef{name};
-}
 
 // Draw order of the screens' root canvases, bottom to top: the menu and the round's layers, the end
 // panels, the calendar, the shop (its NEW SKIN card shows over the calendar's claim), the rate prompt.

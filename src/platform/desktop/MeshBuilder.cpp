@@ -9,8 +9,12 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <numbers>
+#include <string>
+#include <variant>
 
 namespace crumble::desktop {
 
@@ -299,58 +303,93 @@ SharedMesh ShareCorners(const std::vector<MeshVertex>& triangles) {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-int Segments(const Mesh& mesh, int fallback) {
-  return std::clamp(static_cast<int>(std::lround(mesh.Param("segments", static_cast<float>(fallback)))), 3,
-                    64);
+int Segments(int segments) {
+  return std::clamp(segments, 3, 64);
 }
-int Rings(const Mesh& mesh, int fallback) {
-  return std::clamp(static_cast<int>(std::lround(mesh.Param("rings", static_cast<float>(fallback)))), 1, 32);
+int Rings(int rings) {
+  return std::clamp(rings, 1, 32);
 }
+
+// Writes each shape's triangles; a figure, the sea and an empty shape give none.
+struct ShapeWriter {
+  MeshData& data;
+  MeshWriter& w;
+
+  void operator()(const std::monostate&) const {}
+  void operator()(const FigureShape&) const {}
+  void operator()(const BoxShape& b) const { Box(w, b.size); }
+  void operator()(const HexPrismShape& h) const {
+    HexPrism(w, h.radius, h.height, h.bevel.value_or(h.radius * 0.12f), std::clamp(h.variant, 0, 3));
+    data.undersideTriangles = 4;
+    const float drop = h.topAtOrigin ? h.height * 0.5f : 0.0f;
+    if (h.upAxis != 1 || h.cornerAxis != 2 || drop != 0.0f) Reorient(data, h.upAxis, h.cornerAxis, drop);
+  }
+  void operator()(const CapsuleShape& c) const {
+    Capsule(w, c.radius, c.height, Segments(c.segments), Rings(c.rings));
+  }
+  void operator()(const SphereShape& s) const {
+    Capsule(w, s.radius, 2.0f * s.radius, Segments(s.segments), Rings(s.rings));
+  }
+  void operator()(const CylinderShape& c) const { Cylinder(w, c.radius, c.height); }
+  void operator()(const DiscShape& d) const { Disc(w, d.radius, Segments(d.segments)); }
+  void operator()(const RingShape& r) const {
+    Ring(w, r.radius, r.inner.value_or(r.radius * 0.7f), Segments(r.segments));
+  }
+  void operator()(const PlaneShape& p) const { Plane(w, p.width, p.depth); }
+  void operator()(const ArrowShape& a) const { Arrow(w, a.radius, a.height); }
+  void operator()(const ConeShape& c) const { Cone(w, c.radius, c.height); }
+};
+
+// The same numbers always print the same, so equal shapes share a key.
+void Put(std::string& key, float v) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "|%.6g", static_cast<double>(v));
+  key += buffer;
+}
+
+struct ShapeKeyWriter {
+  std::string& key;
+
+  void operator()(const std::monostate&) const {}
+  void operator()(const FigureShape&) const {}
+  void operator()(const BoxShape& b) const { Floats({b.size.x, b.size.y, b.size.z}); }
+  void operator()(const HexPrismShape& h) const {
+    Floats({h.radius, h.height, h.bevel.value_or(h.radius * 0.12f), static_cast<float>(h.variant),
+            static_cast<float>(h.upAxis), static_cast<float>(h.cornerAxis), h.topAtOrigin ? 1.0f : 0.0f});
+  }
+  void operator()(const CapsuleShape& c) const {
+    Floats({c.radius, c.height, static_cast<float>(c.segments), static_cast<float>(c.rings)});
+  }
+  void operator()(const SphereShape& s) const {
+    Floats({s.radius, static_cast<float>(s.segments), static_cast<float>(s.rings)});
+  }
+  void operator()(const CylinderShape& c) const { Floats({c.radius, c.height}); }
+  void operator()(const DiscShape& d) const { Floats({d.radius, static_cast<float>(d.segments)}); }
+  void operator()(const RingShape& r) const {
+    Floats({r.radius, r.inner.value_or(r.radius * 0.7f), static_cast<float>(r.segments)});
+  }
+  void operator()(const PlaneShape& p) const { Floats({p.width, p.depth, p.waves ? 1.0f : 0.0f}); }
+  void operator()(const ArrowShape& a) const { Floats({a.radius, a.height}); }
+  void operator()(const ConeShape& c) const { Floats({c.radius, c.height}); }
+
+  void Floats(std::initializer_list<float> values) const {
+    for (float v : values) Put(key, v);
+  }
+};
 }  // namespace
 
 MeshData BuildMesh(const Mesh& mesh) {
   MeshData data;
   MeshWriter w(data);
-  const std::string& s = mesh.shape;
-  if (s == "box") {
-    const float all = mesh.Param("size", 1.0f);
-    Box(w, {mesh.Param("sizeX", all), mesh.Param("sizeY", all), mesh.Param("sizeZ", all)});
-  } else if (s == "hexPrism") {
-    const float r = mesh.Param("radius", 0.5f);
-    // A chamfered tile shows the raised middle; "variant" picks any of the four outright.
-    const float chamfered = mesh.Param("chamfer", 0.0f) > 0.5f ? 3.0f : 0.0f;
-    const int variant = std::clamp(static_cast<int>(std::lround(mesh.Param("variant", chamfered))), 0, 3);
-    const float height = mesh.Param("thickness", mesh.Param("height", 0.25f));
-    HexPrism(w, r, height, mesh.Param("bevel", r * 0.12f), variant);
-    data.undersideTriangles = 4;
-    const int up = static_cast<int>(std::lround(mesh.Param("upAxis", 1.0f)));
-    const int corner = static_cast<int>(std::lround(mesh.Param("cornerAxis", 2.0f)));
-    const float drop = mesh.Param("topAtOrigin", 0.0f) > 0.5f ? height * 0.5f : 0.0f;
-    if (up != 1 || corner != 2 || drop != 0.0f) Reorient(data, up, corner, drop);
-  } else if (s == "capsule") {
-    Capsule(w, mesh.Param("radius", 0.5f), mesh.Param("height", 2.0f), Segments(mesh, 10), Rings(mesh, 3));
-  } else if (s == "sphere") {
-    const float r = mesh.Param("radius", 0.5f);
-    Capsule(w, r, 2.0f * r, Segments(mesh, 12), Rings(mesh, 4));
-  } else if (s == "cylinder") {
-    Cylinder(w, mesh.Param("radius", 0.5f), mesh.Param("height", 1.0f));
-  } else if (s == "disc") {
-    Disc(w, mesh.Param("radius", 0.5f), Segments(mesh, 12));
-  } else if (s == "ring") {
-    const float r = mesh.Param("radius", 0.5f);
-    Ring(w, r, mesh.Param("inner", r * 0.7f), Segments(mesh, 24));
-  } else if (s == "plane") {
-    Plane(w, mesh.Param("width", mesh.Param("sizeX", 10.0f)),
-          mesh.Param("depth", mesh.Param("sizeZ", 10.0f)));
-  } else if (s == "arrow") {
-    const float size = mesh.Param("size", 0.0f);  // "size" alone: an arrow that big across
-    Arrow(w, mesh.Param("radius", size > 0 ? size * 0.5f : 0.3f),
-          mesh.Param("height", size > 0 ? size * 0.85f : 0.5f));
-  } else if (s == "cone") {
-    Cone(w, mesh.Param("radius", 0.5f), mesh.Param("height", 1.0f));
-  }
+  std::visit(ShapeWriter{data, w}, mesh.shape);
   w.Finish();
   return data;
+}
+
+std::string ShapeKey(const Mesh& mesh) {
+  std::string key = std::to_string(mesh.shape.index());
+  std::visit(ShapeKeyWriter{key}, mesh.shape);
+  return key;
 }
 
 }  // namespace crumble::desktop

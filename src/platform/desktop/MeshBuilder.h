@@ -1,34 +1,14 @@
-// MeshBuilder: turns a procedural Mesh description (Rendering.h) into triangles on the CPU, for the
-// desktop renderer to upload. Low-poly and flat-shaded: every triangle carries its own face normal.
-//
-// Shapes and their parameters (object-local world units, all optional):
-//   "box"       sizeX, sizeY, sizeZ (1 each; "size" sets all three), centred on the origin
-//   "hexPrism"  radius 0.5 (centre to corner), height 0.25 (or "thickness"), bevel (radius × 0.12),
-//               variant 0..3 (else chamfer 1 gives variant 3, 0 variant 0); pointy-topped like the
-//               physics prism (a corner along +z), centred on the origin. An imported tile's frame:
-//               upAxis (1: y) and cornerAxis (2: z) name the axes the prism's up and corner lie on
-//               (0 x, 1 y, 2 z); topAtOrigin 1 puts the top face at 0 instead of the centre; the
-//               bottom face comes last, as the mesh's underside (MeshData)
-//   "capsule"   radius 0.5, height 2 (tip to tip, along y), centred; segments 10 around, rings 3
-//               per cap (fewer for small or many things)
-//   "sphere"    radius 0.5; segments 12, rings 4 per half
-//   "cylinder"  radius 0.5, height 1, along y, centred
-//   "disc"      radius 0.5, segments 12: flat, facing +y at y = 0 (a cylinder's top alone)
-//   "ring"      radius 0.5, inner (radius × 0.7), segments 24: a flat band between the two radii,
-//               facing +y at y = 0
-//   "plane"     sizeX 10, sizeZ 10 (or "width", "depth"), facing +y at y = 0 (with "waves" 1 the
-//               renderer draws it as water instead)
-//   "arrow"     radius 0.3, height 0.5 (or "size" across): a cone pointing down (-y) with a short
-//               shaft, centred
-//   "cone"      radius 0.5, height 1, tip up (+y), centred
-// An unknown or empty shape gives no triangles. "figure" and "stickFigure" are not built here
-// (FigurePose.h).
+// MeshBuilder: turns a Mesh's shape (Rendering.h) into triangles on the CPU, for the desktop
+// renderers to upload. Low-poly and flat-shaded: every triangle carries its own face normal. The
+// shapes, their sizes and defaults are described with their types in Rendering.h. An empty shape and
+// a figure (posed by its rig, MeshUse.h) give no triangles here.
 // Each vertex has a tint (multiplies the material colour: darker sides, dark eyes) and a part index:
 // the material slot it takes (parts past the renderer's last slot take slot 0).
 // Not here: GPU buffers, animation.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -56,6 +36,8 @@ struct MeshData {
 };
 
 [[nodiscard]] MeshData BuildMesh(const Mesh& mesh);
+// A key equal for two meshes exactly when BuildMesh gives them the same triangles (the name aside).
+[[nodiscard]] std::string ShapeKey(const Mesh& mesh);
 
 // A mesh's triangles over shared corners, for drawing with flat attributes taken from each
 // triangle's last vertex (OpenGL's default provoking vertex): the third index of every triangle is a

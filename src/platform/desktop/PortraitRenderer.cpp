@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/desktop/FigurePose.h"
 #include "platform/desktop/MeshBuilder.h"
+#include "platform/desktop/MeshUse.h"
 #include "platform/desktop/SpriteAtlas.h"
 
 namespace crumble::desktop {
@@ -110,58 +111,18 @@ void AddMesh(std::vector<PortraitVertex>& out, const Mesh& mesh, const Mat4& mod
                    Vec3(color(v.part)) * v.tint});
 }
 
-Vec4 Slot(const std::vector<MaterialRef>& slots, std::size_t i) {
-  if (i < slots.size() && slots[i]) return slots[i]->color;
-  if (!slots.empty() && slots[0]) return slots[0]->color;
-  return Vec4(0.9f, 0.9f, 0.9f, 1.0f);
-}
-
 // A character figure in its rest pose, its parts coloured from the slots as the scene colours them.
-void AddFigure(std::vector<PortraitVertex>& out, const Mesh& mesh, const std::vector<MaterialRef>& slots) {
-  FigureLook look;
-  look.family = mesh.shape == "stickFigure" || mesh.Param("look", 0.0f) > 0.5f ? 1 : 0;
-  look.height = mesh.Param("height", 1.25f);
-  look.hat = static_cast<int>(std::lround(mesh.Param("hat", 0.0f)));
-  look.skinSecond = mesh.Param("index", 0.0f) > 11.5f;
-  FigureAnimation rest;
-  rest.Advance(FigureInputs{}, 0.0f);
-  std::vector<FigurePartPose> parts;
-  rest.Pose(look, parts);
-
-  const Vec4 skin = Slot(slots, look.skinSecond ? 1 : 0), clothing = Slot(slots, look.skinSecond ? 0 : 1);
-  const Vec4 accent = mesh.params.count("r") ? Vec4(mesh.Param("r"), mesh.Param("g"), mesh.Param("b"), 1.0f)
-                                             : Vec4(Vec3(clothing) * 0.7f, 1.0f);
-  const Vec4 dark(0.07f, 0.07f, 0.09f, 1.0f);
-  const float headRadius = PartShape(look.family, FigurePart::Head).radius;
-  const std::vector<HatPiece> hat = HatPieces(look.hat);
-  for (const FigurePartPose& p : parts) {
-    MeshRef part;
-    if (p.part == FigurePart::Hat) {
-      if (p.piece < 0 || p.piece >= static_cast<int>(hat.size())) continue;
-      const HatPiece& h = hat[static_cast<std::size_t>(p.piece)];
-      const float r = h.radius * headRadius, len = h.height * headRadius;
-      const std::string shape = h.shape;
-      if (shape == "box")
-        part = MakeMesh("hat", "box", {{"sizeX", r}, {"sizeY", len}, {"sizeZ", r * 0.5f}});
-      else if (shape == "sphere")
-        part = MakeMesh("hat", "sphere", {{"radius", r}, {"segments", 14.0f}, {"rings", 4.0f}});
-      else
-        part = MakeMesh("hat", shape, {{"radius", r}, {"height", len}, {"segments", 14.0f}});
-    } else {
-      // A few more facets than the crowded arena uses: the picture is a close-up.
-      const FigurePartShape shape = PartShape(look.family, p.part);
-      const bool small = p.part == FigurePart::Eye;
-      part = MakeMesh("figurePart", "capsule",
-                      {{"radius", shape.radius},
-                       {"height", shape.length},
-                       {"segments", small ? 8.0f : 12.0f},
-                       {"rings", 3.0f}});
-    }
-    const Vec4 c = p.color == PartColor::Skin       ? skin
-                   : p.color == PartColor::Clothing ? clothing
-                   : p.color == PartColor::Accent   ? accent
-                                                    : dark;
-    AddMesh(out, *part, p.local, [c](float) { return c; });
+void AddFigure(std::vector<PortraitVertex>& out, const FigureShape& figure,
+               const std::vector<MaterialRef>& slots) {
+  const std::unique_ptr<FigureMotion> rest = figure.rig->NewMotion();
+  rest->Advance(nullptr, 0.0f);
+  std::vector<PosedPart> parts;
+  // A few more facets than the crowded arena uses: the picture is a close-up.
+  rest->Pose(FigureDetail::CloseUp, figure.height, parts);
+  const FigureColors colors = ColorsOf(figure, slots);
+  for (const PosedPart& p : parts) {
+    const Vec4 c = colors.Of(p.color);
+    AddMesh(out, **p.mesh, p.local, [c](float) { return c; });
   }
 }
 
@@ -169,11 +130,18 @@ std::vector<PortraitVertex> BuildPortrait(const SpritePortrait& portrait) {
   std::vector<PortraitVertex> out;
   if (!portrait.mesh) return out;
   const Mesh& mesh = *portrait.mesh;
-  if (mesh.shape == "figure" || mesh.shape == "stickFigure") {
-    AddFigure(out, mesh, portrait.materials);
-  } else {
-    const Vec4 c0 = Slot(portrait.materials, 0), c1 = Slot(portrait.materials, 1);
-    AddMesh(out, mesh, Mat4(1.0f), [c0, c1](float part) { return part > 0.5f ? c1 : c0; });
+  switch (UseOf(mesh)) {
+    case MeshUse::Figure:
+      AddFigure(out, *mesh.figure(), portrait.materials);
+      break;
+    case MeshUse::Plain: {
+      const Vec4 c0 = SlotColor(portrait.materials, 0), c1 = SlotColor(portrait.materials, 1);
+      AddMesh(out, mesh, Mat4(1.0f), [c0, c1](float part) { return part > 0.5f ? c1 : c0; });
+      break;
+    }
+    case MeshUse::Water:
+    case MeshUse::None:
+      break;
   }
   return out;
 }

@@ -2,8 +2,8 @@
 // drawn once with its material slots into a square texture with a clear background, standing in its
 // rest pose, seen from the front-three-quarter and a little above, lit as the scene lights the world,
 // framed so the figure fills the picture, with a dark outline round its silhouette so a pale look
-// still reads on a pale cell. "figure" and "stickFigure" meshes are posed as characters are
-// (FigurePose.h); any other shape is drawn as MeshBuilder builds it.
+// still reads on a pale cell. A figure is posed at rest by its rig, at close-up detail, and coloured
+// as the scene colours it (MeshUse.h); any other shape is drawn as MeshBuilder builds it.
 //
 // A picture is made the first time its sprite is drawn (a few a frame: the others show nothing for
 // the frames they wait) and kept, by sprite name, until the renderer goes. Textures hold premultiplied

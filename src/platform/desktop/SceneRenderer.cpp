@@ -17,6 +17,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/desktop/MeshBuilder.h"
+#include "platform/desktop/MeshUse.h"
 #include "platform/desktop/ParticleEffects.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
@@ -153,16 +154,6 @@ GLint U(const GlProgram& p, const char* name) {
   return glGetUniformLocation(p.id(), name);
 }
 
-std::string Signature(const Mesh& mesh) {
-  std::string s = mesh.shape;
-  char buffer[64];
-  for (const auto& [key, value] : mesh.params) {
-    std::snprintf(buffer, sizeof buffer, "|%s=%.6g", key.c_str(), static_cast<double>(value));
-    s += buffer;
-  }
-  return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -217,28 +208,17 @@ SceneRenderer::SceneRenderer() {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
   glBindVertexArray(0);
 
-  for (int look = 0; look < 2; ++look)
-    for (int part = 0; part < 5; ++part) {
-      const FigurePartShape shape = PartShape(look, static_cast<FigurePart>(part));
-      // Few facets: twenty characters of eleven parts each are most of the frame's triangles.
-      const bool small = static_cast<FigurePart>(part) == FigurePart::Eye;
-      figureParts_[look][part] = MakeMesh("figurePart", "capsule",
-                                          {{"radius", shape.radius},
-                                           {"height", shape.length},
-                                           {"segments", small ? 6.0f : 8.0f},
-                                           {"rings", 2.0f}});
-    }
-  particleCube_ = MakeMesh("particleCube", "box", {{"size", 1.0f}});
-  particleBall_ = MakeMesh("particleBall", "sphere", {{"radius", 0.5f}, {"segments", 6.0f}, {"rings", 2.0f}});
+  particleCube_ = MakeMesh("particleCube", BoxShape{});
+  particleBall_ = MakeMesh("particleBall", SphereShape{.radius = 0.5f, .segments = 6, .rings = 2});
   // Flat: only its top ever showed, and a see-through disc's every triangle is blended.
-  shadowDisc_ = MakeMesh("shadow", "disc", {{"radius", 1.0f}});
-  particleFlake_ = MakeMesh("particleFlake", "box", {{"sizeX", 1.0f}, {"sizeY", 0.12f}, {"sizeZ", 0.6f}});
+  shadowDisc_ = MakeMesh("shadow", DiscShape{.radius = 1.0f});
+  particleFlake_ = MakeMesh("particleFlake", BoxShape{Vec3(1.0f, 0.12f, 0.6f)});
 }
 
 SceneRenderer::~SceneRenderer() = default;
 
 SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
-  std::string key = Signature(mesh);
+  std::string key = ShapeKey(mesh);
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second.get();
   const MeshData data = BuildMesh(mesh);
@@ -305,12 +285,8 @@ const SceneRenderer::MeshMemo* SceneRenderer::MemoFor(const MeshRef& mesh) {
   // The same mesh, not a new one at a freed one's address: the same owner (no reference counting).
   if (it != memo_.end() && !it->second.mesh.owner_before(mesh) && !mesh.owner_before(it->second.mesh))
     return &it->second;
-  MeshUse use = MeshUse::Plain;
-  if (mesh->shape == "figure" || mesh->shape == "stickFigure")
-    use = MeshUse::Figure;
-  else if (mesh->shape == "plane" && mesh->Param("waves") > 0.5f)
-    use = MeshUse::Water;
-  GpuMesh* gpu = use == MeshUse::Plain && !mesh->shape.empty() ? MeshForSignature(*mesh) : nullptr;
+  const MeshUse use = desktop::UseOf(*mesh);
+  GpuMesh* gpu = use == MeshUse::Plain ? MeshForSignature(*mesh) : nullptr;
   MeshMemo& memo = memo_[mesh.get()];
   memo = {mesh, gpu, use};
   return &memo;
@@ -359,68 +335,36 @@ void SceneRenderer::Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1) {
   batches_[BatchOf(mesh, transparent)].instances.push_back({model, c0, c1});
 }
 
-void SceneRenderer::AddFigure(const GameObject& object, const Mesh& mesh,
+void SceneRenderer::AddFigure(const GameObject& object, const FigureShape& figure,
                               const std::vector<MaterialRef>& slots, std::int64_t frame, float dt) {
   const Animator* animator = object.GetComponentInParent<Animator>();
   if (!animator) animator = object.GetComponentInChildren<Animator>();
   FigureMemo& memo =
       figures_[animator ? static_cast<const void*>(animator) : static_cast<const void*>(&object)];
+  if (memo.rig != figure.rig.get()) {  // a new character, or one that changed its body
+    memo.motion = figure.rig->NewMotion();
+    memo.rig = figure.rig.get();
+    memo.lastFrame = 0;
+  }
   if (memo.lastFrame != frame) {
-    memo.animation.Advance(ReadFigureInputs(animator), dt);
+    memo.motion->Advance(animator, dt);
     memo.lastFrame = frame;
   }
-  FigureLook look;
-  look.family = mesh.shape == "stickFigure" || mesh.Param("look", 0.0f) > 0.5f ? 1 : 0;
-  look.height = mesh.Param("height", 1.25f);
-  look.hat = static_cast<int>(std::lround(mesh.Param("hat", 0.0f)));
-  look.skinSecond = mesh.Param("index", 0.0f) > 11.5f;
   partScratch_.clear();
-  memo.animation.Pose(look, partScratch_);
+  memo.motion->Pose(FigureDetail::Crowd, figure.height, partScratch_);
 
-  const auto slot = [&](std::size_t i) -> Vec4 {
-    if (i < slots.size() && slots[i]) return slots[i]->color;
-    if (!slots.empty() && slots[0]) return slots[0]->color;
-    return Vec4(0.9f, 0.9f, 0.9f, 1.0f);
-  };
-  const Vec4 skin = slot(look.skinSecond ? 1 : 0), clothing = slot(look.skinSecond ? 0 : 1);
-  const Vec4 accent = mesh.params.count("r") ? Vec4(mesh.Param("r"), mesh.Param("g"), mesh.Param("b"), 1.0f)
-                                             : Vec4(Vec3(clothing) * 0.7f, 1.0f);
-  const Vec4 dark(0.07f, 0.07f, 0.09f, 1.0f);
-  const float headRadius = PartShape(look.family, FigurePart::Head).radius;
+  const FigureColors colors = ColorsOf(figure, slots);
   const Mat4& world = object.transform().localToWorld();
   figureFeet_.push_back(Vec3(world[3]));
   // A soft round shadow at the feet while they are on the ground.
   // A disc of radius 1 scaled to the feet, where a 0.01-thick cylinder 0.015 up had its top.
-  const float shadowScale = look.height * 0.28f;
+  const float shadowScale = figure.height * 0.28f;
   AddShadow(world * glm::scale(glm::translate(Mat4(1.0f), Vec3(0, 0.015f + 0.005f * shadowScale, 0)),
                                Vec3(shadowScale)),
-            (1.0f - memo.animation.airWeight()) * 0.3f);
-  for (const FigurePartPose& p : partScratch_) {
-    MeshRef part;
-    if (p.part == FigurePart::Hat) {
-      MeshRef& hat = hatMeshes_[look.hat * 16 + p.piece];
-      if (!hat) {
-        const std::vector<HatPiece> pieces = HatPieces(look.hat);
-        if (p.piece >= static_cast<int>(pieces.size())) continue;
-        const HatPiece& h = pieces[static_cast<std::size_t>(p.piece)];
-        const float r = h.radius * headRadius, len = h.height * headRadius;
-        const std::string shape = h.shape;
-        if (shape == "box")
-          hat = MakeMesh("hat", "box", {{"sizeX", r}, {"sizeY", len}, {"sizeZ", r * 0.5f}});
-        else if (shape == "sphere")
-          hat = MakeMesh("hat", "sphere", {{"radius", r}, {"segments", 10.0f}, {"rings", 3.0f}});
-        else
-          hat = MakeMesh("hat", shape, {{"radius", r}, {"height", len}});
-      }
-      part = hat;
-    } else {
-      part = figureParts_[look.family][static_cast<int>(p.part)];
-    }
-    const Vec4 c = p.color == PartColor::Skin       ? skin
-                   : p.color == PartColor::Clothing ? clothing
-                   : p.color == PartColor::Accent   ? accent
-                                                    : dark;
-    Add(MeshFor(part), world * p.local, c, c);
+            (1.0f - memo.motion->airWeight()) * 0.3f);
+  for (const PosedPart& p : partScratch_) {
+    const Vec4 c = colors.Of(p.color);
+    Add(MeshFor(*p.mesh), world * p.local, c, c);
   }
 }
 
@@ -573,6 +517,11 @@ void SceneRenderer::ClearSightOfSubject() {
 // ---------------------------------------------------------------------------------------------
 
 void SceneRenderer::Draw(const World& world, int width, int height) {
+  Collect(world);
+  Render(width, height, world.time().time());
+}
+
+void SceneRenderer::Collect(const World& world) {
   stats_ = {};
   batches_.clear();
   ++drawCount_;
@@ -591,67 +540,8 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
   for (const auto& owned : world.objects()) {
     const GameObject& object = *owned;
     if (!object.activeInHierarchy()) continue;
-    for (const auto& c : object.components()) {
-      if (!c->enabled()) continue;
-      Component* component = c.get();
-      switch (UseOf(*component)) {
-        case ComponentUse::Skinned: {
-          const auto* skinned = static_cast<const SkinnedMeshRenderer*>(component);
-          const MeshMemo* memo = MemoFor(skinned->sharedMesh);
-          if (!memo) break;
-          if (memo->use == MeshUse::Figure) {
-            AddFigure(object, *skinned->sharedMesh, skinned->materials, frame, dt);
-          } else if (memo->gpu) {
-            const Vec4 c0 =
-                skinned->materials.empty() || !skinned->materials[0] ? Vec4(1) : skinned->materials[0]->color;
-            const Vec4 c1 =
-                skinned->materials.size() > 1 && skinned->materials[1] ? skinned->materials[1]->color : c0;
-            Add(memo->gpu, object.transform().localToWorld(), c0, c1);
-          }
-          break;
-        }
-        case ComponentUse::Mesh: {
-          const auto* renderer = static_cast<const MeshRenderer*>(component);
-          const MeshFilter* filter = object.GetComponent<MeshFilter>();
-          const MeshMemo* memo = filter ? MemoFor(filter->mesh) : nullptr;
-          if (!memo) break;
-          if (memo->use == MeshUse::Figure) {
-            AddFigure(object, *filter->mesh, renderer->materials, frame, dt);
-            break;
-          }
-          const Vec4 c0 = renderer->materials.empty() || !renderer->materials[0]
-                              ? Vec4(1)
-                              : renderer->materials[0]->color;
-          const Vec4 c1 =
-              renderer->materials.size() > 1 && renderer->materials[1] ? renderer->materials[1]->color : c0;
-          if (memo->use == MeshUse::Water) {
-            sceneWater_ = true;  // drawn by the water pass, which reaches the horizon whatever its size
-            waterHeight_ = object.transform().position().y;
-            waterColor_ = c0;
-            break;
-          }
-          Add(memo->gpu, object.transform().localToWorld(), c0, c1);
-          if (memo->gpu && memo->gpu->indexCount > 0 && c0.w > 0.999f)
-            occluders_.push_back({memo->gpu, object.transform().localToWorld()});
-          break;
-        }
-        case ComponentUse::Particles: {
-          const auto* ps = static_cast<const ParticleSystem*>(component);
-          if (ps->isPlaying()) AddParticles(*ps, now);
-          break;
-        }
-        case ComponentUse::Camera:
-          if (!camera_) camera_ = static_cast<const Camera*>(component);
-          break;
-        case ComponentUse::Label:
-          // Once per object, and the one GetComponent finds, as the UI would look it up.
-          if (labels_.empty() || &labels_.back()->gameObject() != &object)
-            if (const WorldLabel* label = object.GetComponent<WorldLabel>()) labels_.push_back(label);
-          break;
-        case ComponentUse::None:
-          break;
-      }
-    }
+    for (const auto& c : object.components())
+      if (c->enabled()) CollectComponent(object, *c, frame, now, dt);
   }
   // Forget meshes that are gone (a reloaded scene makes new ones) and the animation of characters
   // not drawn for a while.
@@ -660,7 +550,66 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
       it = it->second.mesh.expired() ? memo_.erase(it) : std::next(it);
   for (auto it = figures_.begin(); it != figures_.end();)
     it = it->second.lastFrame + 30 < frame ? figures_.erase(it) : std::next(it);
+}
 
+void SceneRenderer::CollectComponent(const GameObject& object, const Component& component, std::int64_t frame,
+                                     float now, float dt) {
+  switch (UseOf(component)) {
+    case ComponentUse::Skinned: {
+      const auto& skinned = static_cast<const SkinnedMeshRenderer&>(component);
+      AddRendered(object, skinned.sharedMesh, skinned.materials, frame, dt, false);
+      break;
+    }
+    case ComponentUse::Mesh: {
+      const MeshFilter* filter = object.GetComponent<MeshFilter>();
+      if (filter)
+        AddRendered(object, filter->mesh, static_cast<const MeshRenderer&>(component).materials, frame, dt,
+                    true);
+      break;
+    }
+    case ComponentUse::Particles: {
+      const auto& ps = static_cast<const ParticleSystem&>(component);
+      if (ps.isPlaying()) AddParticles(ps, now);
+      break;
+    }
+    case ComponentUse::Camera:
+      if (!camera_) camera_ = static_cast<const Camera*>(&component);
+      break;
+    case ComponentUse::Label:
+      // Once per object, and the one GetComponent finds, as the UI would look it up.
+      if (labels_.empty() || &labels_.back()->gameObject() != &object)
+        if (const WorldLabel* label = object.GetComponent<WorldLabel>()) labels_.push_back(label);
+      break;
+    case ComponentUse::None:
+      break;
+  }
+}
+
+void SceneRenderer::AddRendered(const GameObject& object, const MeshRef& mesh,
+                                const std::vector<MaterialRef>& slots, std::int64_t frame, float dt,
+                                bool scenery) {
+  const MeshMemo* memo = MemoFor(mesh);
+  if (!memo) return;
+  if (memo->use == MeshUse::Figure) {
+    AddFigure(object, *mesh->figure(), slots, frame, dt);
+    return;
+  }
+  const Vec4 c0 = slots.empty() || !slots[0] ? Vec4(1) : slots[0]->color;
+  const Vec4 c1 = slots.size() > 1 && slots[1] ? slots[1]->color : c0;
+  // The sea is a plain object's: drawn by the water pass, which reaches the horizon whatever its size.
+  if (memo->use == MeshUse::Water && scenery) {
+    sceneWater_ = true;
+    waterHeight_ = object.transform().position().y;
+    waterColor_ = c0;
+    return;
+  }
+  Add(memo->gpu, object.transform().localToWorld(), c0, c1);
+  // Solid scenery hides the labels behind it.
+  if (scenery && memo->gpu && memo->gpu->indexCount > 0 && c0.w > 0.999f)
+    occluders_.push_back({memo->gpu, object.transform().localToWorld()});
+}
+
+void SceneRenderer::Render(int width, int height, float now) {
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(0.6f, 0.8f, 0.95f, 1.0f);

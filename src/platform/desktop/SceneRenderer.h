@@ -1,6 +1,6 @@
 // SceneRenderer: draws the 3D world of a World with OpenGL 3.3: a soft sky gradient, low-poly water
-// far below, every MeshRenderer/SkinnedMeshRenderer with its procedural mesh, characters ("figure"
-// and "stickFigure" meshes) posed from their Animator with a soft shadow at their feet, and the
+// far below, every MeshRenderer/SkinnedMeshRenderer with its procedural mesh, characters (figure
+// meshes, posed by their rig's motion from their Animator) with a soft shadow at their feet, and the
 // particle effects that are playing (ParticleEffects.h).
 //
 // Drawing is instanced: objects sharing a mesh go out in one draw call whatever their materials (the
@@ -10,8 +10,8 @@
 // meet is shaded once. Instances whose bounding sphere lies outside the view
 // are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it.
 // Colours with alpha below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
-// ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own "plane" mesh
-// with "waves" (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
+// ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own plane mesh
+// with waves (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
 // blocks of its grid in view are drawn; a camera below its surface sees deep water instead of the sky. The
 // main camera is the first enabled Camera on an active object; with none, only a clear colour. The camera's
 // subject (the character nearest the middle of its view, when one stands on its centre line, as a following
@@ -28,8 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/desktop/FigurePose.h"
 #include "platform/desktop/GlObjects.h"
+#include "platform/desktop/MeshUse.h"
 #include "platform/desktop/ParticleEffects.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Rendering.h"
@@ -66,7 +66,7 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Used when the scene has no water plane of its own (a "plane" mesh with "waves").
+  // Used when the scene has no water plane of its own (a plane mesh with waves).
   SceneStyle style;
 
   // Draws the world into the current framebuffer of `width` × `height` pixels (clears it first).
@@ -122,8 +122,7 @@ class SceneRenderer {
     std::vector<Instance> instances;
     std::size_t fromBelow = 0;  // after culling: the first this many show their underside
   };
-  // What the renderer does with a mesh, decided once per mesh rather than by its shape name each frame.
-  enum class MeshUse : std::uint8_t { Plain, Figure, Water };
+  // What the renderer does with a mesh (MeshUse.h), decided once per mesh rather than each frame.
   struct MeshMemo {
     std::weak_ptr<const Mesh> mesh;
     GpuMesh* gpu;
@@ -132,17 +131,26 @@ class SceneRenderer {
   // Which of the drawn component types a component is, by its dynamic type.
   enum class ComponentUse : std::uint8_t { None, Skinned, Mesh, Particles, Camera, Label };
   struct FigureMemo {
-    FigureAnimation animation;
+    std::unique_ptr<FigureMotion> motion;
+    const FigureRig* rig = nullptr;  // the rig the motion is of
     std::int64_t lastFrame = 0;
   };
 
+  // Draw's two halves: what the world holds this frame into batches, then the batches to the screen.
+  void Collect(const World& world);
+  void Render(int width, int height, float now);
+  void CollectComponent(const GameObject& object, const Component& component, std::int64_t frame, float now,
+                        float dt);
+  // A renderer's mesh with its slots; `scenery` (a MeshRenderer's) may be the sea and hides labels.
+  void AddRendered(const GameObject& object, const MeshRef& mesh, const std::vector<MaterialRef>& slots,
+                   std::int64_t frame, float dt, bool scenery);
   const MeshMemo* MemoFor(const MeshRef& mesh);
   GpuMesh* MeshFor(const MeshRef& mesh);
   ComponentUse UseOf(const Component& component);
   GpuMesh* MeshForSignature(const Mesh& mesh);
   std::size_t BatchOf(GpuMesh* mesh, bool transparent);  // this frame's batch, made when new
   void Add(GpuMesh* mesh, const Mat4& model, Vec4 c0, Vec4 c1);
-  void AddFigure(const GameObject& object, const Mesh& mesh, const std::vector<MaterialRef>& slots,
+  void AddFigure(const GameObject& object, const FigureShape& figure, const std::vector<MaterialRef>& slots,
                  std::int64_t frame, float dt);
   void AddParticles(const ParticleSystem& ps, float now);
   void DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon);
@@ -176,12 +184,10 @@ class SceneRenderer {
   mutable std::vector<OccluderSight> occluderSight_;  // worked out on the first Hidden of a frame
   Vec3 eye_{0.0f};
   float drawnWaterLevel_ = -1e30f;
-  std::vector<FigurePartPose> partScratch_;
+  std::vector<PosedPart> partScratch_;
   std::vector<Particle> particleScratch_;
   std::vector<Vec3> figureFeet_;  // where each character drawn this frame stands
   std::vector<Instance> fadedScratch_;
-  MeshRef figureParts_[2][5];                   // by family and FigurePart (all but the hat)
-  std::unordered_map<int, MeshRef> hatMeshes_;  // by hat × 16 + piece
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;
   bool sceneWater_ = false;  // the scene has its own water plane this frame

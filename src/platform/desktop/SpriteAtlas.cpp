@@ -10,6 +10,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 namespace crumble::desktop {
 
@@ -167,7 +168,7 @@ void NameTag(const Pen& p, bool on) {
   if (!on) p.Line(p.P(-0.55f, 0.55f), p.P(0.55f, -0.55f), p.Detail(1, 0.3f, 0.3f), p.L(0.13f));
 }
 
-void Trophy(const Pen& p, Vec4 metal) {
+void Cup(const Pen& p, Vec4 metal) {
   const Vec4 dark = metal * Vec4(0.7f, 0.7f, 0.7f, 1.0f);
   const ImU32 body = p.Col(metal), shade = p.Col(dark);
   // Handles.
@@ -210,7 +211,7 @@ void Badge(const Pen& p) {
   p.Circle(p.P(0.0f, 0.42f), p.L(0.12f), p.Col(1, 1, 1));
 }
 
-void BigNumber(const Pen& p, std::string_view text, Vec4 color) {
+void BigText(const Pen& p, std::string_view text, Vec4 color) {
   ImFont* f = p.font.face ? p.font.face : ImGui::GetFont();
   float size = p.h() * 0.95f;
   const float wide = f->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
@@ -374,139 +375,115 @@ void Frame(const Pen& p, Vec4 rarity, bool active) {
 // [SECTION] Lookup
 // ---------------------------------------------------------------------------------------------
 
-using Painter = void (*)(const Pen&);
-
-struct Entry {
-  std::string_view name;
-  Painter paint;
-};
-
-const Entry kSprites[] = {
-    {"coin", Coin},
-    {"sound_on", [](const Pen& p) { Speaker(p, true); }},
-    {"sound_off", [](const Pen& p) { Speaker(p, false); }},
-    {"names_on", [](const Pen& p) { NameTag(p, true); }},
-    {"names_off", [](const Pen& p) { NameTag(p, false); }},
-    {"trophy_bronze",
-     [](const Pen& p) {
-       Trophy(p, {0.86f, 0.55f, 0.3f, 1});
-     }},
-    {"trophy_silver",
-     [](const Pen& p) {
-       Trophy(p, {0.8f, 0.83f, 0.9f, 1});
-     }},
-    {"trophy_gold",
-     [](const Pen& p) {
-       Trophy(p, {1.0f, 0.8f, 0.15f, 1});
-     }},
-    {"trophy_platinum",
-     [](const Pen& p) {
-       Trophy(p, {0.55f, 0.92f, 0.86f, 1});
-     }},
-    {"trophy_diamond",
-     [](const Pen& p) {
-       Trophy(p, {0.5f, 0.75f, 1.0f, 1});
-     }},
-    {"dot_empty", [](const Pen& p) { Dot(p, false); }},
-    {"dot_full", [](const Pen& p) { Dot(p, true); }},
-    {"dot_green", [](const Pen& p) { Dot(p, true); }},
-    {"pill", Pill},
-    {"card", Card},
-    {"field", Field},
-    {"bot", BotHead},
-    {"splash", Splash},
-    {"crown", Crown},
-    {"frame_uncommon",
-     [](const Pen& p) {
-       Frame(p, {0.45f, 0.85f, 0.4f, 1}, false);
-     }},
-    {"frame_rare",
-     [](const Pen& p) {
-       Frame(p, {0.3f, 0.65f, 1.0f, 1}, false);
-     }},
-    {"frame_epic",
-     [](const Pen& p) {
-       Frame(p, {0.7f, 0.4f, 1.0f, 1}, false);
-     }},
-    {"frame_uncommon_active",
-     [](const Pen& p) {
-       Frame(p, {0.45f, 0.85f, 0.4f, 1}, true);
-     }},
-    {"frame_rare_active",
-     [](const Pen& p) {
-       Frame(p, {0.3f, 0.65f, 1.0f, 1}, true);
-     }},
-    {"frame_epic_active",
-     [](const Pen& p) {
-       Frame(p, {0.7f, 0.4f, 1.0f, 1}, true);
-     }},
-    {"badge", Badge},
-    {"countdown_1",
-     [](const Pen& p) {
-       BigNumber(p, "1", {1.0f, 0.45f, 0.4f, 1});
-     }},
-    {"countdown_2",
-     [](const Pen& p) {
-       BigNumber(p, "2", {1.0f, 0.8f, 0.2f, 1});
-     }},
-    {"countdown_3",
-     [](const Pen& p) {
-       BigNumber(p, "3", {0.4f, 0.85f, 1.0f, 1});
-     }},
-    {"go",
-     [](const Pen& p) {
-       BigNumber(p, "GO!", {0.45f, 0.95f, 0.4f, 1});
-     }},
-    {"panel", Panel},
-    {"button", ButtonShape},
-    {"circle", [](const Pen& p) { p.Circle(p.c(), p.L(1.0f), p.Col(1, 1, 1)); }},
-    {"ring", [](const Pen& p) { p.Ring(p.c(), p.L(0.9f), p.Col(1, 1, 1), p.L(0.16f)); }},
-    {"rounded", [](const Pen& p) { p.Rounded(p.min, p.max, p.Col(1, 1, 1), std::min(p.s() * 0.2f, 40.0f)); }},
-    {"close", Close},
-    {"play", [](const Pen& p) { Play(p, false); }},
-    {"video", [](const Pen& p) { Play(p, true); }},
-    {"lock", Lock},
-    {"check", Check},
-    {"star", Star},
-    {"gift", Gift},
-    {"arrow_left", [](const Pen& p) { Chevron(p, true); }},
-    {"arrow_right", [](const Pen& p) { Chevron(p, false); }},
-    {"joystick_base",
-     [](const Pen& p) {
-       p.Circle(p.c(), p.L(1.0f), p.Col(0.1f, 0.1f, 0.25f, 0.22f));
-       p.Ring(p.c(), p.L(0.95f), p.Col(1, 1, 1, 0.85f), p.L(0.07f));
-     }},
-    {"joystick_knob",
-     [](const Pen& p) {
-       p.Circle(ImVec2(p.c().x, p.c().y + p.L(0.1f)), p.L(1.0f), p.Col(0, 0, 0, 0.2f));
-       p.Circle(p.c(), p.L(1.0f), p.Col(1, 1, 1, 0.95f));
-       p.Circle(p.c(), p.L(0.72f), p.Col(0.85f, 0.9f, 1.0f, 0.95f));
-     }},
-};
-
-const Entry* Find(std::string_view name) {
-  if (name.starts_with("ui/")) name.remove_prefix(3);  // the UI's sprites may be named by folder
-  for (const Entry& e : kSprites)
-    if (e.name == name) return &e;
-  return nullptr;
+void Paint(const Pen& p, const SpriteRecipe& r, std::string_view name) {
+  switch (r.kind) {
+    case SpriteKind::Plain:
+      p.Rounded(p.min, p.max, p.Col(1, 1, 1), std::min(p.s() * 0.2f, 30.0f));
+      break;
+    case SpriteKind::Coin:
+      Coin(p);
+      break;
+    case SpriteKind::Speaker:
+    case SpriteKind::SpeakerMuted:
+      Speaker(p, r.kind == SpriteKind::Speaker);
+      break;
+    case SpriteKind::NameTag:
+    case SpriteKind::NameTagOff:
+      NameTag(p, r.kind == SpriteKind::NameTag);
+      break;
+    case SpriteKind::Cup:
+      Cup(p, r.color);
+      break;
+    case SpriteKind::DotEmpty:
+    case SpriteKind::DotFull:
+      Dot(p, r.kind == SpriteKind::DotFull);
+      break;
+    case SpriteKind::Badge:
+      Badge(p);
+      break;
+    case SpriteKind::BigText:
+      BigText(p, r.text, r.color);
+      break;
+    case SpriteKind::Panel:
+      Panel(p);
+      break;
+    case SpriteKind::Button:
+      ButtonShape(p);
+      break;
+    case SpriteKind::Circle:
+      p.Circle(p.c(), p.L(1.0f), p.Col(1, 1, 1));
+      break;
+    case SpriteKind::Ring:
+      p.Ring(p.c(), p.L(0.9f), p.Col(1, 1, 1), p.L(0.16f));
+      break;
+    case SpriteKind::Rounded:
+      p.Rounded(p.min, p.max, p.Col(1, 1, 1), std::min(p.s() * 0.2f, 40.0f));
+      break;
+    case SpriteKind::Close:
+      Close(p);
+      break;
+    case SpriteKind::Play:
+    case SpriteKind::Video:
+      Play(p, r.kind == SpriteKind::Video);
+      break;
+    case SpriteKind::Lock:
+      Lock(p);
+      break;
+    case SpriteKind::Check:
+      Check(p);
+      break;
+    case SpriteKind::Star:
+      Star(p);
+      break;
+    case SpriteKind::Gift:
+      Gift(p);
+      break;
+    case SpriteKind::ChevronLeft:
+    case SpriteKind::ChevronRight:
+      Chevron(p, r.kind == SpriteKind::ChevronLeft);
+      break;
+    case SpriteKind::JoystickBase:
+      p.Circle(p.c(), p.L(1.0f), p.Col(0.1f, 0.1f, 0.25f, 0.22f));
+      p.Ring(p.c(), p.L(0.95f), p.Col(1, 1, 1, 0.85f), p.L(0.07f));
+      break;
+    case SpriteKind::JoystickKnob:
+      p.Circle(ImVec2(p.c().x, p.c().y + p.L(0.1f)), p.L(1.0f), p.Col(0, 0, 0, 0.2f));
+      p.Circle(p.c(), p.L(1.0f), p.Col(1, 1, 1, 0.95f));
+      p.Circle(p.c(), p.L(0.72f), p.Col(0.85f, 0.9f, 1.0f, 0.95f));
+      break;
+    case SpriteKind::Pill:
+      Pill(p);
+      break;
+    case SpriteKind::Card:
+      Card(p);
+      break;
+    case SpriteKind::Field:
+      Field(p);
+      break;
+    case SpriteKind::BotHead:
+      BotHead(p);
+      break;
+    case SpriteKind::Splash:
+      Splash(p);
+      break;
+    case SpriteKind::Crown:
+      Crown(p);
+      break;
+    case SpriteKind::Frame:
+    case SpriteKind::FrameActive:
+      Frame(p, r.color, r.kind == SpriteKind::FrameActive);
+      break;
+    case SpriteKind::Portrait:
+      Portrait(p, name);
+      break;
+  }
 }
 
 }  // namespace
 
-bool IsKnownSprite(std::string_view name) noexcept {
-  return Find(name) != nullptr || name.starts_with("skin") || name.starts_with("ui/skin");
-}
-
-void DrawSprite(ImDrawList& list, std::string_view name, ImVec2 min, ImVec2 max, Vec4 tint,
-                const LabelFont& font) {
-  const Pen pen{list, min, max, tint, font};
-  if (const Entry* e = Find(name)) {
-    e->paint(pen);
-  } else if (name.starts_with("skin") || name.starts_with("ui/skin")) {
-    Portrait(pen, name);
-  } else {
-    pen.Rounded(min, max, pen.Col(1, 1, 1), std::min(pen.s() * 0.2f, 30.0f));
-  }
+void DrawSprite(ImDrawList& list, const SpriteRecipe& recipe, std::string_view name, ImVec2 min, ImVec2 max,
+                Vec4 tint, const LabelFont& font) {
+  Paint(Pen{list, min, max, tint, font}, recipe, name);
 }
 
 }  // namespace crumble::desktop

@@ -1,18 +1,10 @@
-// SpriteAtlas: the game's sprites, drawn by our own code as vector shapes into ImGui draw lists, so
-// they stay crisp at any window size and the repository carries no pictures.
-//
-// Known names: "coin", "sound_on", "sound_off", "names_on", "names_off", "trophy_bronze",
-// "trophy_silver", "trophy_gold", "trophy_platinum", "trophy_diamond", "dot_empty", "dot_full",
-// "badge", "countdown_1", "countdown_2", "countdown_3", "go", "panel", "button", "circle", "ring",
-// "rounded", "close", "play", "video", "lock", "check", "star", "gift", "arrow_left", "arrow_right",
-// "joystick_base", "joystick_knob", "dot_green", "pill", "card", "field", "bot", "splash", "crown",
-// "frame_uncommon", "frame_rare", "frame_epic" and their "_active" forms, and any name starting
-// "skin" (a character's head-and-shoulders portrait coloured from the name); each may be written
-// with a "ui/" folder in front. An unknown name draws as a plain rounded rectangle.
+// SpriteAtlas: the renderer's vector pictures (Rendering.h SpriteKind), drawn by our own code as
+// shapes into ImGui draw lists, so they stay crisp at any window size and the repository carries no
+// pictures. Which sprite name is which picture is the game's (its recipes, carried by each SpriteRef).
 // The sprite fills the rectangle given in screen pixels; its own colours are multiplied by `tint`
-// (RGBA 0 to 1, alpha the opacity), so white sprites ("panel", "button", "circle") take the tint;
-// the round icons ("sound_on", "names_on", "close", "check"...) keep their white symbol and take a
-// coloured tint as their body's colour.
+// (RGBA 0 to 1, alpha the opacity), so white sprites (Panel, Button, Circle) take the tint; the round
+// icons (Speaker, NameTag, Close, Check...) keep their white symbol and take a coloured tint as their
+// body's colour.
 // Not here: fill amounts and clipping (UiRenderer), layout.
 #pragma once
 
@@ -21,6 +13,7 @@
 #include <string_view>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Rendering.h"
 
 namespace crumble::desktop {
 
@@ -32,11 +25,10 @@ struct LabelFont {
   float outlineRadius = 0.0f;
 };
 
-[[nodiscard]] bool IsKnownSprite(std::string_view name) noexcept;
-
-// Draws `name` over [min, max]; `font` draws the number sprites.
-void DrawSprite(ImDrawList& list, std::string_view name, ImVec2 min, ImVec2 max, Vec4 tint,
-                const LabelFont& font);
+// Draws the recipe's picture over [min, max]; `name` (the sprite's) colours a Portrait, `font` draws
+// the text of a BigText.
+void DrawSprite(ImDrawList& list, const SpriteRecipe& recipe, std::string_view name, ImVec2 min, ImVec2 max,
+                Vec4 tint, const LabelFont& font);
 
 // Colour helpers shared with the UI renderer.
 [[nodiscard]] ImU32 ToImColor(Vec4 c) noexcept;

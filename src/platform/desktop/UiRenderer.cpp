@@ -84,7 +84,8 @@ void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec
   if (image.sprite.empty())
     list.AddRectFilled(min, max, ToImColor(tint));
   else if (!portraits.Draw(list, image.sprite, min, max, tint))  // its picture, when it has a portrait
-    DrawSprite(list, image.sprite.name, min, max, tint, font);
+    DrawSprite(list, image.sprite.recipe ? *image.sprite.recipe : SpriteRecipe{}, image.sprite.name, min, max,
+               tint, font);
   if (image.fillMethod == FillMethod::Radial360 && fill < 1.0f)
     CutRadial(list, first, ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f), fill, image.fillClockwise);
   if (clipped) list.PopClipRect();
@@ -234,11 +235,11 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
     if (const FloatingJoystick* stick = object.GetComponent<FloatingJoystick>(); stick && stick->visible()) {
       const float r = stick->radiusPixels();
       const Vec2 base = stick->basePosition(), knob = stick->knobPosition();
-      DrawSprite(list, "joystick_base", ImVec2(base.x - r, base.y - r), ImVec2(base.x + r, base.y + r),
-                 Vec4(1.0f), labelFont_);
+      DrawSprite(list, {.kind = SpriteKind::JoystickBase}, {}, ImVec2(base.x - r, base.y - r),
+                 ImVec2(base.x + r, base.y + r), Vec4(1.0f), labelFont_);
       const float k = r * 0.45f;
-      DrawSprite(list, "joystick_knob", ImVec2(knob.x - k, knob.y - k), ImVec2(knob.x + k, knob.y + k),
-                 Vec4(1.0f), labelFont_);
+      DrawSprite(list, {.kind = SpriteKind::JoystickKnob}, {}, ImVec2(knob.x - k, knob.y - k),
+                 ImVec2(knob.x + k, knob.y + k), Vec4(1.0f), labelFont_);
     }
   });
 

@@ -2,8 +2,8 @@
 
 namespace crumble {
 
-MeshRef MakeMesh(std::string name, std::string shape, std::map<std::string, float> params) {
-  return std::make_shared<const Mesh>(Mesh{std::move(name), std::move(shape), std::move(params)});
+MeshRef MakeMesh(std::string name, MeshShape shape) {
+  return std::make_shared<const Mesh>(Mesh{std::move(name), std::move(shape)});
 }
 
 MaterialRef MakeMaterial(std::string name, Vec4 color) {

@@ -1,10 +1,10 @@
 // Image: a sprite drawn over its object's RectTransform, tinted by a colour.
 //
-// Sprites are made by the game's own code (procedural); here a sprite is a name the renderer
-// resolves, or a portrait: a small picture the renderer draws of a mesh with its material slots
-// (the shop's skins). Colour is RGBA 0 to 1, its alpha the opacity. The image is drawn while the
-// component is enabled (Component::SetEnabled) and its object active.
-// Not here: textures, slicing, drawing (the desktop front end).
+// Sprites are made by the game's own code (procedural); here a sprite is a name with the game's
+// recipe for it (which of the renderer's pictures, in which colour), or a portrait: a small picture
+// the renderer draws of a mesh with its material slots (the shop's skins). Colour is RGBA 0 to 1, its alpha
+// the opacity. The image is drawn while the component is enabled (Component::SetEnabled) and its object
+// active. Not here: textures, slicing, drawing (the desktop front end).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,9 @@ struct SpritePortrait {
 struct SpriteRef {
   std::string name;  // empty: no sprite, the image draws as a plain coloured rectangle
   // When set, the renderer draws this picture (its name keys the picture, so one name is one look);
-  // else it resolves the name.
+  // else it paints the recipe (none: a plain rounded rectangle). The recipe follows the name.
   std::shared_ptr<const SpritePortrait> portrait = nullptr;
+  std::shared_ptr<const SpriteRecipe> recipe = nullptr;
 
   [[nodiscard]] bool empty() const noexcept { return name.empty(); }
   friend bool operator==(const SpriteRef& a, const SpriteRef& b) {

@@ -133,8 +133,12 @@ TEST_P(PortraitOfALook, HoldsTheMeshAndSlotsThePlayerWears) {
   ASSERT_TRUE(portrait && portrait->mesh && body->sharedMesh);
 
   EXPECT_EQ(portrait->mesh->name, body->sharedMesh->name);
-  EXPECT_EQ(portrait->mesh->shape, body->sharedMesh->shape);
-  EXPECT_EQ(portrait->mesh->params, body->sharedMesh->params);
+  const FigureShape* drawn = portrait->mesh->figure();
+  const FigureShape* worn = body->sharedMesh->figure();
+  ASSERT_TRUE(drawn && worn);
+  EXPECT_EQ(drawn->rig, worn->rig);
+  EXPECT_EQ(drawn->accent, worn->accent);
+  EXPECT_EQ(drawn->clothingFirst, worn->clothingFirst);
   ASSERT_EQ(portrait->materials.size(), body->materials.size());
   for (std::size_t i = 0; i < body->materials.size(); ++i) {
     ASSERT_TRUE(portrait->materials[i] && body->materials[i]) << i;

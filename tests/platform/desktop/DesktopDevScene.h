@@ -1,12 +1,15 @@
 // A small scene of our own for trying the desktop front end before the game's scenes exist: a hex
 // floor in its four variants (some tiles dipped, some white, some gone), water below, characters of
 // both look families in every animation state, the particle effects, name labels with an arrow over
-// the player, and a menu canvas with a start button, texts, icons and a joystick area.
+// the player, and a menu canvas with a start button, texts, icons and a joystick area. The figures
+// wear the game's own bodies (its rigs).
 #pragma once
 
 #include <cmath>
 #include <string>
 
+#include "content/Figures.h"
+#include "content/Sprites.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -55,7 +58,7 @@ inline Text& Label(GameObject& o, const std::string& text, float size, Vec4 colo
 
 inline Image& Sprite(GameObject& o, const std::string& sprite, Vec4 color = Vec4(1.0f)) {
   auto& i = o.AddComponent<Image>();
-  i.sprite.name = sprite;
+  i.sprite = content::Sprite(sprite);  // the game's recipe for the name
   i.color = color;
   return i;
 }
@@ -74,9 +77,8 @@ inline DevScene BuildDevScene(World& world, int bots = 6, int floorRings = 8) {
   const MaterialRef white = MakeMaterial("White", Vec4(0.97f, 0.97f, 0.95f, 1.0f));
   MeshRef variants[4];
   for (int v = 0; v < 4; ++v)
-    variants[v] =
-        MakeMesh("Hex_Yellow_" + std::to_string(v), "hexPrism",
-                 {{"radius", 0.97f}, {"height", 0.7f}, {"bevel", 0.13f}, {"variant", static_cast<float>(v)}});
+    variants[v] = MakeMesh("Hex_Yellow_" + std::to_string(v),
+                           HexPrismShape{.radius = 0.97f, .height = 0.7f, .bevel = 0.13f, .variant = v});
   const float r = 1.0f, w = std::sqrt(3.0f) * r;
   int index = 0;
   for (int q = -floorRings; q <= floorRings; ++q)
@@ -103,7 +105,7 @@ inline DevScene BuildDevScene(World& world, int bots = 6, int floorRings = 8) {
       {{0.45f, 0.9f, 0.4f, 1}, {0.2f, 0.5f, 0.2f, 1}},  {{0.8f, 0.45f, 1.0f, 1}, {0.4f, 0.2f, 0.6f, 1}},
       {{1.0f, 0.6f, 0.2f, 1}, {0.6f, 0.3f, 0.1f, 1}},   {{0.3f, 0.9f, 0.9f, 1}, {0.1f, 0.45f, 0.5f, 1}}};
   const char* names[] = {"You", "Mia", "Leo", "Ava", "Max", "Zoe", "Sam", "Ivy", "Kai", "Eli"};
-  const MeshRef arrow = MakeMesh("Arrow", "arrow", {{"radius", 0.28f}, {"height", 0.5f}});
+  const MeshRef arrow = MakeMesh("Arrow", ArrowShape{.radius = 0.28f, .height = 0.5f});
   const MaterialRef blue = MakeMaterial("BlueArrow", Vec4(0.2f, 0.55f, 1.0f, 1.0f));
   for (int i = 0; i <= bots; ++i) {
     const float a = static_cast<float>(i) * 2.4f;
@@ -119,12 +121,11 @@ inline DevScene BuildDevScene(World& world, int bots = 6, int floorRings = 8) {
     auto& skin = body.AddComponent<SkinnedMeshRenderer>();
     const Vec4 accent = colors[(i + 3) % 6][0];
     if (i % 3 == 2) {
-      skin.sharedMesh = MakeMesh("stickman", "stickFigure");
+      skin.sharedMesh = MakeMesh("stickman", FigureShape{.rig = content::StickFigureRig()});
       skin.materials = {MakeMaterial("Stick", colors[i % 6][0])};
     } else {
-      skin.sharedMesh = MakeMesh(
-          "Look", "figure",
-          {{"hat", static_cast<float>((i * 4 + 3) % 15)}, {"r", accent.x}, {"g", accent.y}, {"b", accent.z}});
+      skin.sharedMesh =
+          MakeMesh("Look", FigureShape{.rig = content::RoundFigureRig((i * 4 + 3) % 15), .accent = accent});
       skin.materials = {MakeMaterial("Skin", Vec4(0.96f, 0.79f, 0.65f, 1.0f)),
                         MakeMaterial("Clothing", colors[i % 6][0])};
     }

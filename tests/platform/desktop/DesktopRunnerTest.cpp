@@ -180,8 +180,7 @@ TEST_F(DesktopRunnerTest, SolidMeshesAndTheWaterHideWhatIsBehindThem) {
   cam.transform().SetPosition(Vec3(0.0f, 0.0f, -10.0f));  // looking along +z
   GameObject& wall = world.CreateObject("wall");
   wall.transform().SetPosition(Vec3(0.0f, 0.0f, 0.0f));
-  wall.AddComponent<MeshFilter>().mesh =
-      MakeMesh("wall", "box", {{"sizeX", 2}, {"sizeY", 2}, {"sizeZ", 0.5f}});
+  wall.AddComponent<MeshFilter>().mesh = MakeMesh("wall", BoxShape{Vec3(2, 2, 0.5f)});
   wall.AddComponent<MeshRenderer>().materials = {MakeMaterial("grey", Vec4(0.5f, 0.5f, 0.5f, 1.0f))};
   {
     SceneRenderer scene;

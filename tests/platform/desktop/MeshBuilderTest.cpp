@@ -73,49 +73,44 @@ TEST_P(ShapeTest, SharedCornersKeepEachTriangleItsOwnFace) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeTest,
     ::testing::Values(
-        ShapeCase{"box",
-                  MakeMesh("b", "box", {{"sizeX", 2}, {"sizeY", 1}, {"sizeZ", 4}}),
-                  {-1, -0.5f, -2},
-                  {1, 0.5f, 2}},
+        ShapeCase{"box", MakeMesh("b", BoxShape{Vec3(2, 1, 4)}), {-1, -0.5f, -2}, {1, 0.5f, 2}},
         // Pointy-topped like the physics prism: a corner along +z, flat sides facing ±x.
         ShapeCase{"hexPrism",
-                  MakeMesh("h", "hexPrism", {{"radius", 1}, {"height", 0.5f}, {"bevel", 0.1f}}),
+                  MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .bevel = 0.1f}),
                   {-kRoot3 / 2, -0.25f, -1},
                   {kRoot3 / 2, 0.25f, 1}},
         // The game's tiles: modelled z-up with a corner along y and the top face at the origin.
         ShapeCase{
             "hexPrismImported",
-            MakeMesh(
-                "h", "hexPrism",
-                {{"radius", 1}, {"thickness", 0.5f}, {"upAxis", 2}, {"cornerAxis", 1}, {"topAtOrigin", 1}}),
+            MakeMesh("h",
+                     HexPrismShape{
+                         .radius = 1, .height = 0.5f, .upAxis = 2, .cornerAxis = 1, .topAtOrigin = true}),
             {-kRoot3 / 2, -1, -0.5f},
             {kRoot3 / 2, 1, 0}},
         ShapeCase{"cone",
-                  MakeMesh("k", "cone", {{"radius", 0.5f}, {"height", 2}}),
+                  MakeMesh("k", ConeShape{.radius = 0.5f, .height = 2}),
                   {-0.5f, -1, -0.5f},
                   {0.5f, 1, 0.5f}},
         ShapeCase{"capsule",
-                  MakeMesh("c", "capsule", {{"radius", 0.5f}, {"height", 3}, {"segments", 16}}),
+                  MakeMesh("c", CapsuleShape{.radius = 0.5f, .height = 3, .segments = 16}),
                   {-0.5f, -1.5f, -0.5f},
                   {0.5f, 1.5f, 0.5f}},
+        ShapeCase{"sphere", MakeMesh("s", SphereShape{.radius = 2, .segments = 8}), {-2, -2, -2}, {2, 2, 2}},
         ShapeCase{
-            "sphere", MakeMesh("s", "sphere", {{"radius", 2}, {"segments", 8}}), {-2, -2, -2}, {2, 2, 2}},
-        ShapeCase{
-            "cylinder", MakeMesh("y", "cylinder", {{"radius", 1}, {"height", 2}}), {-1, -1, -1}, {1, 1, 1}},
+            "cylinder", MakeMesh("y", CylinderShape{.radius = 1, .height = 2}), {-1, -1, -1}, {1, 1, 1}},
         ShapeCase{"arrow",
-                  MakeMesh("a", "arrow", {{"radius", 0.3f}, {"height", 0.5f}}),
+                  MakeMesh("a", ArrowShape{.radius = 0.3f, .height = 0.5f}),
                   {-0.3f, -0.25f, -0.3f},
                   {0.3f, 0.25f, 0.3f}},
-        ShapeCase{"disc", MakeMesh("d", "disc", {{"radius", 1}}), {-1, 0, -1}, {1, 0, 1}},
-        ShapeCase{"ring", MakeMesh("r", "ring", {{"radius", 1}, {"inner", 0.6f}}), {-1, 0, -1}, {1, 0, 1}},
-        ShapeCase{"plane", MakeMesh("p", "plane", {{"sizeX", 4}, {"sizeZ", 6}}), {-2, 0, -3}, {2, 0, 3}}),
+        ShapeCase{"disc", MakeMesh("d", DiscShape{.radius = 1}), {-1, 0, -1}, {1, 0, 1}},
+        ShapeCase{"ring", MakeMesh("r", RingShape{.radius = 1, .inner = 0.6f}), {-1, 0, -1}, {1, 0, 1}},
+        ShapeCase{"plane", MakeMesh("p", PlaneShape{.width = 4, .depth = 6}), {-2, 0, -3}, {2, 0, 3}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST(HexPrismTest, TheFourVariantsLookDifferentButShareTheirOutline) {
   std::vector<MeshData> variants;
   for (int v = 0; v < 4; ++v) {
-    const MeshData data =
-        BuildMesh(*MakeMesh("h", "hexPrism", {{"radius", 1}, {"height", 0.5f}, {"variant", float(v)}}));
+    const MeshData data = BuildMesh(*MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .variant = v}));
     EXPECT_NEAR(data.boundsMin.z, -1.0f, 1e-4f) << "variant " << v;
     EXPECT_NEAR(data.boundsMax.x, kRoot3 / 2, 1e-4f) << "variant " << v;
     EXPECT_NEAR(data.boundsMin.y, -0.25f, 1e-4f) << "variant " << v;
@@ -141,9 +136,9 @@ TEST(HexPrismTest, TheUndersideIsTheBottomFaceAndComesLast) {
     Vec3 down;
   };
   const Frame frames[] = {
-      {"plain", MakeMesh("h", "hexPrism", {{"radius", 1}, {"height", 0.5f}, {"variant", 3}}), {0, -1, 0}},
+      {"plain", MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .variant = 3}), {0, -1, 0}},
       {"imported",
-       MakeMesh("h", "hexPrism", {{"radius", 1}, {"thickness", 0.5f}, {"upAxis", 2}, {"cornerAxis", 1}}),
+       MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .upAxis = 2, .cornerAxis = 1}),
        {0, 0, -1}},
   };
   for (const Frame& f : frames) {
@@ -162,16 +157,34 @@ TEST(HexPrismTest, TheUndersideIsTheBottomFaceAndComesLast) {
 TEST(HexPrismTest, TilesShareMostOfTheirCorners) {
   for (int v = 0; v < 4; ++v) {
     const MeshData data = BuildMesh(*MakeMesh(
-        "h", "hexPrism",
-        {{"radius", 1}, {"thickness", 0.5f}, {"upAxis", 2}, {"cornerAxis", 1}, {"variant", float(v)}}));
+        "h", HexPrismShape{.radius = 1, .height = 0.5f, .variant = v, .upAxis = 2, .cornerAxis = 1}));
     // Per face, the corners come to more than one a triangle; shared, to fewer.
     EXPECT_LT(ShareCorners(data.vertices).vertices.size(), data.triangleCount()) << "variant " << v;
   }
 }
 
 TEST(MeshBuilderTest, ShapesWithNothingToBuildAreEmpty) {
-  for (const char* shape : {"", "figure", "teapot"})
-    EXPECT_TRUE(BuildMesh(*MakeMesh("x", shape)).empty()) << shape;
+  EXPECT_TRUE(BuildMesh(*MakeMesh("x")).empty()) << "a name alone";
+  EXPECT_TRUE(BuildMesh(*MakeMesh("x", FigureShape{})).empty()) << "a figure is posed, not built";
+}
+
+// The scene builds each distinct shape once: equal shapes must share a key whatever their names, and
+// any size that changes the triangles must change the key.
+TEST(MeshBuilderTest, ShapeKeysTellApartWhatBuildsDifferently) {
+  const std::string box = ShapeKey(*MakeMesh("a", BoxShape{Vec3(1, 2, 3)}));
+  EXPECT_EQ(box, ShapeKey(*MakeMesh("b", BoxShape{Vec3(1, 2, 3)})));
+  const MeshRef differ[] = {
+      MakeMesh("a", BoxShape{Vec3(1, 2, 4)}),
+      MakeMesh("a", CylinderShape{.radius = 1, .height = 2}),
+      MakeMesh("a", ConeShape{.radius = 1, .height = 2}),
+  };
+  for (const MeshRef& m : differ) EXPECT_NE(ShapeKey(*m), box) << m->shape.index();
+  EXPECT_NE(ShapeKey(*differ[1]), ShapeKey(*differ[2])) << "the same numbers in another shape";
+  EXPECT_NE(ShapeKey(*MakeMesh("h", HexPrismShape{.variant = 1})),
+            ShapeKey(*MakeMesh("h", HexPrismShape{.variant = 2})));
+  EXPECT_EQ(ShapeKey(*MakeMesh("r", RingShape{.radius = 1})),
+            ShapeKey(*MakeMesh("r", RingShape{.radius = 1, .inner = 0.7f})))
+      << "an unset inner radius is radius × 0.7";
 }
 
 }  // namespace

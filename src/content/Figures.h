@@ -1,32 +1,32 @@
-// FigurePose: the procedural character body and its animation, driven by the Animator's parameters.
+// Figures: the game's character bodies and their animation, as rigs the renderer poses every frame
+// (Rendering.h FigureRig), driven by the Animator's parameters.
 //
-// A figure is a handful of primitive parts (torso, head, eyes, arms, legs) posed every frame from
-// the booleans "isMoving" (a run cycle), "isJumping" (the hop as a character leaves the ground),
+// A figure is a handful of primitive parts (torso, head, eyes, arms, legs, and a hat or mask) posed
+// from the booleans "isMoving" (a run cycle), "isJumping" (the hop as a character leaves the ground),
 // "isFalling" (arms up, legs kicking) and the triggers "jumpToAir" (a tumble while in the air) and
 // "dance" (from its first firing on, the character dances). Poses blend smoothly between states.
-// Two look families: 0 a round, chunky body with stubby limbs; 1 a slim stick figure with a ball head.
-// Units: object-local world units, y up, +z the facing; the figure stands `height` tall on its
-// object's origin (the pivot between the feet, as a character model's). Seconds.
-// Colours: a round figure takes skin (head) and clothing (torso, arms) from its two material slots,
-// skin first (the other way round when its mesh says so) and its legs and hat from its accent
-// colour; a stick figure is all one colour. Eyes are dark.
-// Not here: GPU work; the renderer builds each part's mesh from PartShape and HatPieces.
+// Two look families: 0 a round, chunky body with stubby limbs, wearing one of the 14 hats; 1 a slim
+// stick figure with a ball head. Units: object-local world units, y up, +z the facing; the figure
+// stands `height` tall on its object's origin (the pivot between the feet, as a character model's).
+// Seconds. Colours: a round figure takes skin (head) and clothing (torso, arms) from its material
+// slots and its legs and hat from its accent colour; a stick figure is all one colour. Eyes are dark.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "platform/engine/Math.h"
+#include "platform/engine/Rendering.h"
 
 namespace crumble {
 class Animator;
 }
 
-namespace crumble::desktop {
+namespace crumble::content {
 
 enum class FigurePart : std::uint8_t { Torso, Head, Eye, Arm, Leg, Hat };
-
-enum class PartColor : std::uint8_t { Skin, Clothing, Accent, Dark };
 
 struct FigurePartPose {
   FigurePart part;
@@ -35,18 +35,20 @@ struct FigurePartPose {
   int piece = 0;  // for a hat: which of its pieces
 };
 
-// What a figure mesh's parameters ask for (Rendering.h: shape "figure" or "stickFigure").
 struct FigureLook {
-  int family = 0;           // 0 round ("figure"), 1 stick ("stickFigure", or "look" 1)
-  float height = 1.25f;     // "height"
-  int hat = 0;              // "hat": 0 none, 1 to 14 a hat or mask
-  bool skinSecond = false;  // "index" above 11: the mesh's slots are clothing first, then skin
+  int family = 0;  // 0 round, 1 stick
+  float height = 1.25f;
+  int hat = 0;  // 0 none, 1 to kHatCount a hat or mask
 };
 
-// One piece of a hat: a primitive (MeshBuilder.h shapes) placed on the head, in head radii from the
-// head's centre (y up, +z the face), turned by `euler` degrees.
+inline constexpr int kHatCount = 14;
+
+enum class HatForm : std::uint8_t { Box, Sphere, Cylinder, Cone };
+
+// One piece of a hat: a primitive placed on the head, in head radii from the head's centre (y up, +z
+// the face), turned by `euler` degrees. A box is `radius` wide, `height` tall and half as deep.
 struct HatPiece {
-  const char* shape;
+  HatForm form;
   float radius, height;  // in head radii
   Vec3 offset;
   Vec3 euler{0.0f};
@@ -95,4 +97,9 @@ struct FigurePartShape {
 };
 [[nodiscard]] FigurePartShape PartShape(int look, FigurePart part) noexcept;
 
-}  // namespace crumble::desktop
+// The rig of a round body wearing hat `hat` (0 none; an unknown hat is none), and of the stick figure;
+// one of each for the whole program. The renderers pose them on one thread.
+[[nodiscard]] std::shared_ptr<const FigureRig> RoundFigureRig(int hat);
+[[nodiscard]] std::shared_ptr<const FigureRig> StickFigureRig();
+
+}  // namespace crumble::content

@@ -1,14 +1,15 @@
-#include "platform/desktop/FigurePose.h"
+#include "content/Figures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Animator.h"
 
-namespace crumble::desktop {
+namespace crumble::content {
 
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -112,40 +113,43 @@ std::vector<HatPiece> HatPieces(int hat) {
   switch (hat) {
     case 1:  // bandit: a mask over the eyes
     case 8:  // ninja
-      return {{"cylinder", 1.04f, 0.32f, {0, 0.08f, 0}, {0, 0, 0}, P::Accent}};
+      return {{HatForm::Cylinder, 1.04f, 0.32f, {0, 0.08f, 0}, {0, 0, 0}, P::Accent}};
     case 2:  // chef: a tall puffed toque
-      return {{"cylinder", 0.72f, 0.7f, {0, 0.95f, 0}}, {"sphere", 0.8f, 1.6f, {0, 1.35f, 0}}};
+      return {{HatForm::Cylinder, 0.72f, 0.7f, {0, 0.95f, 0}}, {HatForm::Sphere, 0.8f, 1.6f, {0, 1.35f, 0}}};
     case 3:  // cowboy: a wide brim and a crown
-      return {{"cylinder", 1.55f, 0.08f, {0, 0.62f, 0}}, {"cylinder", 0.72f, 0.55f, {0, 0.88f, 0}}};
+      return {{HatForm::Cylinder, 1.55f, 0.08f, {0, 0.62f, 0}},
+              {HatForm::Cylinder, 0.72f, 0.55f, {0, 0.88f, 0}}};
     case 4:  // diver: goggles
-      return {{"box", 1.6f, 0.36f, {0, 0.1f, 0.85f}, {0, 0, 0}, P::Accent},
-              {"cylinder", 1.02f, 0.14f, {0, 0.1f, 0}, {0, 0, 0}, P::Dark}};
+      return {{HatForm::Box, 1.6f, 0.36f, {0, 0.1f, 0.85f}, {0, 0, 0}, P::Accent},
+              {HatForm::Cylinder, 1.02f, 0.14f, {0, 0.1f, 0}, {0, 0, 0}, P::Dark}};
     case 5:  // farmer: a straw hat
-      return {{"cylinder", 1.45f, 0.07f, {0, 0.55f, 0}}, {"sphere", 0.75f, 1.5f, {0, 0.68f, 0}}};
+      return {{HatForm::Cylinder, 1.45f, 0.07f, {0, 0.55f, 0}},
+              {HatForm::Sphere, 0.75f, 1.5f, {0, 0.68f, 0}}};
     case 6:  // firefighter: a helmet with a long back brim
-      return {{"sphere", 1.06f, 2.12f, {0, 0.3f, -0.05f}}, {"cylinder", 1.3f, 0.08f, {0, 0.42f, -0.2f}}};
+      return {{HatForm::Sphere, 1.06f, 2.12f, {0, 0.3f, -0.05f}},
+              {HatForm::Cylinder, 1.3f, 0.08f, {0, 0.42f, -0.2f}}};
     case 7:  // knight: a helmet with a plume
-      return {{"cylinder", 1.08f, 0.95f, {0, 0.42f, 0}},
-              {"box", 0.18f, 0.8f, {0, 1.05f, -0.1f}, {0, 0, 0}, P::Clothing}};
+      return {{HatForm::Cylinder, 1.08f, 0.95f, {0, 0.42f, 0}},
+              {HatForm::Box, 0.18f, 0.8f, {0, 1.05f, -0.1f}, {0, 0, 0}, P::Clothing}};
     case 9:  // pirate: a flat wide hat
-      return {{"box", 1.9f, 0.35f, {0, 0.8f, 0}}, {"cylinder", 0.8f, 0.45f, {0, 0.7f, 0}}};
+      return {{HatForm::Box, 1.9f, 0.35f, {0, 0.8f, 0}}, {HatForm::Cylinder, 0.8f, 0.45f, {0, 0.7f, 0}}};
     case 10:  // police: a cap with a visor
-      return {{"cylinder", 0.98f, 0.45f, {0, 0.75f, 0}},
-              {"box", 1.2f, 0.08f, {0, 0.55f, 0.7f}, {0, 0, 0}, P::Dark}};
+      return {{HatForm::Cylinder, 0.98f, 0.45f, {0, 0.75f, 0}},
+              {HatForm::Box, 1.2f, 0.08f, {0, 0.55f, 0.7f}, {0, 0, 0}, P::Dark}};
     case 11:  // astronaut: an antenna on a collar ring
-      return {{"cylinder", 0.07f, 0.9f, {0, 1.3f, 0}, {0, 0, 0}, P::Dark},
-              {"sphere", 0.18f, 0.36f, {0, 1.78f, 0}}};
+      return {{HatForm::Cylinder, 0.07f, 0.9f, {0, 1.3f, 0}, {0, 0, 0}, P::Dark},
+              {HatForm::Sphere, 0.18f, 0.36f, {0, 1.78f, 0}}};
     case 12:  // clown: a cone hat with a pompom
-      return {{"cone", 0.6f, 1.2f, {0, 1.35f, 0}},
-              {"sphere", 0.22f, 0.44f, {0, 1.98f, 0}, {0, 0, 0}, P::Clothing}};
+      return {{HatForm::Cone, 0.6f, 1.2f, {0, 1.35f, 0}},
+              {HatForm::Sphere, 0.22f, 0.44f, {0, 1.98f, 0}, {0, 0, 0}, P::Clothing}};
     case 13:  // robot: ear bolts and an antenna
-      return {{"cylinder", 0.3f, 0.4f, {1.0f, 0.0f, 0}, {0, 0, 90}},
-              {"cylinder", 0.3f, 0.4f, {-1.0f, 0.0f, 0}, {0, 0, 90}},
-              {"cylinder", 0.06f, 0.7f, {0, 1.2f, 0}, {0, 0, 0}, P::Dark}};
+      return {{HatForm::Cylinder, 0.3f, 0.4f, {1.0f, 0.0f, 0}, {0, 0, 90}},
+              {HatForm::Cylinder, 0.3f, 0.4f, {-1.0f, 0.0f, 0}, {0, 0, 90}},
+              {HatForm::Cylinder, 0.06f, 0.7f, {0, 1.2f, 0}, {0, 0, 0}, P::Dark}};
     case 14:  // viking: a helmet and two horns
-      return {{"sphere", 1.05f, 2.1f, {0, 0.35f, 0}},
-              {"cone", 0.22f, 0.8f, {0.95f, 0.85f, 0}, {0, 0, -40}, P::Clothing},
-              {"cone", 0.22f, 0.8f, {-0.95f, 0.85f, 0}, {0, 0, 40}, P::Clothing}};
+      return {{HatForm::Sphere, 1.05f, 2.1f, {0, 0.35f, 0}},
+              {HatForm::Cone, 0.22f, 0.8f, {0.95f, 0.85f, 0}, {0, 0, -40}, P::Clothing},
+              {HatForm::Cone, 0.22f, 0.8f, {-0.95f, 0.85f, 0}, {0, 0, 40}, P::Clothing}};
     default:
       return {};
   }
@@ -234,4 +238,114 @@ void FigureAnimation::Pose(const FigureLook& figure, std::vector<FigurePartPose>
   }
 }
 
-}  // namespace crumble::desktop
+// ---- the rigs
+
+namespace {
+
+constexpr int kDetails = 2;    // FigureDetail: Crowd, CloseUp
+constexpr int kBodyParts = 5;  // every FigurePart but the hat
+
+// A body's meshes at both levels of detail, and its motion: the animation above.
+class BodyRig final : public FigureRig, public std::enable_shared_from_this<BodyRig> {
+ public:
+  BodyRig(int family, int hat) : family_(family), hat_(hat) {
+    const std::vector<HatPiece> pieces = HatPieces(hat);
+    const float headRadius = PartShape(family, FigurePart::Head).radius;
+    for (int detail = 0; detail < kDetails; ++detail) {
+      // Few facets in the arena (twenty characters of eleven parts each are most of the frame's
+      // triangles), a few more for the close-up picture.
+      const bool close = detail == 1;
+      for (int part = 0; part < kBodyParts; ++part) {
+        const FigurePartShape shape = PartShape(family, static_cast<FigurePart>(part));
+        const bool small = static_cast<FigurePart>(part) == FigurePart::Eye;
+        parts_[detail][part] =
+            MakeMesh("figurePart", CapsuleShape{.radius = shape.radius,
+                                                .height = shape.length,
+                                                .segments = close ? (small ? 8 : 12) : (small ? 6 : 8),
+                                                .rings = close ? 3 : 2});
+      }
+      for (const HatPiece& h : pieces) {
+        const float r = h.radius * headRadius, len = h.height * headRadius;
+        MeshShape shape;
+        switch (h.form) {
+          case HatForm::Box:
+            shape = BoxShape{Vec3(r, len, r * 0.5f)};
+            break;
+          case HatForm::Sphere:
+            shape = SphereShape{.radius = r, .segments = close ? 14 : 10, .rings = close ? 4 : 3};
+            break;
+          case HatForm::Cylinder:
+            shape = CylinderShape{.radius = r, .height = len};
+            break;
+          case HatForm::Cone:
+            shape = ConeShape{.radius = r, .height = len};
+            break;
+        }
+        hats_[detail].push_back(MakeMesh("hat", std::move(shape)));
+      }
+    }
+  }
+
+  [[nodiscard]] std::unique_ptr<FigureMotion> NewMotion() const override;
+
+  void Pose(const FigureAnimation& animation, FigureDetail detail, float height,
+            std::vector<PosedPart>& out) const {
+    scratch_.clear();
+    animation.Pose({.family = family_, .height = height, .hat = hat_}, scratch_);
+    const int d = detail == FigureDetail::CloseUp ? 1 : 0;
+    for (const FigurePartPose& p : scratch_) {
+      const MeshRef* mesh = nullptr;
+      if (p.part != FigurePart::Hat)
+        mesh = &parts_[d][static_cast<int>(p.part)];
+      else if (p.piece >= 0 && static_cast<std::size_t>(p.piece) < hats_[d].size())
+        mesh = &hats_[d][static_cast<std::size_t>(p.piece)];
+      if (mesh) out.push_back({mesh, p.local, p.color});
+    }
+  }
+
+ private:
+  int family_, hat_;
+  MeshRef parts_[kDetails][kBodyParts];
+  std::vector<MeshRef> hats_[kDetails];
+  // The renderers draw on one thread, one figure at a time.
+  mutable std::vector<FigurePartPose> scratch_;
+};
+
+class BodyMotion final : public FigureMotion {
+ public:
+  explicit BodyMotion(std::shared_ptr<const BodyRig> rig) : rig_(std::move(rig)) {}
+  void Advance(const Animator* animator, float dt) override {
+    animation_.Advance(ReadFigureInputs(animator), dt);
+  }
+  void Pose(FigureDetail detail, float height, std::vector<PosedPart>& out) const override {
+    rig_->Pose(animation_, detail, height, out);
+  }
+  [[nodiscard]] float airWeight() const override { return animation_.airWeight(); }
+
+ private:
+  std::shared_ptr<const BodyRig> rig_;
+  FigureAnimation animation_;
+};
+
+std::unique_ptr<FigureMotion> BodyRig::NewMotion() const {
+  return std::make_unique<BodyMotion>(shared_from_this());
+}
+
+}  // namespace
+
+// Made once: every look wearing a body shares its rig (and so its meshes).
+std::shared_ptr<const FigureRig> RoundFigureRig(int hat) {
+  static const auto rigs = [] {
+    std::vector<std::shared_ptr<const FigureRig>> all;
+    for (int h = 0; h <= kHatCount; ++h) all.push_back(std::make_shared<const BodyRig>(0, h));
+    return all;
+  }();
+  return rigs[static_cast<std::size_t>(hat >= 0 && hat <= kHatCount ? hat : 0)];
+}
+
+std::shared_ptr<const FigureRig> StickFigureRig() {
+  static const std::shared_ptr<const FigureRig> rig = std::make_shared<const BodyRig>(1, 0);
+  return rig;
+}
+
+}  // namespace crumble::content

@@ -1,4 +1,4 @@
-#include "platform/desktop/FigurePose.h"
+#include "content/Figures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/World.h"
 
-namespace crumble::desktop {
+namespace crumble::content {
 namespace {
 
 void Hold(FigureAnimation& a, const FigureInputs& in, float seconds) {
@@ -93,7 +93,7 @@ TEST(FigurePoseTest, EveryHatSitsOnTheHead) {
       EXPECT_LT(glm::length(Vec3(p.local[3]) - head), 0.6f) << "hat " << hat << " piece " << p.piece;
     }
     EXPECT_EQ(pieces, HatPieces(hat).size()) << "hat " << hat;
-    EXPECT_EQ(pieces == 0, hat == 0 || hat > 14) << "hat " << hat;
+    EXPECT_EQ(pieces == 0, hat == 0 || hat > kHatCount) << "hat " << hat;
   }
 }
 
@@ -116,5 +116,48 @@ TEST(FigurePoseTest, BothLooksStandOnTheirOriginWithinTheirHeight) {
   }
 }
 
+// The rigs the renderers pose: every part is one of the rig's own drawable meshes, the close-up a
+// finer build of the same parts, and a hat's pieces are there for a round body only.
+TEST(FigureRigTest, PosesEveryPartWithItsOwnMeshAtBothDetails) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<const FigureRig> rig;
+    std::size_t parts;  // torso, head, two eyes, two arms, two legs, and the hat's pieces
+  } cases[] = {
+      {"bare round body", RoundFigureRig(0), 8},
+      {"viking helmet", RoundFigureRig(kHatCount), 8 + HatPieces(kHatCount).size()},
+      {"unknown hat", RoundFigureRig(kHatCount + 1), 8},
+      {"stick figure", StickFigureRig(), 8},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.rig) << c.what;
+    const std::unique_ptr<FigureMotion> motion = c.rig->NewMotion();
+    motion->Advance(nullptr, 0.0f);
+    std::vector<PosedPart> crowd, close;
+    motion->Pose(FigureDetail::Crowd, 1.25f, crowd);
+    motion->Pose(FigureDetail::CloseUp, 1.25f, close);
+    ASSERT_EQ(crowd.size(), c.parts) << c.what;
+    ASSERT_EQ(close.size(), c.parts) << c.what;
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+      ASSERT_TRUE(crowd[i].mesh && *crowd[i].mesh && (*crowd[i].mesh)->drawable()) << c.what << " part " << i;
+      ASSERT_TRUE(close[i].mesh && *close[i].mesh && (*close[i].mesh)->drawable()) << c.what << " part " << i;
+      EXPECT_EQ(crowd[i].local, close[i].local) << c.what << " part " << i << ": the same pose";
+      EXPECT_EQ(crowd[i].color, close[i].color) << c.what << " part " << i;
+    }
+  }
+  EXPECT_EQ(RoundFigureRig(3), RoundFigureRig(3)) << "one rig per body, shared by every look";
+}
+
+TEST(FigureRigTest, TheMotionFollowsTheAnimatorAndFadesTheShadowInTheAir) {
+  World world;
+  Animator& animator = world.CreateObject("c").AddComponent<Animator>();
+  const std::unique_ptr<FigureMotion> motion = RoundFigureRig(1)->NewMotion();
+  motion->Advance(&animator, 0.0f);
+  EXPECT_NEAR(motion->airWeight(), 0.0f, 1e-6f);
+  animator.SetBool("isFalling", true);
+  for (int i = 0; i < 120; ++i) motion->Advance(&animator, 1.0f / 60.0f);
+  EXPECT_GT(motion->airWeight(), 0.9f);
+}
+
 }  // namespace
-}  // namespace crumble::desktop
+}  // namespace crumble::content
