@@ -1,7 +1,6 @@
 #include "app/Script.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <ostream>
 
@@ -305,9 +304,15 @@ bool ScriptDriver::Run(const ScriptStep& step) {
     case StepKind::Pref: {
       const PrefsStore* store = world_.Service<PrefsStore>();
       std::string value;
-      if (store && store->HasKey(step.path)) {
-        const int low = store->GetInt(step.path, INT_MIN), high = store->GetInt(step.path, INT_MAX);
-        value = low == high ? std::to_string(low) : store->GetString(step.path);
+      switch (store ? store->KindOf(step.path) : PrefKind::Missing) {
+        case PrefKind::Missing:
+          break;
+        case PrefKind::Int:
+          value = std::to_string(store->GetInt(step.path));
+          break;
+        case PrefKind::String:
+          value = store->GetString(step.path);
+          break;
       }
       out_ << "pref " << step.path << "=" << value << "\n";
       out_.flush();

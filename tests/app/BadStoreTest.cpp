@@ -21,6 +21,10 @@ struct BadValue {
   const char* logged;  // part of the one line about the key
 };
 
+void PrintTo(const BadValue& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class BadStore : public ::testing::TestWithParam<BadValue> {};
 
 TEST_P(BadStore, PlaysARoundWithOneLineAndKeepsTheSave) {

@@ -23,6 +23,10 @@ struct BadArguments {
   const char* says;  // what the first line of standard error holds
 };
 
+void PrintTo(const BadArguments& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CommandLineRefuses : public ::testing::TestWithParam<BadArguments> {};
 
 TEST_P(CommandLineRefuses, WithExitCodeTwoAndSaysWhy) {
@@ -65,6 +69,10 @@ struct BrokenData {
   const char* pointer;  // JSON pointer of the value replaced
   const char* keyPath;  // how the message names it
 };
+
+void PrintTo(const BrokenData& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenDataFile : public ::testing::TestWithParam<BrokenData> {};
 

@@ -29,6 +29,10 @@ struct BadCase {
   std::vector<const char*> args;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLine, IsRefusedWithExitCodeTwo) {

@@ -18,6 +18,10 @@ struct GoldenCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // Only the lines the run prints about its rounds: "round N: ..." or the simulator's summary.
 std::vector<std::string> ResultLines(const std::string& out) {
   std::vector<std::string> kept;

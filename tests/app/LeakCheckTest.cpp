@@ -26,6 +26,10 @@ struct LeakCase {
   std::vector<std::string> args;
 };
 
+void PrintTo(const LeakCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class LeakCheck : public ::testing::TestWithParam<LeakCase> {};
 
 TEST_P(LeakCheck, AutoplayedRoundsLeaveNothingBehind) {

@@ -19,6 +19,10 @@ struct Window {
   bool grid;  // the grid shop ("shopLayout": "grid") instead of the strip
 };
 
+void PrintTo(const Window& c, std::ostream* os) {
+  *os << c.size << (c.grid ? " grid shop" : " strip shop");
+}
+
 std::string PrintWindow(const ::testing::TestParamInfo<Window>& info) {
   return std::string(info.param.size) + (info.param.grid ? "Grid" : "Strip");
 }

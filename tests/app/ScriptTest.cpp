@@ -15,6 +15,7 @@
 #include "platform/ui/UiKeys.h"
 #include "platform/ui/UiQuery.h"
 #include "platform/ui/WorldLabel.h"
+#include "support/CaseNames.h"
 
 namespace crumble::app {
 namespace {
@@ -23,6 +24,10 @@ struct BadLine {
   const char* text;
   const char* error;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text);
+}
 
 class ScriptParseError : public ::testing::TestWithParam<BadLine> {};
 
@@ -48,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect-drawn", "script:1: expect-drawn takes one PATH"},
         BadLine{"expect-on-screen a b", "script:1: expect-on-screen takes one PATH"},
         BadLine{"focus", "script:1: focus takes lost or gained"},
-        BadLine{"focus away", "script:1: focus takes lost or gained"}));
+        BadLine{"focus away", "script:1: focus takes lost or gained"}),
+    TextNamed(&BadLine::text));
 
 TEST(ScriptParse, KeepsTheRestOfTheLineAsTextAndSkipsComments) {
   const ParsedScript parsed =
@@ -142,6 +148,10 @@ struct FailCase {
   const char* message;
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.script);
+}
+
 class ScriptFailure : public ScriptDriverTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(ScriptFailure, PrintsTheLineWithWhatWasExpectedAndFound) {
@@ -160,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"expect-text Menu/label Hello",
                  "script:1: expected Menu/label to read \"Hello\", found \"Other\""},
         FailCase{"click nameField", "script:1: expected a button at nameField, found an object without one"},
-        FailCase{"expect-hidden openButton", "script:1: expected openButton hidden, found it visible"}));
+        FailCase{"expect-hidden openButton", "script:1: expected openButton hidden, found it visible"}),
+    TextNamed(&FailCase::script));
 
 // What the screen shows: a canvas laid out for 1080x1920 at scale 1 (MatchWidthOrHeight of a screen
 // that size), a wide banner that fits a landscape screen only, a clear plate, a label, and a world
@@ -213,6 +224,10 @@ struct ScreenCase {
   const char* message;  // "" when the script passes
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.script);
+}
+
 class ScriptScreen : public ScriptScreenTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScriptScreen, ChecksWhatTheScreenShows) {
@@ -239,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"expect-on-screen behind",
                    "script:1: expected behind in front of the camera, found it behind"},
         ScreenCase{"expect-on-screen Canvas/nothing",
-                   "script:1: expected an active object at Canvas/nothing, found none"}));
+                   "script:1: expected an active object at Canvas/nothing, found none"}),
+    TextNamed(&ScreenCase::script));
 
 TEST_F(ScriptScreenTest, KeysRaiseTheGamesRequestsAndNeedSomeoneListening) {
   EXPECT_EQ(Run("key Escape"), "script:1: expected the game to listen for Escape, found no key listener\n");

@@ -37,6 +37,10 @@ struct SplitCase {
   int jobs;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SimulationSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SimulationSplitTest, EveryRoundIsPlayedOnceAndTheResultRepeats) {

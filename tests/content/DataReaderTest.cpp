@@ -30,6 +30,10 @@ struct BadValueCase {
   const char* message;
 };
 
+void PrintTo(const BadValueCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadValueTest : public ::testing::TestWithParam<BadValueCase> {};
 
 TEST_P(BadValueTest, NamesTheFileTheKeyPathAndWhatIsWrong) {
@@ -130,6 +134,10 @@ struct BrokenCase {
   std::string to;
   std::string message;
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenShippedData : public ShippedData, public ::testing::WithParamInterface<BrokenCase> {};
 

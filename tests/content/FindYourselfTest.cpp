@@ -59,6 +59,10 @@ struct LabelCase {
   bool shown;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PlayerLabelTest : public RoundWorld, public ::testing::WithParamInterface<LabelCase> {};
 
 // The switch means the same for the player's label as for the bots': shown with names on, hidden

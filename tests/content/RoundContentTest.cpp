@@ -43,6 +43,10 @@ struct BadCase {
   const char* message;  // "" for a file that loads
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadBotsDataTest : public ::testing::TestWithParam<BadCase> {
  protected:
   BadBotsDataTest()

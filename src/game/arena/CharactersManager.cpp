@@ -19,8 +19,7 @@ constexpr std::size_t kLoggedBytes = 40;
 // (GameManager logs the oddity; reading it alike here keeps the bots' strength in step with the
 // trophy display).
 int StoredPoints(const PrefsStore& prefs) {
-  const int value = prefs.GetInt("Rank", 0);
-  if (!prefs.HasKey("Rank") || value == prefs.GetInt("Rank", 1)) return value;
+  if (prefs.KindOf("Rank") != PrefKind::String) return prefs.GetInt("Rank", 0);
   const std::string text = prefs.GetString("Rank");
   int parsed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -57,12 +56,12 @@ void CharactersManager::GetPlayerRank() {
 
 void CharactersManager::Start() {
   const PrefsStore* prefs = world().Service<PrefsStore>();
-  currentSkinName =
-      prefs && prefs->HasKey("currentSkinName") ? prefs->GetString("currentSkinName") : defaultSkinName;
+  const PrefKind stored = prefs ? prefs->KindOf("currentSkinName") : PrefKind::Missing;
+  currentSkinName = stored != PrefKind::Missing ? prefs->GetString("currentSkinName") : defaultSkinName;
   // A stored look the game does not have (an old build's, a damaged save): the default look for this
   // scene, and the store keeps its value until the shop picks another.
-  if (prefs && prefs->HasKey("currentSkinName") && CharacterMeshManager::instance) {
-    const bool text = prefs->GetString("currentSkinName", "a") == prefs->GetString("currentSkinName", "b");
+  if (stored != PrefKind::Missing && CharacterMeshManager::instance) {
+    const bool text = stored == PrefKind::String;
     if (!text || !NamesALook(currentSkinName)) {
       Warn("looks: \"currentSkinName\" " +
            (text ? Printable(currentSkinName) : std::string("holds an integer and")) +

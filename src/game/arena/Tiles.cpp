@@ -13,9 +13,15 @@ namespace crumble {
 
 namespace {
 
+// Built by appending: GCC 12 at -O2 and above warns (-Wrestrict, a known false positive) on a literal
+// put before a temporary string, as in "(" + std::to_string(x).
 [[nodiscard]] std::string CellText(Vec2 cell) {
-  return "(" + std::to_string(static_cast<int>(cell.x)) + ", " + std::to_string(static_cast<int>(cell.y)) +
-         ")";
+  std::string text = "(";
+  text += std::to_string(static_cast<int>(cell.x));
+  text += ", ";
+  text += std::to_string(static_cast<int>(cell.y));
+  text += ')';
+  return text;
 }
 
 }  // namespace

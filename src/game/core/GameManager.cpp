@@ -118,8 +118,9 @@ std::string ShownName(std::string_view stored, std::string& problems) {
 
 // "PlayerName" for the labels and the menu, with one log line when it cannot be shown as stored.
 std::string LoadShownName(const PrefsStore& prefs) {
-  if (!prefs.HasKey("PlayerName")) return kDefaultName;
-  if (prefs.GetString("PlayerName", "a") != prefs.GetString("PlayerName", "b")) {
+  const PrefKind kind = prefs.KindOf("PlayerName");
+  if (kind == PrefKind::Missing) return kDefaultName;
+  if (kind == PrefKind::Int) {
     Warn(std::string("profile: \"PlayerName\" holds an integer, not text; showing \"") + kDefaultName + "\"");
     return kDefaultName;
   }
@@ -136,9 +137,14 @@ std::string LoadShownName(const PrefsStore& prefs) {
 // any other text reads as the key's missing value. Either way one log line, and the store keeps the
 // text until the game next writes that key.
 int LoadInt(const PrefsStore& prefs, std::string_view key, int missing) {
-  if (!prefs.HasKey(key)) return missing;
-  const int value = prefs.GetInt(key, 0);
-  if (value == prefs.GetInt(key, 1)) return value;  // an integer: both defaults are ignored
+  switch (prefs.KindOf(key)) {
+    case PrefKind::Missing:
+      return missing;
+    case PrefKind::Int:
+      return prefs.GetInt(key, missing);
+    case PrefKind::String:
+      break;
+  }
   const std::string text = prefs.GetString(key);
   int parsed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);

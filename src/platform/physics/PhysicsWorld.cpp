@@ -7,14 +7,15 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "platform/engine/Assert.h"
 
 namespace crumble {
 
 namespace {
 
 [[nodiscard]] std::uint32_t LayerBit(int layer) noexcept {
-  assert(layer >= 0 && layer < 32 && "PhysicsWorld: a layer is an index from 0 to 31");
+  CRUMBLE_ASSERT(layer >= 0 && layer < 32, "PhysicsWorld: a layer is an index from 0 to 31");
   return 1u << (static_cast<unsigned>(layer) & 31u);
 }
 
@@ -69,7 +70,7 @@ PhysicsWorld::PhysicsWorld(float cellSize)
 // ---------------------------------------------------------------------------------------------------
 
 std::uint32_t PhysicsWorld::Slot(ColliderId id) const {
-  assert(IsValid(id) && "PhysicsWorld: the collider id is stale or none; check IsValid first");
+  CRUMBLE_ASSERT(IsValid(id), "PhysicsWorld: the collider id is stale or none; check IsValid first");
   return id.index;
 }
 
@@ -225,7 +226,8 @@ void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation) {
 
 void PhysicsWorld::SetShape(ColliderId id, const ShapeDesc& shape) {
   const std::uint32_t slot = Slot(id);
-  assert(cold_[slot].mover < 0 && "PhysicsWorld::SetShape: a mover's shape comes from SetMoverSettings");
+  CRUMBLE_ASSERT(cold_[slot].mover < 0,
+                 "PhysicsWorld::SetShape: a mover's shape comes from SetMoverSettings");
   cold_[slot].desc = shape;
   Place(slot);
   if (listener_) listener_->Reshaped(id, shape);
@@ -333,7 +335,7 @@ bool PhysicsWorld::SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 f
 CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {
   const std::uint32_t slot = Slot(mover);
   Cold& c = cold_[slot];
-  assert(c.mover >= 0 && "PhysicsWorld::Move: the collider is not a mover");
+  CRUMBLE_ASSERT(c.mover >= 0, "PhysicsWorld::Move: the collider is not a mover");
   MoverState& m = movers_[c.mover];
   const MoverSettings& s = m.settings;
 
@@ -364,7 +366,7 @@ bool PhysicsWorld::IsGrounded(ColliderId mover) const {
 
 CollisionFlags PhysicsWorld::LastFlags(ColliderId mover) const {
   const Cold& c = cold_[Slot(mover)];
-  assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
+  CRUMBLE_ASSERT(c.mover >= 0, "PhysicsWorld: the collider is not a mover");
   return movers_[c.mover].flags;
 }
 
@@ -374,14 +376,14 @@ Vec3 PhysicsWorld::MoverPosition(ColliderId mover) const {
 
 const MoverSettings& PhysicsWorld::GetMoverSettings(ColliderId mover) const {
   const Cold& c = cold_[Slot(mover)];
-  assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
+  CRUMBLE_ASSERT(c.mover >= 0, "PhysicsWorld: the collider is not a mover");
   return movers_[c.mover].settings;
 }
 
 void PhysicsWorld::SetMoverSettings(ColliderId mover, const MoverSettings& settings) {
   const std::uint32_t slot = Slot(mover);
   Cold& c = cold_[slot];
-  assert(c.mover >= 0 && "PhysicsWorld: the collider is not a mover");
+  CRUMBLE_ASSERT(c.mover >= 0, "PhysicsWorld: the collider is not a mover");
   MoverState& m = movers_[c.mover];
   if (m.settings == settings) return;  // a turn of the character pushes the same capsule again
   m.settings = settings;

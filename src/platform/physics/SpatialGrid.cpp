@@ -1,9 +1,10 @@
 #include "platform/physics/SpatialGrid.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
+
+#include "platform/engine/Assert.h"
 
 namespace crumble {
 
@@ -24,7 +25,7 @@ constexpr float kMaxCoord = 1e6f;
 
 SpatialGrid::SpatialGrid(float cellSize, float cellHeight)
     : cellSize_(cellSize), cellHeight_(cellHeight > 0.0f ? cellHeight : cellSize) {
-  assert(cellSize > 0.0f && "SpatialGrid: the cell size must be positive");
+  CRUMBLE_ASSERT(cellSize > 0.0f, "SpatialGrid: the cell size must be positive");
   inv_[0] = inv_[2] = 1.0f / cellSize_;
   inv_[1] = 1.0f / cellHeight_;
 }
@@ -119,14 +120,14 @@ void SpatialGrid::RemoveFromCell(Cell& cell, std::uint32_t item) {
       return;
     }
   }
-  assert(cell.spill && "SpatialGrid: an item was not in a cell it was filed in");
+  CRUMBLE_ASSERT(cell.spill, "SpatialGrid: an item was not in a cell it was filed in");
   for (std::uint32_t& x : spills_[cell.spill - 1]) {
     if (x >> kFlagBits == item) {
       x = last;
       return;
     }
   }
-  assert(false && "SpatialGrid: an item was not in a cell it was filed in");
+  CRUMBLE_ASSERT(false, "SpatialGrid: an item was not in a cell it was filed in");
 }
 
 void SpatialGrid::Spread(const Range& r) noexcept {
@@ -183,10 +184,10 @@ void SpatialGrid::Unfile(std::uint32_t item, const Range& r) {
 }
 
 void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
-  assert(item < (1u << (32 - kFlagBits)) && "SpatialGrid: items are numbered below 2^29");
+  CRUMBLE_ASSERT(item < (1u << (32 - kFlagBits)), "SpatialGrid: items are numbered below 2^29");
   if (item >= ranges_.size()) ranges_.resize(item + 1);
   Range& r = ranges_[item];
-  assert(!r.filed && "SpatialGrid::Insert: the item is already filed; use Update");
+  CRUMBLE_ASSERT(!r.filed, "SpatialGrid::Insert: the item is already filed; use Update");
   CellRange(box, r.lo, r.hi);
   r.minY = box.min.y;
   r.maxY = box.max.y;
@@ -204,7 +205,7 @@ void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
 }
 
 void SpatialGrid::Update(std::uint32_t item, const Aabb& box) {
-  assert(Contains(item) && "SpatialGrid::Update: the item is not filed; use Insert");
+  CRUMBLE_ASSERT(Contains(item), "SpatialGrid::Update: the item is not filed; use Insert");
   Range& r = ranges_[item];
   int lo[3], hi[3];
   CellRange(box, lo, hi);

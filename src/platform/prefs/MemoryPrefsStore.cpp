@@ -37,8 +37,10 @@ void MemoryPrefsStore::DoSetString(std::string_view key, std::string_view value)
   }
 }
 
-bool MemoryPrefsStore::DoHasKey(std::string_view key) const {
-  return values_.find(key) != values_.end();
+PrefKind MemoryPrefsStore::DoKindOf(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return PrefKind::Missing;
+  return std::holds_alternative<int>(it->second) ? PrefKind::Int : PrefKind::String;
 }
 
 void MemoryPrefsStore::DoDeleteKey(std::string_view key) {

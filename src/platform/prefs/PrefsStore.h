@@ -3,7 +3,8 @@
 // A key is any byte string (empty, embedded NULs and non-UTF-8 bytes included) and holds one value at a time:
 // a 32-bit signed integer or a byte string of any length. Setting a key replaces whatever it held, of
 // either kind. Reading a missing key, or a key that holds the other kind, yields the caller's default:
-// bad or stale data never crashes the game and never throws.
+// bad or stale data never crashes the game and never throws. KindOf says which kind a key holds, so a
+// caller that must tell "missing" from "holds text" asks once instead of guessing from defaults.
 //
 // Not here: floats, listing keys, change notifications, threads (main thread only, like the runtime).
 // Whether and when values reach the disk is up to the implementation (see SqlitePrefsStore.h); what has
@@ -11,10 +12,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace crumble {
+
+// What a key holds.
+enum class PrefKind : std::uint8_t { Missing, Int, String };
 
 class PrefsStore {
  public:
@@ -32,8 +37,10 @@ class PrefsStore {
   }
   void SetString(std::string_view key, std::string_view value) { DoSetString(key, value); }
 
+  // Which kind of value the key holds, or Missing.
+  [[nodiscard]] PrefKind KindOf(std::string_view key) const { return DoKindOf(key); }
   // True when the key holds a value of either kind.
-  [[nodiscard]] bool HasKey(std::string_view key) const { return DoHasKey(key); }
+  [[nodiscard]] bool HasKey(std::string_view key) const { return KindOf(key) != PrefKind::Missing; }
   void DeleteKey(std::string_view key) { DoDeleteKey(key); }  // a missing key is not an error
   void DeleteAll() { DoDeleteAll(); }
 
@@ -56,7 +63,7 @@ class PrefsStore {
   [[nodiscard]] virtual std::string DoGetString(std::string_view key,
                                                 std::string_view defaultValue) const = 0;
   virtual void DoSetString(std::string_view key, std::string_view value) = 0;
-  [[nodiscard]] virtual bool DoHasKey(std::string_view key) const = 0;
+  [[nodiscard]] virtual PrefKind DoKindOf(std::string_view key) const = 0;
   virtual void DoDeleteKey(std::string_view key) = 0;
   virtual void DoDeleteAll() = 0;
   [[nodiscard]] virtual std::size_t DoPendingChanges() const { return 0; }

@@ -116,160 +116,190 @@ struct CheckedFile {
   int ignoredRows = 0;  // rows whose key or value is of a kind this store never writes
 };
 
-// Reads the schema and the rows without writing, so that a file found damaged is set aside exactly as
-// it was; only then switches the journal to WAL.
-CheckedFile OpenAndCheck(const fs::path& path) {
-  CheckedFile file;
-  const auto fail = [&](FileState state, std::string reason) {
-    file.state = state;
-    file.reason = std::move(reason);
-    return std::move(file);
-  };
-  const auto failSql = [&](const SqlOutcome& outcome, std::string_view doing) {
-    if (IsDamage(outcome.code)) return fail(FileState::kDamaged, outcome.message);
-    // A header whose schema format this SQLite does not know is a file we cannot have written.
-    if ((outcome.code & 0xff) == SQLITE_ERROR &&
-        outcome.message.find("unsupported file format") != std::string::npos)
-      return fail(FileState::kDamaged, outcome.message);
-    const int primary = outcome.code & 0xff;
-    if (primary == SQLITE_FULL || (file.db && sqlite3_system_errno(file.db.get()) == ENOSPC)) {
-      return fail(FileState::kUnusable, "no space left on the disk that holds " + path.string());
-    }
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-      return fail(FileState::kUnusable, path.string() + " is in use by another program");
-    }
-    return fail(FileState::kUnusable,
-                "cannot " + std::string(doing) + " " + path.string() + ": " + outcome.message);
-  };
+// Why a step of the check found the file not ready; no value when the step passed.
+struct Verdict {
+  FileState state;
+  std::string reason;
+};
+using Problem = std::optional<Verdict>;
 
+Verdict Damaged(std::string reason) {
+  return {FileState::kDamaged, std::move(reason)};
+}
+Verdict Unusable(std::string reason) {
+  return {FileState::kUnusable, std::move(reason)};
+}
+
+// What a failed statement says about the file: damage, a full disk, a lock, or another failure while
+// `doing` (open, read, write) it. db may be null when the open itself failed.
+Verdict SqlVerdict(const SqlOutcome& outcome, sqlite3* db, const fs::path& path, std::string_view doing) {
+  if (IsDamage(outcome.code)) return Damaged(outcome.message);
+  const int primary = outcome.code & 0xff;
+  // A header whose schema format this SQLite does not know is a file we cannot have written.
+  if (primary == SQLITE_ERROR && outcome.message.find("unsupported file format") != std::string::npos)
+    return Damaged(outcome.message);
+  if (primary == SQLITE_FULL || (db != nullptr && sqlite3_system_errno(db) == ENOSPC))
+    return Unusable("no space left on the disk that holds " + path.string());
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    return Unusable(path.string() + " is in use by another program");
+  return Unusable("cannot " + std::string(doing) + " " + path.string() + ": " + outcome.message);
+}
+
+// Opens the file for reading and writing, with checkpoints on close held off: closing a WAL database
+// checkpoints it into the main file, and a file about to be set aside must not be rewritten that way.
+// SwitchToWal turns them back on once the file has proved to be ours.
+Problem OpenFile(const fs::path& path, SqliteDb& db) {
   sqlite3* raw = nullptr;
   const int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  file.db.reset(raw);  // even a failed open allocates a handle that must be closed
-  if (code != SQLITE_OK) {
-    return failSql({code, raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)}, "open");
-  }
-  sqlite3* db = raw;
-  sqlite3_extended_result_codes(db, 1);
-  // Closing a WAL database checkpoints it into the main file; a file about to be set aside must not be
-  // rewritten that way. Turned back on once the file has proved to be ours.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_timeout(db, 1000);
+  db.reset(raw);  // even a failed open allocates a handle that must be closed
+  if (code != SQLITE_OK)
+    return SqlVerdict({code, raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(code)}, raw, path, "open");
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(raw, 1000);
   // SQLite quietly falls back to read-only for a write-protected file; every later write would fail.
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    return fail(FileState::kUnusable, path.string() + " is read-only");
-  }
+  if (sqlite3_db_readonly(raw, "main") == 1) return Unusable(path.string() + " is read-only");
+  return {};
+}
 
+// SQLite's own check of every page, and of the header's write version.
+Problem CheckIntegrity(sqlite3* db, const fs::path& path) {
   std::string integrity;
-  SqlOutcome outcome = ForEachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
+  const SqlOutcome outcome = ForEachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* row) {
     if (integrity.empty()) integrity = ColumnBytes(row, 0);
   });
-  if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
-  if (integrity != "ok") return fail(FileState::kDamaged, "integrity check failed: " + integrity);
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "read");
+  if (integrity != "ok") return Damaged("integrity check failed: " + integrity);
   // The header is read at the first access: a write version this SQLite does not know opens the
   // file read-only although the file itself may be written. That is a header we did not write.
   if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) == 0)
-    return fail(FileState::kDamaged, "the file's header names a write version this game cannot write");
+    return Damaged("the file's header names a write version this game cannot write");
+  return {};
+}
 
+// The file's objects: nothing at all (a new file), or a prefs table with no trigger or view beside it.
+// hasTable says which.
+Problem CheckObjects(sqlite3* db, const fs::path& path, bool& hasTable) {
   // Object names are case-insensitive: a "PREFS" index would block the table just as well.
   std::string kind;
   int otherTables = 0;
   std::string extra;  // a trigger or a view: it would change what a write does, or hide the table
+  const SqlOutcome outcome = ForEachRow(db,
+                                        "SELECT type, name = 'prefs' COLLATE NOCASE FROM sqlite_schema "
+                                        "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                                        [&](sqlite3_stmt* row) {
+                                          const std::string_view type = ColumnBytes(row, 0);
+                                          if (sqlite3_column_int(row, 1) != 0) {
+                                            kind = type;
+                                          } else if (type == "table") {
+                                            ++otherTables;
+                                          } else if (type == "trigger" || type == "view") {
+                                            extra = type;
+                                          }
+                                        });
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "read");
+  if (kind.empty() && otherTables > 0)
+    return Damaged("no prefs table, but other tables: not a preference file");
+  if (!kind.empty() && kind != "table") return Damaged("prefs is a " + kind + ", not a table");
+  if (!extra.empty()) return Damaged("it holds a " + extra + ", which this game never makes");
+  hasTable = kind == "table";
+  return {};
+}
+
+// The prefs table's columns and key collation are the ones this store makes.
+Problem CheckTable(sqlite3* db, const fs::path& path) {
+  // The column list as "name type pk" words, compared in one piece for a clear message.
+  std::string columns;
+  SqlOutcome outcome =
+      ForEachRow(db, "SELECT name, upper(type), pk FROM pragma_table_info('prefs') ORDER BY cid",
+                 [&](sqlite3_stmt* row) {
+                   if (!columns.empty()) columns += ", ";
+                   columns += ColumnBytes(row, 0);
+                   if (const std::string_view type = ColumnBytes(row, 1); !type.empty()) {
+                     columns += ' ';
+                     columns += type;
+                   }
+                   if (sqlite3_column_int(row, 2) != 0) columns += " PRIMARY KEY";
+                 });
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "read");
+  if (columns != "key TEXT PRIMARY KEY, value")
+    return Damaged("prefs table has columns (" + columns + "), not (key TEXT PRIMARY KEY, value)");
+  // Another collation would make distinct byte strings one key (NOCASE: "money" and "Money").
+  std::string collation;
   outcome = ForEachRow(db,
-                       "SELECT type, name = 'prefs' COLLATE NOCASE FROM sqlite_schema "
-                       "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                       [&](sqlite3_stmt* row) {
-                         const std::string_view type = ColumnBytes(row, 0);
-                         if (sqlite3_column_int(row, 1) != 0) {
-                           kind = type;
-                         } else if (type == "table") {
-                           ++otherTables;
-                         } else if (type == "trigger" || type == "view") {
-                           extra = type;
-                         }
-                       });
-  if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
-  if (kind.empty() && otherTables > 0) {
-    return fail(FileState::kDamaged, "no prefs table, but other tables: not a preference file");
-  }
-  if (!kind.empty() && kind != "table") {
-    return fail(FileState::kDamaged, "prefs is a " + kind + ", not a table");
-  }
-  if (!extra.empty()) {
-    return fail(FileState::kDamaged, "it holds a " + extra + ", which this game never makes");
-  }
+                       "SELECT x.coll FROM pragma_index_list('prefs') AS l, pragma_index_xinfo(l.name) AS x "
+                       "WHERE l.origin = 'pk' AND x.key = 1",
+                       [&](sqlite3_stmt* row) { collation = ColumnBytes(row, 0); });
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "read");
+  if (collation != "BINARY")
+    return Damaged("prefs keys compare by " + (collation.empty() ? "?" : collation) + ", not byte for byte");
+  return {};
+}
 
-  if (kind == "table") {
-    // The column list as "name type pk" words, compared in one piece for a clear message.
-    std::string columns;
-    outcome = ForEachRow(db, "SELECT name, upper(type), pk FROM pragma_table_info('prefs') ORDER BY cid",
-                         [&](sqlite3_stmt* row) {
-                           if (!columns.empty()) columns += ", ";
-                           columns += ColumnBytes(row, 0);
-                           if (const std::string_view type = ColumnBytes(row, 1); !type.empty()) {
-                             columns += ' ';
-                             columns += type;
-                           }
-                           if (sqlite3_column_int(row, 2) != 0) columns += " PRIMARY KEY";
-                         });
-    if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
-    if (columns != "key TEXT PRIMARY KEY, value") {
-      return fail(FileState::kDamaged,
-                  "prefs table has columns (" + columns + "), not (key TEXT PRIMARY KEY, value)");
+// Every row this store could have written, into file.values; the others are counted in file.ignoredRows.
+Problem LoadRows(CheckedFile& file, const fs::path& path) {
+  sqlite3* db = file.db.get();
+  const SqlOutcome outcome = ForEachRow(db, "SELECT key, value FROM prefs", [&](sqlite3_stmt* row) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+      ++file.ignoredRows;
+      return;
     }
-    // Another collation would make distinct byte strings one key (NOCASE: "money" and "Money").
-    std::string collation;
-    outcome =
-        ForEachRow(db,
-                   "SELECT x.coll FROM pragma_index_list('prefs') AS l, pragma_index_xinfo(l.name) AS x "
-                   "WHERE l.origin = 'pk' AND x.key = 1",
-                   [&](sqlite3_stmt* row) { collation = ColumnBytes(row, 0); });
-    if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
-    if (collation != "BINARY") {
-      return fail(FileState::kDamaged,
-                  "prefs keys compare by " + (collation.empty() ? "?" : collation) + ", not byte for byte");
-    }
-
-    outcome = ForEachRow(db, "SELECT key, value FROM prefs", [&](sqlite3_stmt* row) {
-      if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
-        ++file.ignoredRows;
-        return;
-      }
-      const std::string_view key = ColumnBytes(row, 0);
-      switch (sqlite3_column_type(row, 1)) {
-        case SQLITE_INTEGER: {
-          const sqlite3_int64 value = sqlite3_column_int64(row, 1);
-          if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-            ++file.ignoredRows;
-          } else {
-            file.values.SetInt(key, static_cast<int>(value));
-          }
-          break;
-        }
-        case SQLITE_TEXT:
-          file.values.SetString(key, ColumnBytes(row, 1));
-          break;
-        default:  // REAL, BLOB, NULL: written by something else
+    const std::string_view key = ColumnBytes(row, 0);
+    switch (sqlite3_column_type(row, 1)) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 value = sqlite3_column_int64(row, 1);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
           ++file.ignoredRows;
-          break;
+        } else {
+          file.values.SetInt(key, static_cast<int>(value));
+        }
+        break;
       }
-    });
-    if (outcome.code != SQLITE_OK) return failSql(outcome, "read");
-  }
+      case SQLITE_TEXT:
+        file.values.SetString(key, ColumnBytes(row, 1));
+        break;
+      default:  // REAL, BLOB, NULL: written by something else
+        ++file.ignoredRows;
+        break;
+    }
+  });
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "read");
+  return {};
+}
 
-  // From here on the file is ours and may be written.
+// The first writes, once the file is known to be ours: the write-ahead log, the table of a new file,
+// and checkpoints on close again.
+Problem SwitchToWal(sqlite3* db, const fs::path& path) {
   std::string mode;
-  outcome =
+  SqlOutcome outcome =
       ForEachRow(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* row) { mode = ColumnBytes(row, 0); });
-  if (outcome.code != SQLITE_OK) return failSql(outcome, "write");
-  if (mode != "wal") {
-    return fail(FileState::kUnusable,
-                "cannot keep a write-ahead log beside " + path.string() + " (journal " + mode + ")");
-  }
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "write");
+  if (mode != "wal")
+    return Unusable("cannot keep a write-ahead log beside " + path.string() + " (journal " + mode + ")");
   outcome = Execute(db, "PRAGMA synchronous = NORMAL");
   if (outcome.code == SQLITE_OK) outcome = Execute(db, kCreateTable);
-  if (outcome.code != SQLITE_OK) return failSql(outcome, "write");
+  if (outcome.code != SQLITE_OK) return SqlVerdict(outcome, db, path, "write");
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  file.state = FileState::kReady;
+  return {};
+}
+
+// Reads the schema and the rows without writing, so that a file found damaged is set aside exactly as
+// it was; only then switches the journal to WAL. The handle stays in the result whatever the verdict.
+CheckedFile OpenAndCheck(const fs::path& path) {
+  CheckedFile file;
+  bool hasTable = false;
+  Problem problem = OpenFile(path, file.db);
+  if (!problem) problem = CheckIntegrity(file.db.get(), path);
+  if (!problem) problem = CheckObjects(file.db.get(), path, hasTable);
+  if (!problem && hasTable) problem = CheckTable(file.db.get(), path);
+  if (!problem && hasTable) problem = LoadRows(file, path);
+  if (!problem) problem = SwitchToWal(file.db.get(), path);
+  if (problem) {
+    file.state = problem->state;
+    file.reason = std::move(problem->reason);
+  } else {
+    file.state = FileState::kReady;
+  }
   return file;
 }
 
@@ -443,8 +473,8 @@ std::string SqlitePrefsStore::DoGetString(std::string_view key, std::string_view
   return values_.GetString(key, defaultValue);
 }
 
-bool SqlitePrefsStore::DoHasKey(std::string_view key) const {
-  return values_.HasKey(key);
+PrefKind SqlitePrefsStore::DoKindOf(std::string_view key) const {
+  return values_.KindOf(key);
 }
 
 void SqlitePrefsStore::DoSetInt(std::string_view key, int value) {

@@ -78,7 +78,7 @@ class SqlitePrefsStore final : public PrefsStore {
   void DoSetInt(std::string_view key, int value) override;
   [[nodiscard]] std::string DoGetString(std::string_view key, std::string_view defaultValue) const override;
   void DoSetString(std::string_view key, std::string_view value) override;
-  [[nodiscard]] bool DoHasKey(std::string_view key) const override;
+  [[nodiscard]] PrefKind DoKindOf(std::string_view key) const override;
   void DoDeleteKey(std::string_view key) override;
   void DoDeleteAll() override;
   [[nodiscard]] std::size_t DoPendingChanges() const override {

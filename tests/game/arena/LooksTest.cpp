@@ -6,6 +6,7 @@
 #include "game/arena/CharacterMeshManager.h"
 #include "game/arena/Constants.h"
 #include "platform/engine/World.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -48,6 +49,10 @@ struct NamedLookCase {
   const char* slot1;
 };
 
+void PrintTo(const NamedLookCase& c, std::ostream* os) {
+  *os << c.look;
+}
+
 class NamedLook : public LookTest, public ::testing::WithParamInterface<NamedLookCase> {};
 
 TEST_P(NamedLook, PicksTheMeshAndFillsTheTwoSlots) {
@@ -66,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(HyperCasual, NamedLook,
                                            NamedLookCase{"look12", "look12", "base", "skin"},
                                            NamedLookCase{"look15", "look15", "base", "skin"},
                                            NamedLookCase{"no such look", "look0", "skin", "base"},
-                                           NamedLookCase{"Zombie", "look0", "skin", "base"}));
+                                           NamedLookCase{"Zombie", "look0", "skin", "base"}),
+                         ValueNamed());
 
 TEST_F(LookTest, StickmanColoursMatchExactlyAndOtherNamesLeaveTheTemplate) {
   const std::pair<const char*, const char*> cases[] = {

@@ -128,6 +128,10 @@ struct DeathCase {
   bool destroyed;
 };
 
+void PrintTo(const DeathCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DeathTest : public ControllerTest, public ::testing::WithParamInterface<DeathCase> {};
 
 TEST_P(DeathTest, BelowMinus66TheCharacterDiesOnceAndGoes) {

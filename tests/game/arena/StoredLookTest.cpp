@@ -10,6 +10,7 @@
 #include "game/core/GameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Rendering.h"
+#include "support/CaseNames.h"
 #include "support/GameFixture.h"
 
 namespace crumble {
@@ -19,6 +20,10 @@ struct StoredLookCase {
   const char* what;
   std::variant<int, std::string> stored;
 };
+
+void PrintTo(const StoredLookCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class StoredLook : public testing::GameFixture, public ::testing::WithParamInterface<StoredLookCase> {};
 
@@ -66,7 +71,8 @@ TEST_P(KnownLook, IsWornWithoutALogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, KnownLook,
-                         ::testing::Values("stickman_red", "stickman_orange", "zombie", "bandit"));
+                         ::testing::Values("stickman_red", "stickman_orange", "zombie", "bandit"),
+                         ValueNamed());
 
 struct StoredTrophies : testing::GameFixture {};
 

@@ -195,6 +195,10 @@ struct ConeCase {
   std::vector<std::string> found;  // hexes qualifying in the first frame, in query order
 };
 
+void PrintTo(const ConeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BrainConeTest : public ::testing::TestWithParam<ConeCase> {};
 
 TEST_P(BrainConeTest, QualifiesOnlyHexesStrictlyInsideHalfTheOpening) {
@@ -225,6 +229,10 @@ struct TieCase {
   bool leftFirst;  // which of the two equally near hexes the query returns first
   const char* chosen;
 };
+
+void PrintTo(const TieCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrainTieTest : public ::testing::TestWithParam<TieCase> {};
 

@@ -11,6 +11,7 @@
 #include "game/bots/RosterWorld.h"
 #include "game/screens/UIManager.h"
 #include "platform/ui/Text.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -80,6 +81,10 @@ struct ProfileCase {
   const char* label;   // the debug label afterwards
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ProfileTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileTest, EveryBotGetsTheProfileOfTheTrophyLevelOrTheOverride) {
@@ -141,6 +146,10 @@ struct BrainCase {
   float share;
   int lowWanderers, highWanderers;  // of 20 bots, both ends included
 };
+
+void PrintTo(const BrainCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrainTest : public ::testing::TestWithParam<BrainCase> {};
 
@@ -207,6 +216,10 @@ struct WinCase {
   int botsLeft;
   int wins;
 };
+
+void PrintTo(const WinCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WinTest : public ::testing::TestWithParam<WinCase> {};
 
@@ -302,7 +315,7 @@ TEST_P(EnglishNameTest, NeverPastTheLastEnglishName) {
   EXPECT_EQ(highestAny, GetParam() - 1) << "any name draws over the whole pool";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pools, EnglishNameTest, ::testing::Values(681, 800, 5000));
+INSTANTIATE_TEST_SUITE_P(Pools, EnglishNameTest, ::testing::Values(681, 800, 5000), ValueNamed("Names"));
 
 }  // namespace
 }  // namespace crumble

@@ -62,6 +62,10 @@ struct NameCase {
   const char* logged;  // part of the one log line
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 std::string Repeat(char c, std::size_t n) {
   return std::string(n, c);
 }
@@ -156,6 +160,10 @@ struct IntCase {
   int money, rank, sessions;
   bool soundsOn, namesOn;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class StoredText : public DamagedProfileTest, public ::testing::WithParamInterface<IntCase> {};
 

@@ -162,6 +162,10 @@ struct ToggleCase {
   int storedAfter;  // what the toggle writes
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ToggleTest : public ProfileTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(ToggleTest, StoresTheDocumentedValue) {

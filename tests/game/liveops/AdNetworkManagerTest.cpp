@@ -7,6 +7,12 @@
 #include "platform/engine/Log.h"
 
 namespace crumble {
+
+// The ad units by name in the case list (beside the enumeration's namespace, where gtest looks).
+static void PrintTo(AdFormat format, std::ostream* os) {
+  *os << (format == AdFormat::Rewarded ? "Rewarded" : "Interstitial");
+}
+
 namespace {
 
 using testing::AdsWorld;

@@ -101,6 +101,10 @@ struct ReachCase {
   int connection;
 };
 
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class AdEventTest : public ::testing::TestWithParam<ReachCase> {};
 
 TEST_P(AdEventTest, CarriesTheFourParametersInOrderWithTheConnection) {

@@ -29,6 +29,10 @@ struct CalendarCase {
   int storedClaims = 0;
 };
 
+void PrintTo(const CalendarCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 constexpr seconds kDay = hours(24);
 constexpr seconds kSecond{1};
 
@@ -144,6 +148,10 @@ struct LockCase {
   int storedClaims;
   const char* why;  // what the one log line says
 };
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalendarLock : public ::testing::TestWithParam<LockCase> {};
 

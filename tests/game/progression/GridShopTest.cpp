@@ -31,6 +31,10 @@ struct BuyCase {
   std::int32_t moneyAfter;
 };
 
+void PrintTo(const BuyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class GridShopBuy : public GridShop, public ::testing::WithParamInterface<BuyCase> {};
 
 TEST_P(GridShopBuy, PaysThePriceOnlyWhenTheMoneyReachesIt) {
@@ -71,6 +75,10 @@ struct StoredCase {
   bool ownedByCatalogue;
   bool owned;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GridShopOwnership : public GridShop, public ::testing::WithParamInterface<StoredCase> {};
 

@@ -10,6 +10,15 @@
 #include "platform/ui/DragArea.h"
 #include "platform/ui/RectTransform.h"
 
+namespace crumble::content {
+
+// The shop layouts by name in the case list (beside the enumeration, where gtest looks).
+static void PrintTo(ShopLayout layout, std::ostream* os) {
+  *os << (layout == ShopLayout::Grid ? "Grid" : "Horizontal");
+}
+
+}  // namespace crumble::content
+
 namespace crumble::testing {
 namespace {
 
@@ -32,6 +41,10 @@ struct WidthCase {
   int cells;
   float widening;
 };
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+  *os << c.cells << " cells";
+}
 
 class StripWidth : public ::testing::TestWithParam<WidthCase> {};
 
@@ -58,6 +71,10 @@ struct PurchaseCase {
   bool granted;
   bool notice;
 };
+
+void PrintTo(const PurchaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RandomPurchase : public ::testing::TestWithParam<PurchaseCase> {};
 
@@ -174,6 +191,10 @@ struct GrantCase {
   SkinType type;
   std::set<std::string> grantable;  // empty: nothing is granted
 };
+
+void PrintTo(const GrantCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RarityGrant : public ::testing::TestWithParam<std::tuple<GrantCase, ShopLayout>> {};
 

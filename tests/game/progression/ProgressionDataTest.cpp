@@ -11,6 +11,7 @@
 #include "content/GameData.h"
 #include "content/ProgressionContent.h"
 #include "platform/engine/Rendering.h"
+#include "support/CaseNames.h"
 #include "support/GameFixture.h"
 
 namespace crumble::content {
@@ -67,6 +68,10 @@ struct BadCase {
   const char* daily;
   const char* message;  // part of the error
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProgressionDataErrors : public ::testing::TestWithParam<BadCase> {};
 
@@ -149,7 +154,7 @@ TEST_P(PortraitOfALook, HoldsTheMeshAndSlotsThePlayerWears) {
 
 // A stickman colour, a whole-body look before the zombie, the zombie, and one after it (slots swapped).
 INSTANTIATE_TEST_SUITE_P(Looks, PortraitOfALook,
-                         ::testing::Values("stickman_green", "cowboy", "zombie", "astronaut"));
+                         ::testing::Values("stickman_green", "cowboy", "zombie", "astronaut"), ValueNamed());
 
 }  // namespace
 }  // namespace crumble::content

@@ -6,6 +6,7 @@
 #include "platform/engine/World.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/RectTransform.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -117,7 +118,7 @@ TEST_P(WiggleTimeline, EachCycleLastsTheLoopDelayPlusTwoAndAHalfSeconds) {
   EXPECT_EQ(seenSweeps, sweeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(LoopDelays, WiggleTimeline, ::testing::Values(0.0f, 2.0f));
+INSTANTIATE_TEST_SUITE_P(LoopDelays, WiggleTimeline, ::testing::Values(0.0f, 2.0f), ValueNamed("Seconds"));
 
 TEST_F(WiggleTest, StopResetsAtOnceAndTheLoopEndsAfterItsCurrentCycle) {
   anim->StartAnimation();

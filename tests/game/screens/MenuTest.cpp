@@ -25,6 +25,10 @@ struct BadgeCase {
   bool badge;
 };
 
+void PrintTo(const BadgeCase& c, std::ostream* os) {
+  *os << c.money << " money";
+}
+
 class SkinsBadgeTest : public ::testing::TestWithParam<BadgeCase> {};
 
 TEST_P(SkinsBadgeTest, ShowsFromTheRandomSkinsPriceHalfASecondAfterStart) {
@@ -59,6 +63,10 @@ struct SoundCase {
   const char* sprite;
 };
 
+void PrintTo(const SoundCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SoundSwitchTest : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(SoundSwitchTest, TheClickIsHeardOnlyWhenThePressTurnedSoundOn) {
@@ -82,6 +90,10 @@ struct NameCase {
   const char* stored;  // the name afterwards
   int clicks;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NameFieldTest : public ::testing::TestWithParam<NameCase> {};
 

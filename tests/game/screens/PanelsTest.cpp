@@ -30,6 +30,10 @@ struct PanelCase {
   int rankGain;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const PanelCase kPanels[] = {
     {"Win", EventKind::ON_WIN, EventKind::REWARD_TRIPLED, "Win", "Win/moneyText", "Win/x3RewardButton",
      "Win/earnedTxt", 0.0, 100, 1},

@@ -2,6 +2,7 @@
 
 #include "game/screens/Preloader.h"
 #include "platform/engine/World.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -12,6 +13,10 @@ struct DelayCase {
   float delay;
   int framesStillFirst;  // frames run in which the first scene is still the one loaded
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) {
+  *os << c.delay << " s delay";
+}
 
 class PreloaderTest : public ::testing::TestWithParam<DelayCase> {};
 
@@ -35,7 +40,8 @@ TEST_P(PreloaderTest, LoadsTheGameSceneAfterItsDelay) {
 }
 
 // Delay 0: the first frame starts the preloader, the next one loads.
-INSTANTIATE_TEST_SUITE_P(Delays, PreloaderTest, ::testing::Values(DelayCase{0.0f, 1}, DelayCase{0.5f, 30}));
+INSTANTIATE_TEST_SUITE_P(Delays, PreloaderTest, ::testing::Values(DelayCase{0.0f, 1}, DelayCase{0.5f, 30}),
+                         ValueNamed());
 
 }  // namespace
 }  // namespace crumble

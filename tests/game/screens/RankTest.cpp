@@ -24,6 +24,10 @@ struct TrophyCase {
   int greenLater;   // the dot that turns green 1.5 s later; -1: none
 };
 
+void PrintTo(const TrophyCase& c, std::ostream* os) {
+  *os << c.rank << " trophy points";
+}
+
 class TrophyDisplayTest : public ::testing::TestWithParam<TrophyCase> {};
 
 TEST_P(TrophyDisplayTest, ShowsTheBandThenFillsTheDotOfThisWin) {

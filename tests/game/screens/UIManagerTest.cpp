@@ -106,6 +106,10 @@ struct EndCase {
   bool gameLayerStays;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class HudEndTest : public HudTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(HudEndTest, TheRoundsEndHidesTheJoystickAndOnlyADeathTheLayer) {

@@ -160,6 +160,10 @@ struct SilencerCase {
   void (*silence)(World&, AudioSource&);
 };
 
+void PrintTo(const SilencerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SourceSilencedTest : public ::testing::TestWithParam<SilencerCase> {};
 
 TEST_P(SourceSilencedTest, EndsItsMainVoiceAndItsOneShots) {

@@ -18,6 +18,10 @@ struct CrowdCase {
   std::vector<std::uint8_t> kept;
 };
 
+void PrintTo(const CrowdCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DeclutterTest : public ::testing::TestWithParam<CrowdCase> {};
 
 TEST_P(DeclutterTest, NoKeptLabelPrintsOverAnother) {

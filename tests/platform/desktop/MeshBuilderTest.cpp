@@ -15,6 +15,10 @@ struct ShapeCase {
   Vec3 boundsMin, boundsMax;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const float kRoot3 = std::sqrt(3.0f);
 
 // Each shape's extent follows its parameters, and every face turns its normal (and its winding)

@@ -33,6 +33,10 @@ struct WaitCase {
   std::int64_t resumeFrame;  // -1: not within the 120 frames run
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SequenceWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(SequenceWaitTest, ResumesAtTheFirstFrameWhoseClockReachedTheWait) {
@@ -66,6 +70,10 @@ struct InvokeCase {
   float timeScale;
   std::int64_t frame;
 };
+
+void PrintTo(const InvokeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InvokeTest : public ::testing::TestWithParam<InvokeCase> {};
 

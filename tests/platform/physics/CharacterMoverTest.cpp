@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -49,6 +50,10 @@ struct MoverCase {
   int steps;
   std::function<void(const MoveRun&)> check;
 };
+
+void PrintTo(const MoverCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Mover : public ::testing::TestWithParam<MoverCase> {};
 
@@ -218,7 +223,8 @@ TEST_P(MoverCaughtOnARim, ClimbsOnOrDropsOff) {
   EXPECT_TRUE(onTop || below) << "hangs at " << end.x << ", " << end.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Peaks, MoverCaughtOnARim, ::testing::Values(0.01f, 0.1f, 0.2f, 0.26f));
+INSTANTIATE_TEST_SUITE_P(Peaks, MoverCaughtOnARim, ::testing::Values(0.01f, 0.1f, 0.2f, 0.26f),
+                         ValueNamed("Peak"));
 
 TEST(MoverPair, TwoMoversWalkingIntoEachOtherNeverOverlap) {
   PhysicsWorld world;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -154,7 +155,7 @@ TEST_P(RandomWorld, RemovedCollidersLeaveAtOnceAndTheirIdsGoStale) {
   EXPECT_EQ(got.back(), fresh);  // the newest collider comes last
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomWorld, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomWorld, ::testing::Values(1u, 2u, 3u), ValueNamed("Seed"));
 
 TEST(PhysicsWorld, BoundsFollowThePose) {
   PhysicsWorld world;

@@ -101,6 +101,10 @@ struct OverlapCase {
   bool overlap;
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ShapeOverlap : public ::testing::TestWithParam<OverlapCase> {};
 
 TEST_P(ShapeOverlap, AgreesBothWays) {

@@ -23,6 +23,10 @@ struct DriftCase {
   bool sameRadius = false;  // one radius throughout, as a bot's search has
 };
 
+void PrintTo(const DriftCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SphereQueryCacheTest : public ::testing::TestWithParam<DriftCase> {};
 
 TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {

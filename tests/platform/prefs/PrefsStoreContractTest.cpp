@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -154,6 +155,32 @@ TYPED_TEST(PrefsStoreContract, AKeyHoldsOneKindAtATimeAndTheOtherReadsAsDefault)
     EXPECT_EQ(this->store().GetString("k", "none"), "none");
     EXPECT_TRUE(this->store().HasKey("k"));
   });
+}
+
+// The kind a key holds, told apart even where every default would read alike: an integer 0, an
+// empty string, text that spells a number, a key switched from one kind to the other, a deleted key.
+TYPED_TEST(PrefsStoreContract, KindOfNamesWhatAKeyHolds) {
+  PrefsStore& store = this->store();
+  store.SetInt("zero", 0);
+  store.SetString("empty", "");
+  store.SetString("digits", "7");
+  store.SetInt("switched", 3);
+  store.SetString("switched", "three");
+  store.SetString("deleted", "x");
+  store.DeleteKey("deleted");
+  const std::pair<const char*, PrefKind> expected[] = {
+      {"zero", PrefKind::Int},        {"empty", PrefKind::String},    {"digits", PrefKind::String},
+      {"switched", PrefKind::String}, {"deleted", PrefKind::Missing}, {"never", PrefKind::Missing},
+  };
+  this->NowAndAfterReopen([&] {
+    for (const auto& [key, kind] : expected) {
+      SCOPED_TRACE(key);
+      EXPECT_EQ(this->store().KindOf(key), kind);
+      EXPECT_EQ(this->store().HasKey(key), kind != PrefKind::Missing);
+    }
+  });
+  this->store().SetInt("switched", -1);
+  this->NowAndAfterReopen([&] { EXPECT_EQ(this->store().KindOf("switched"), PrefKind::Int); });
 }
 
 TYPED_TEST(PrefsStoreContract, DeleteKeyRemovesThatKeyOnly) {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/services/Clock.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "2026-12-23T13:2a:26Z", "2026/12/23T13:21:26Z", "2026-02-29T00:00:00Z",
                       "1900-02-29T00:00:00Z", "2026-04-31T00:00:00Z", "2026-13-01T00:00:00Z",
                       "2026-00-10T00:00:00Z", "2026-12-00T00:00:00Z", "2026-12-23T24:00:00Z",
-                      "2026-12-23T23:60:00Z", "2026-12-23T23:59:60Z", "12/23/2026 1:21:26 PM"));
+                      "2026-12-23T23:60:00Z", "2026-12-23T23:59:60Z", "12/23/2026 1:21:26 PM"),
+    ValueNamed());
 
 TEST(UtcText, CompactFormNamesTheSameSecond) {
   EXPECT_EQ(FormatUtcCompact(At(2026, 3, 4, 5, 6, 7) + microseconds{500}), "20260304T050607Z");

@@ -40,6 +40,10 @@ struct PropertyCase {
   bool (*atEnd)(GameObject&);
 };
 
+void PrintTo(const PropertyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TweenEndValueTest : public ::testing::TestWithParam<PropertyCase> {};
 
 TEST_P(TweenEndValueTest, EndsExactlyOnTheEndValue) {
@@ -138,6 +142,10 @@ struct ClockCase {
   float timeScale;
   int framesToEnd;  // -1: held
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TweenClockTest : public ::testing::TestWithParam<ClockCase> {};
 
@@ -297,6 +305,10 @@ struct GoneCase {
   const char* name;
   void (*destroy)(World&, GameObject& holder);
 };
+
+void PrintTo(const GoneCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TweenTargetGoneTest : public ::testing::TestWithParam<GoneCase> {};
 

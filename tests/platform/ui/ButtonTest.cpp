@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiQuery.h"
+#include "support/CaseNames.h"
 
 namespace crumble {
 namespace {
@@ -41,6 +42,10 @@ struct Blocker {
   const char* name;
   void (*apply)(Button&);
 };
+
+void PrintTo(const Blocker& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ButtonBlockedTest : public ::testing::TestWithParam<Blocker> {};
 
@@ -144,6 +149,10 @@ struct PrefixCase {
   const char* prefix;
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " cut at " << c.limit;
+}
+
 class Utf8PrefixTest : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(Utf8PrefixTest, CutsAtACodePointBoundary) {
@@ -156,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrefixCase{"abc", 0, "abc"}, PrefixCase{"abc", 5, "abc"}, PrefixCase{"abc", 3, "abc"},
                       PrefixCase{"abcd", 3, "abc"}, PrefixCase{"\xC3\xA9t\xC3\xA9", 1, "\xC3\xA9"},
                       PrefixCase{"\xE2\x82\xAC\xF0\x9F\x98\x80x", 2, "\xE2\x82\xAC\xF0\x9F\x98\x80"},
-                      PrefixCase{"", 2, ""}));
+                      PrefixCase{"", 2, ""}),
+    ValueNamed());
 
 }  // namespace
 }  // namespace crumble

@@ -27,6 +27,10 @@ struct LayoutCase {
   Rect atReference;  // on a 1080x1920 screen; a 540x960 screen gives exactly half of everything
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class AnchorLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(AnchorLayoutTest, ResolvesToTheSameLayoutAtEveryPortraitSize) {
@@ -87,6 +91,10 @@ struct ScaleCase {
   Vec2 screen;
   float factor;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CanvasScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
