@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace crumble {
 
@@ -481,14 +482,19 @@ void PhysicsWorld::CachedSphere(Vec3 centre, float radius, std::uint32_t layerMa
     ranked_.clear();
   } else {
     if (cache.aliveEpoch != staticEpoch_) {
-      // Static colliders only went since (anything else would have refilled the list). Most of them
-      // went far from here: the list is looked through only when one of those on it is among them.
-      bool listed = false;
+      // Static colliders only went since (anything else would have refilled the list). Those of them
+      // on the list stay in their places, never to answer again: nothing is moved, and the list is
+      // made afresh anyway once the ball leaves its box.
       const bool logged = ForEachGoneSince(cache.aliveEpoch, [&](const GoneCollider& g) {
-        for (const SphereQueryCache::Key& k : cache.keys)
-          if (k.index == g.index && k.generation == g.generation) listed = true;
+        const std::size_t n = cache.keys.size();
+        for (std::size_t i = 0; i < n; ++i)
+          if (cache.keys[i].index == g.index && cache.keys[i].generation == g.generation) {
+            cache.until[i] = std::numeric_limits<double>::infinity();
+            cache.hits[i] = 0;
+            break;
+          }
       });
-      if (listed || !logged) DropGone(cache);
+      if (!logged) DropGone(cache);
       cache.aliveEpoch = staticEpoch_;
     }
     cache.travelled += static_cast<double>(glm::length(centre - cache.lastCentre));
