@@ -110,10 +110,11 @@ void AI::FindTiles() {
   float nearest = std::numeric_limits<float>::infinity();
   GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
   const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
-  Aabb aim;
+  Aabb aim;  // once aimed, the bounds of the last aim
   bool aimable = false;
   bool aimed = false;
-  Aabb lastAim;                    // the bounds of the last aim
+  std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes
+  std::uint64_t lastDraws = 0;     // those of the last aim
   std::uint64_t skippedDraws = 0;  // the draws of the aims before it
   // The tiles found are mostly those of the last frame, in the same order: the list is kept where it
   // still agrees, and only rewritten from the first difference on.
@@ -149,10 +150,11 @@ void AI::FindTiles() {
     if (closest != aimTile) {
       aimTile = closest;
       aimable = closest && AimBounds(*closest, aim);
+      if (aimable) aimDraws = DrawsFor(aim);
     }
     if (aimable) {
-      if (aimed) skippedDraws += DrawsFor(lastAim);
-      lastAim = aim;
+      if (aimed) skippedDraws += lastDraws;
+      lastDraws = aimDraws;
       aimed = true;
     }
   }
@@ -160,7 +162,7 @@ void AI::FindTiles() {
   if (closest != closestTile.get()) closestTile = closest->handle();
   if (aimed) {
     random().Discard(skippedDraws);
-    directionToMove = NormalizedOrZero(RandomPointInBounds(random(), lastAim) - position);
+    directionToMove = NormalizedOrZero(RandomPointInBounds(random(), aim) - position);
   }
 }
 

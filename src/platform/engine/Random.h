@@ -34,7 +34,21 @@ class Random {
   }
   // Moves on by `draws` draws, as that many NextU32 calls would, without making their values.
   void Discard(std::uint64_t draws) noexcept {
-    for (; draws > 0; --draws) (void)NextU32();
+    // NextU32's steps without its output, on copies the loop keeps in registers.
+    std::uint32_t s0 = s_[0], s1 = s_[1], s2 = s_[2], s3 = s_[3];
+    for (; draws > 0; --draws) {
+      const std::uint32_t t = s1 << 9;
+      s2 ^= s0;
+      s3 ^= s1;
+      s1 ^= s2;
+      s0 ^= s3;
+      s2 ^= t;
+      s3 = Rotl(s3, 11);
+    }
+    s_[0] = s0;
+    s_[1] = s1;
+    s_[2] = s2;
+    s_[3] = s3;
   }
   [[nodiscard]] std::uint32_t NextU32() noexcept {
     const std::uint32_t result = Rotl(s_[1] * 5, 7) * 9;

@@ -107,10 +107,12 @@ void Physics::SyncIfStale() {
 // ---- step and delivery
 
 Collider* Physics::Resolve(ColliderId id) const {
-  if (!core_.IsValid(id)) return nullptr;
-  auto* c = reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(core_.User(id)));
-  if (c->gameObject().destroyPending()) return nullptr;
-  return c;
+  return core_.IsValid(id) ? FromUser(core_.User(id)) : nullptr;
+}
+
+Collider* Physics::FromUser(std::uint64_t user) {
+  auto* c = reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user));
+  return c->gameObject().destroyPending() ? nullptr : c;
 }
 
 void Physics::Deliver(const TriggerEvent& e) {
@@ -156,10 +158,11 @@ void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, 
 void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<Collider*>& out,
                             QueryTriggers triggers, SphereQueryCache& cache) {
   SyncIfStale();
-  core_.OverlapSphere(centre, radius, layerMask, hits_, triggers, cache);
+  // Every collider the core answers with is in the world: no id needs checking.
+  core_.OverlapSphereUsers(centre, radius, layerMask, users_, triggers, cache);
   out.clear();
-  for (ColliderId id : hits_)
-    if (Collider* c = Resolve(id)) out.push_back(c);
+  for (const std::uint64_t user : users_)
+    if (Collider* c = FromUser(user)) out.push_back(c);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,

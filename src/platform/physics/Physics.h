@@ -87,6 +87,8 @@ class Physics {
   void SyncIfStale();
   void Deliver(const TriggerEvent& e);
   [[nodiscard]] Collider* Resolve(ColliderId id) const;
+  // The collider a user value stands for, or null while its object waits to be destroyed.
+  [[nodiscard]] static Collider* FromUser(std::uint64_t user);
 
   World& world_;
   PhysicsWorld core_;
@@ -102,6 +104,7 @@ class Physics {
   std::int64_t syncedFrame_ = -1;
   std::vector<TriggerEvent> delivering_;
   std::vector<ColliderId> hits_;
+  std::vector<std::uint64_t> users_;
 };
 
 }  // namespace crumble

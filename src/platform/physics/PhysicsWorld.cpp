@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Assert.h"
 
@@ -186,7 +187,10 @@ void PhysicsWorld::Remove(ColliderId id) {
   Broad& h = broad_[slot];
   Cold& c = cold_[slot];
   GridOf(slot).Remove(slot);
-  if (!(h.flags & kMoving)) ++staticEpoch_;
+  if (!(h.flags & kMoving)) {
+    ++staticEpoch_;
+    gone_[goneCount_++ % kGoneLog] = {slot, c.generation};
+  }
   if (h.flags & kMoving) {
     const std::int32_t at = movingIndex_[slot];
     const std::uint32_t last = moving_.back();
@@ -418,11 +422,33 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
   for (const Ranked& r : ranked_) out.push_back(ColliderId{r.index, r.generation});
 }
 
+template <class Gone>
+bool PhysicsWorld::ForEachGoneSince(std::uint64_t since, Gone&& gone) const {
+  const std::uint64_t n = staticEpoch_ - since;
+  if (n > kGoneLog || n > goneCount_) return false;
+  for (std::uint64_t k = goneCount_ - n; k < goneCount_; ++k) gone(gone_[k % kGoneLog]);
+  return true;
+}
+
 void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,
                                  std::vector<ColliderId>& out, QueryTriggers triggers,
                                  SphereQueryCache& cache) {
   out.clear();
-  ranked_.clear();
+  CachedSphere(centre, radius, layerMask, triggers, cache,
+               [&out](const SphereQueryCache::Key& k) { out.push_back(ColliderId{k.index, k.generation}); });
+}
+
+void PhysicsWorld::OverlapSphereUsers(Vec3 centre, float radius, std::uint32_t layerMask,
+                                      std::vector<std::uint64_t>& out, QueryTriggers triggers,
+                                      SphereQueryCache& cache) {
+  out.clear();
+  CachedSphere(centre, radius, layerMask, triggers, cache,
+               [&out](const SphereQueryCache::Key& k) { out.push_back(k.user); });
+}
+
+template <class Emit>
+void PhysicsWorld::CachedSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                                SphereQueryCache& cache, Emit&& emit) {
   if (listener_) listener_->Queried(centre, radius, layerMask, triggers, &cache);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
@@ -450,7 +476,7 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     cache.keys.clear();
     for (const Ranked& r : ranked_) {
       cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation});
-      cache.keys.push_back({r.serial, r.index, r.generation});
+      cache.keys.push_back({cold_[r.index].user, r.serial, r.index, r.generation});
     }
     cache.until.assign(ranked_.size(), -1.0);  // not answered yet
     cache.hits.assign(ranked_.size(), 0);
@@ -458,31 +484,30 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
     ranked_.clear();
   } else {
     if (cache.aliveEpoch != staticEpoch_) {
-      // Static colliders only went since (anything else would have refilled the list): drop those
-      // whose slots have moved on to a newer generation.
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < cache.entries.size(); ++i) {
-        const SphereQueryCache::Entry& e = cache.entries[i];
-        if (cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive)) continue;
-        if (kept != i) {
-          cache.entries[kept] = e;
-          cache.keys[kept] = cache.keys[i];
-          cache.until[kept] = cache.until[i];
-          cache.hits[kept] = cache.hits[i];
-        }
-        ++kept;
-      }
-      cache.entries.resize(kept);
-      cache.keys.resize(kept);
-      cache.until.resize(kept);
-      cache.hits.resize(kept);
+      // Static colliders only went since (anything else would have refilled the list). Those of them
+      // on the list stay in their places, never to answer again: nothing is moved, and the list is
+      // made afresh anyway once the ball leaves its box.
+      const bool logged = ForEachGoneSince(cache.aliveEpoch, [&](const GoneCollider& g) {
+        const std::size_t n = cache.keys.size();
+        for (std::size_t i = 0; i < n; ++i)
+          if (cache.keys[i].index == g.index && cache.keys[i].generation == g.generation) {
+            cache.until[i] = std::numeric_limits<double>::infinity();
+            cache.hits[i] = 0;
+            break;
+          }
+      });
+      if (!logged) DropGone(cache);
       cache.aliveEpoch = staticEpoch_;
     }
     cache.travelled += static_cast<double>(glm::length(centre - cache.lastCentre));
   }
   cache.lastCentre = centre;
   // The copies are those of colliders still there, as they are now: a change would have refilled it.
-  // Only the answers that may have changed since they were given are worked out again.
+  // Only the answers that may have changed since they were given are worked out again. With nothing
+  // moving on these layers the hits go out as they are found, in order already; otherwise the moving
+  // ones are looked up and put in their places among them (the insertion sort does only that).
+  const bool withMoving = (MovingLayers() & layerMask) != 0;
+  keyed_.clear();
   const std::size_t n = cache.keys.size();
   const double travelled = cache.travelled;
   for (std::size_t i = 0; i < n; ++i) {
@@ -493,21 +518,45 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
       cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
       cache.until[i] = travelled + static_cast<double>(answer.margin);
     }
-    if (cache.hits[i])
-      ranked_.push_back({cache.keys[i].serial, cache.keys[i].index, cache.keys[i].generation});
+    if (!cache.hits[i]) continue;
+    if (withMoving) {
+      keyed_.push_back(cache.keys[i]);
+    } else {
+      emit(cache.keys[i]);
+    }
   }
-  // The moving ones are looked up every time, and put in their places among the static ones (which
-  // are in order already, so the insertion sort does only that).
-  const std::size_t staticHits = ranked_.size();
-  if (MovingLayers() & layerMask)
-    movingGrid_.Query(box, [&](std::uint32_t o) {
-      if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius))
-        return;
-      ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
+  if (!withMoving) return;
+  const std::size_t staticHits = keyed_.size();
+  movingGrid_.Query(box, [&](std::uint32_t o) {
+    if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius)) return;
+    const Cold& c = cold_[o];
+    keyed_.push_back({c.user, c.serial, o, c.generation});
+  });
+  if (keyed_.size() > staticHits)
+    InsertionSort(keyed_, [](const SphereQueryCache::Key& x, const SphereQueryCache::Key& y) {
+      return x.serial < y.serial;
     });
-  if (ranked_.size() > staticHits)
-    InsertionSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
-  for (const Ranked& r : ranked_) out.push_back(ColliderId{r.index, r.generation});
+  for (const SphereQueryCache::Key& k : keyed_) emit(k);
+}
+
+void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
+  // Those whose slots have moved on to a newer generation, or stand empty.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cache.entries.size(); ++i) {
+    const SphereQueryCache::Entry& e = cache.entries[i];
+    if (cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive)) continue;
+    if (kept != i) {
+      cache.entries[kept] = e;
+      cache.keys[kept] = cache.keys[i];
+      cache.until[kept] = cache.until[i];
+      cache.hits[kept] = cache.hits[i];
+    }
+    ++kept;
+  }
+  cache.entries.resize(kept);
+  cache.keys.resize(kept);
+  cache.until.resize(kept);
+  cache.hits.resize(kept);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -534,10 +583,17 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
     });
   } else if (t.aliveEpoch != staticEpoch_) {
-    // Static colliders only went since: the ones whose slots moved on to a newer generation go too.
-    std::erase_if(t.list, [this](const Touchable& e) {
-      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
+    // Static colliders only went since: the ones whose slots moved on to a newer generation go too,
+    // looked for only when one of those gone is on the list.
+    bool listed = false;
+    const bool logged = ForEachGoneSince(t.aliveEpoch, [&](const GoneCollider& g) {
+      for (const Touchable& e : t.list)
+        if (e.index == g.index && e.generation == g.generation) listed = true;
     });
+    if (listed || !logged)
+      std::erase_if(t.list, [this](const Touchable& e) {
+        return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
+      });
     t.aliveEpoch = staticEpoch_;
   }
   return t.list;

@@ -86,6 +86,7 @@ struct SphereQueryCache {
     std::uint32_t generation;
   };
   struct Key {
+    std::uint64_t user;
     std::uint32_t serial;
     std::uint32_t index;
     std::uint32_t generation;
@@ -175,6 +176,10 @@ class PhysicsWorld {
   // The same answer, read from (and kept in) the caller's cache where it can be.
   void OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<ColliderId>& out,
                      QueryTriggers triggers, SphereQueryCache& cache);
+  // The same answer again, as the colliders' `user` values (ColliderDesc::user): for a caller that
+  // goes straight back to its own objects and has no use for the ids.
+  void OverlapSphereUsers(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<std::uint64_t>& out,
+                          QueryTriggers triggers, SphereQueryCache& cache);
 
   // --- Contacts ---
   // Brings contacts up to date; events() then holds the ended contacts, then the begun ones, each in
@@ -267,6 +272,17 @@ class PhysicsWorld {
   // The cache of what moving collider `slot` may touch, refilled when it no longer holds.
   const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
+  // The cached ball query behind both OverlapSphere overloads: emit(const SphereQueryCache::Key&) for
+  // each hit, in ascending creation order.
+  template <class Emit>
+  void CachedSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                    SphereQueryCache& cache, Emit&& emit);
+  // Calls gone(index, generation) for each static collider that went since staticEpoch_ was `since`,
+  // when nothing but goings happened since; false, calling nothing, when the log does not reach back
+  // that far.
+  template <class Gone>
+  bool ForEachGoneSince(std::uint64_t since, Gone&& gone) const;
+  void DropGone(SphereQueryCache& cache) const;  // the entries of colliders no longer there
 
   // Colliders that never moved, and the rest: movers look around the first only now and then (their
   // cache), the second at every move.
@@ -295,6 +311,17 @@ class PhysicsWorld {
   std::vector<Contact> scratchContacts_;
   std::vector<TriggerEvent> events_;
   std::vector<Ranked> ranked_;
+  std::vector<SphereQueryCache::Key> keyed_;  // a cached query's hits while the moving ones are merged in
+  // The last static colliders to go, most recent last, in a ring: each going is one step of
+  // staticEpoch_, so a cache that saw only goings since its step E finds what went in the last
+  // staticEpoch_ - E of these instead of looking up every entry it holds.
+  struct GoneCollider {
+    std::uint32_t index;
+    std::uint32_t generation;
+  };
+  static constexpr std::uint64_t kGoneLog = 64;
+  GoneCollider gone_[kGoneLog] = {};
+  std::uint64_t goneCount_ = 0;
   std::vector<Candidate> candidates_;  // solid colliders near the move in progress
   Aabb gathered_;                      // the box they were gathered from
 };

@@ -45,6 +45,15 @@ TEST(RandomTest, AFloatRangeTakesTheDrawsItSaysAndDiscardSkipsThem) {
   }
 }
 
+TEST(RandomTest, DiscardingManyDrawsLandsWhereDrawingThemDoes) {
+  for (const std::uint64_t draws : {0ull, 1ull, 2ull, 7ull, 300ull}) {
+    Random drawn(11), skipped(11);
+    for (std::uint64_t i = 0; i < draws; ++i) (void)drawn.NextU32();
+    skipped.Discard(draws);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(drawn.NextU32(), skipped.NextU32()) << draws << " draws";
+  }
+}
+
 TEST(RandomTest, ASeedReproducesTheSequence) {
   Random a(42), b(42), c(43);
   bool differs = false;
