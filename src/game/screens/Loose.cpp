@@ -122,7 +122,9 @@ void Loose::GiveTrippleReward() {
 }
 
 void Loose::ShowEarned() {
-  if (Text* label = earnedTxt.get()) label->text = "+" + std::to_string(earned_);
+  // Appended rather than "+" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
+  if (Text* label = earnedTxt.get()) label->text = std::string("+").append(std::to_string(earned_));
 }
 
 void Loose::UpdateMoney() {

@@ -60,7 +60,9 @@ void Win::GiveTrippleReward() {
 }
 
 void Win::ShowEarned() {
-  if (Text* label = earnedTxt.get()) label->text = "+" + std::to_string(earned_);
+  // Appended rather than "+" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
+  if (Text* label = earnedTxt.get()) label->text = std::string("+").append(std::to_string(earned_));
 }
 
 void Win::UpdateMoney() {
