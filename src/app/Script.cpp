@@ -43,8 +43,10 @@ std::optional<double> ReadNumber(std::string_view word) {
   return v;
 }
 
+// Appended rather than "\"" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+// temporary string.
 std::string Quote(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  return std::string("\"").append(s).append("\"");
 }
 
 // "WxH", each side 64 to 16384 pixels, as the window's --size takes it.
@@ -76,9 +78,18 @@ std::string Pixels(float v) {
   return buffer;
 }
 
+// Appended rather than "(" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+// temporary string.
 std::string Describe(const Rect& r) {
-  return "(" + Pixels(r.position.x) + ", " + Pixels(r.position.y) + ") " + Pixels(r.size.x) + "x" +
-         Pixels(r.size.y);
+  std::string text = "(";
+  text += Pixels(r.position.x);
+  text += ", ";
+  text += Pixels(r.position.y);
+  text += ") ";
+  text += Pixels(r.size.x);
+  text += 'x';
+  text += Pixels(r.size.y);
+  return text;
 }
 
 // A rectangle lies on the screen when no edge is more than half a pixel outside it: layouts in

@@ -232,6 +232,12 @@ void AddScrollArrows(World& w, GameObject& row, SkinsPanelHorizontal& shop, Rect
   right.onClick.AddListener(shop, [slide] { slide(-kStripScrollStep); });
 }
 
+// The free-money button's caption, "+100". Appended rather than "+" + text: GCC 12 warns falsely
+// (-Wrestrict) on a literal put before a temporary string.
+std::string FreeMoneyCaption(int amount) {
+  return std::string("+").append(std::to_string(amount));
+}
+
 }  // namespace
 
 // ============================================================================ [data] entry points
@@ -320,7 +326,7 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
   MarkButton(w, random, "videoMark", "video");
   shop.randomSkinButton = HandleOf(random);
   Button& money = MakeButton(w, "getMoneyButton", card, {0.5f, 0.0f}, {250.0f, 130.0f}, {440.0f, 160.0f},
-                             kOrange, "+" + std::to_string(SkinsPanel::kFreeMoney), 64.0f);
+                             kOrange, FreeMoneyCaption(SkinsPanel::kFreeMoney), 64.0f);
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   // Both offer a video here.
@@ -372,7 +378,7 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
       HandleOf(random.gameObject().transform().GetChild(0).gameObject().GetComponent<Text>());
   MarkButton(w, random, "coinMark", "coin");  // it costs money; the free money comes with a video
   Button& money = MakeButton(w, "getMoneyButton", row, {0.5f, 0.5f}, {175.0f, 0.0f}, {330.0f, 160.0f},
-                             kOrange, "+" + std::to_string(SkinsPanelHorizontal::kFreeMoney), 64.0f);
+                             kOrange, FreeMoneyCaption(SkinsPanelHorizontal::kFreeMoney), 64.0f);
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   // The free money comes with a video; the random skin here is bought, so it keeps still.

@@ -46,8 +46,10 @@ constexpr Vec2 kIcon{150.0f, 150.0f};  // the menu's round switches
 // as the total.
 Button& TriplingButton(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 position,
                        std::int32_t adds) {
+  // Appended rather than "+" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
   Button& b = MakeButton(w, name, parent, anchor, position, {560.0f, 150.0f}, kOrange,
-                         "+" + std::to_string(adds), 72.0f);
+                         std::string("+").append(std::to_string(adds)), 72.0f);
   // The caption moves right to make room for the mark.
   GameObject& caption = b.gameObject().transform().GetChild(0).gameObject();
   caption.GetComponent<RectTransform>()->anchoredPosition = {40.0f, 0.0f};

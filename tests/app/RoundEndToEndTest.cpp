@@ -45,7 +45,7 @@ std::string RoundSignature(const nlohmann::ordered_json& line) {
   const std::string event = line.value("event", "");
   if (event == "roundsPlayed" || event == "win" || event == "lose") {
     std::string s = service + " " + event;
-    if (line.contains("value")) s += " " + line["value"].dump();
+    if (line.contains("value")) s.append(" ").append(line["value"].dump());
     return s;
   }
   if (event == "level_finish") {

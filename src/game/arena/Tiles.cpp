@@ -13,8 +13,8 @@ namespace crumble {
 
 namespace {
 
-// Built by appending: GCC 12 at -O2 and above warns (-Wrestrict, a known false positive) on a literal
-// put before a temporary string, as in "(" + std::to_string(x).
+// Built by appending rather than "(" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before
+// a temporary string.
 [[nodiscard]] std::string CellText(Vec2 cell) {
   std::string text = "(";
   text += std::to_string(static_cast<int>(cell.x));

@@ -69,7 +69,9 @@ void RoundEndPanel::GiveTrippleReward() {
 }
 
 void RoundEndPanel::ShowEarned() {
-  if (Text* label = earnedTxt.get()) label->text = "+" + std::to_string(earned_);
+  // Appended rather than "+" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
+  if (Text* label = earnedTxt.get()) label->text = std::string("+").append(std::to_string(earned_));
 }
 
 void RoundEndPanel::UpdateMoney() {

@@ -70,11 +70,6 @@ PhysicsWorld::PhysicsWorld(float cellSize)
 // [SECTION] Colliders
 // ---------------------------------------------------------------------------------------------------
 
-std::uint32_t PhysicsWorld::Slot(ColliderId id) const {
-  CRUMBLE_ASSERT(IsValid(id), "PhysicsWorld: the collider id is stale or none; check IsValid first");
-  return id.index;
-}
-
 std::uint32_t PhysicsWorld::NewSlot() {
   std::uint32_t slot;
   if (!free_.empty()) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/Assert.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Shapes.h"
 #include "platform/physics/SpatialGrid.h"
@@ -257,7 +258,12 @@ class PhysicsWorld {
     std::uint32_t generation;
   };
 
-  [[nodiscard]] std::uint32_t Slot(ColliderId id) const;  // asserts validity
+  // Inline, so that a caller that has just asked IsValid (a query's hit resolved to its collider) pays
+  // for the check once.
+  [[nodiscard]] std::uint32_t Slot(ColliderId id) const {
+    CRUMBLE_ASSERT(IsValid(id), "PhysicsWorld: the collider id is stale or none; check IsValid first");
+    return id.index;
+  }
   ColliderId AddCollider(const ColliderDesc& desc);
   [[nodiscard]] ColliderId IdOf(std::uint32_t slot) const noexcept { return {slot, cold_[slot].generation}; }
   std::uint32_t NewSlot();

@@ -116,12 +116,12 @@ struct CheckedFile {
   int ignoredRows = 0;  // rows whose key or value is of a kind this store never writes
 };
 
-// Why a step of the check found the file not ready; no value when the step passed.
+// Why a step of the check found the file not ready.
 struct Verdict {
   FileState state;
   std::string reason;
 };
-using Problem = std::optional<Verdict>;
+using Problem = std::optional<Verdict>;  // a step's verdict; none when the step passed
 
 Verdict Damaged(std::string reason) {
   return {FileState::kDamaged, std::move(reason)};

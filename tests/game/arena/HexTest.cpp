@@ -122,7 +122,9 @@ TEST(HexRandomizer, DrawsAmongTheFirstFourVariantsOnly) {
   GameObject& tile = world.CreateObject("tile");
   auto& filter = tile.AddComponent<MeshFilter>();
   auto& r = tile.AddComponent<Hex_Yellow_Radomizer>();
-  for (int i = 0; i < 6; ++i) r.Hex_Yellow.push_back(MakeMesh("v" + std::to_string(i)));
+  // Appended rather than "v" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
+  for (int i = 0; i < 6; ++i) r.Hex_Yellow.push_back(MakeMesh(std::string("v").append(std::to_string(i))));
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     r.HexRandomizer();

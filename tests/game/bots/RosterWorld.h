@@ -52,7 +52,9 @@ inline content::BotsData FiveProfiles(int spawnPoints) {
     d.labels.push_back("p" + std::to_string(i));
   }
   for (int i = 0; i < spawnPoints; ++i) d.spawnPoints.emplace_back(static_cast<float>(i), 9.0f, 2.0f);
-  for (int i = 0; i < 700; ++i) d.names.push_back("n" + std::to_string(i));
+  // Appended rather than "n" + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
+  for (int i = 0; i < 700; ++i) d.names.push_back(std::string("n").append(std::to_string(i)));
   return d;
 }
 

@@ -14,6 +14,12 @@
 namespace crumble {
 namespace {
 
+// A pay as the panels show it, "+200". Appended rather than "+" + text: GCC 12 warns falsely
+// (-Wrestrict) on a literal put before a temporary string.
+std::string Plus(int pay) {
+  return std::string("+").append(std::to_string(pay));
+}
+
 using testing::ScreensWorld;
 
 // The two end panels share a shape; a case says what differs.
@@ -76,8 +82,8 @@ TEST_P(PanelTest, PaysAndShowsTheTotalWhenThePanelAppears) {
   EXPECT_EQ(w.game().Money(), 1000 + c.pay);
   EXPECT_EQ(w.prefs.GetInt("Money"), 1000 + c.pay);
   EXPECT_EQ(w.Get<Text>(c.moneyText).text, std::to_string(1000 + c.pay));
-  EXPECT_EQ(w.Get<Text>(c.earnedText).text, "+" + std::to_string(c.pay)) << "what this round paid";
-  EXPECT_EQ(w.Get<Text>(std::string(c.x3Button) + "/label").text, "+" + std::to_string(2 * c.pay))
+  EXPECT_EQ(w.Get<Text>(c.earnedText).text, Plus(c.pay)) << "what this round paid";
+  EXPECT_EQ(w.Get<Text>(std::string(c.x3Button) + "/label").text, Plus(2 * c.pay))
       << "the tripling button says what the video adds";
   EXPECT_EQ(w.game().Rank(), 3 + c.rankGain);
 }
@@ -88,7 +94,7 @@ TEST_P(PanelTest, AWatchedTriplingAddsTwiceThePayAndHidesItsButton) {
   w.Raise(c.tripled);
   EXPECT_EQ(w.game().Money(), 1000 + 3 * c.pay);
   EXPECT_EQ(w.Get<Text>(c.moneyText).text, std::to_string(1000 + 3 * c.pay));
-  EXPECT_EQ(w.Get<Text>(c.earnedText).text, "+" + std::to_string(3 * c.pay));
+  EXPECT_EQ(w.Get<Text>(c.earnedText).text, Plus(3 * c.pay));
   EXPECT_FALSE(w.Shown(c.x3Button));
   EXPECT_EQ(w.game().Rank(), 3 + c.rankGain) << "tripling pays money only";
 }

@@ -3,6 +3,8 @@
 // the order World.h and docs/architecture.md write down.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,24 +23,22 @@ namespace {
 constexpr double kFrame = 0.02;  // one fixed step a frame
 using Journal = std::vector<std::string>;
 
-// Notes its Start: made in one frame, it starts at the top of the next.
-class Newcomer : public Component {
+// Notes one of its hooks: Start (made during one frame, it starts at the top of the next) or OnDestroy
+// (a frame defers destruction to its end).
+class HookNote : public Component {
  public:
-  explicit Newcomer(Journal& journal) : journal_(journal) {}
-  void Start() override { journal_.push_back("Start"); }
+  enum class Hook : std::uint8_t { Start, Destroy };
+  HookNote(Journal& journal, Hook hook) : journal_(journal), hook_(hook) {}
+  void Start() override {
+    if (hook_ == Hook::Start) journal_.push_back("Start");
+  }
+  void OnDestroy() override {
+    if (hook_ == Hook::Destroy) journal_.push_back("Destroy");
+  }
 
  private:
   Journal& journal_;
-};
-
-// Notes being destroyed, which a frame defers to its end.
-class Victim : public Component {
- public:
-  explicit Victim(Journal& journal) : journal_(journal) {}
-  void OnDestroy() override { journal_.push_back("Destroy"); }
-
- private:
-  Journal& journal_;
+  Hook hook_;
 };
 
 // Sets up, in the first frame, one thing for each stage of the second, and notes each as it comes.
@@ -72,7 +72,7 @@ class StageProbe : public Component {
   }
   void LateUpdate() override {
     Note("LateUpdate");
-    if (!recording) world().CreateObject("newcomer").AddComponent<Newcomer>(journal_);
+    if (!recording) world().CreateObject("newcomer").AddComponent<HookNote>(journal_, HookNote::Hook::Start);
   }
   void Called() { Note("DelayedCall"); }
   std::span<const NamedMethod> CallableMethods() const override {
@@ -94,26 +94,33 @@ class StageProbe : public Component {
   Subscription initialized_;
 };
 
-TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
+// A world with the real tweens and an outside service, a scene to load, and the probe with a victim to
+// destroy; the probe survives the scene load so that it can still note.
+class FrameOrder : public ::testing::Test {
+ protected:
+  FrameOrder() {
+    ads.SetSdkKey(std::string(86, 'k'));
+    Tweens::Install(world);
+    world.RegisterScene(1, [this](World&) { journal.push_back("SceneLoad"); });
+    world.DontDestroyOnLoad(probeObject);
+    probe.victim = &world.CreateObject("victim");
+    probe.victim->AddComponent<HookNote>(journal, HookNote::Hook::Destroy);
+  }
+
   World world;
   Journal journal;
-  SimulatedAdNetwork ads(world, SimulatedAdNetworkConfig{1.0, 0.0, 0.0, 0.0});
-  ads.SetSdkKey(std::string(86, 'k'));
-  Tweens::Install(world);
-  world.RegisterScene(1, [&](World&) { journal.push_back("SceneLoad"); });
-
+  SimulatedAdNetwork ads{world, SimulatedAdNetworkConfig{1.0, 0.0, 0.0, 0.0}};
   GameObject& probeObject = world.CreateObject("probe");
-  world.DontDestroyOnLoad(probeObject);
-  auto& trigger = probeObject.AddComponent<SphereCollider>();
-  trigger.SetTrigger(true);
-  auto& probe = probeObject.AddComponent<StageProbe>(journal, ads);
+  StageProbe& probe = probeObject.AddComponent<StageProbe>(journal, ads);
+  std::function<void()> draw = [this] { journal.push_back("Draw"); };
+};
+
+TEST_F(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
+  probeObject.AddComponent<SphereCollider>().SetTrigger(true);
   probe.visitor = &world.CreateObject("visitor");
   probe.visitor->transform().SetPosition(Vec3(50.0f, 0.0f, 0.0f));
   (void)probe.visitor->AddComponent<SphereCollider>();
-  probe.victim = &world.CreateObject("victim");
-  probe.victim->AddComponent<Victim>(journal);
 
-  const auto draw = [&] { journal.push_back("Draw"); };
   world.Frame(kFrame, draw);
   journal.clear();
   probe.recording = true;
@@ -127,24 +134,13 @@ TEST(FrameOrder, EveryStageRunsInTheDocumentedOrder) {
 // While the application is away a frame runs only the outside services (a notice that came due is
 // still delivered), the drawing and the end of the frame: nothing ticks, no fixed step or physics, no
 // delayed call, sequence or tween.
-TEST(FrameOrder, APausedFrameRunsOnlyServicesDrawingAndTheEndOfFrame) {
-  World world;
-  Journal journal;
-  SimulatedAdNetwork ads(world, SimulatedAdNetworkConfig{1.0, 0.0, 0.0, 0.0});
-  ads.SetSdkKey(std::string(86, 'k'));
-  Tweens::Install(world);
-  world.RegisterScene(1, [&](World&) { journal.push_back("SceneLoad"); });
+TEST_F(FrameOrder, APausedFrameRunsOnlyServicesDrawingAndTheEndOfFrame) {
   for (const Stage stage : {Stage::Physics, Stage::Services, Stage::Tweens})
-    world.AddStageCallback(stage, [&journal, stage] {
+    world.AddStageCallback(stage, [this, stage] {
       journal.push_back(stage == Stage::Physics    ? "PhysicsStage"
                         : stage == Stage::Services ? "ServicesStage"
                                                    : "TweensStage");
     });
-  GameObject& probeObject = world.CreateObject("probe");
-  world.DontDestroyOnLoad(probeObject);
-  auto& probe = probeObject.AddComponent<StageProbe>(journal, ads);
-  probe.victim = &world.CreateObject("victim");
-  probe.victim->AddComponent<Victim>(journal);
   world.Frame(kFrame);  // starts the probe's sequence, delayed call, tween and the service's notice
 
   world.SetApplicationPaused(true);
@@ -152,7 +148,7 @@ TEST(FrameOrder, APausedFrameRunsOnlyServicesDrawingAndTheEndOfFrame) {
   probe.recording = true;
   world.Destroy(*probe.victim);
   world.LoadScene(1);
-  world.Frame(kFrame, [&] { journal.push_back("Draw"); });
+  world.Frame(kFrame, draw);
 
   EXPECT_EQ(journal, (Journal{"Service", "ServicesStage", "Draw", "Destroy", "SceneLoad"}));
 }
