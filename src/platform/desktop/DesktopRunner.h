@@ -16,8 +16,8 @@
 // closing the window or World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing
 // ran: the caller may play headless instead) or the screenshot could not be written. With
 // CRUMBLE_REPORT_STARTUP=1 in the environment one line "desktop: first frame after <ms> ms" (from Run,
-// window opening included) goes to standard error after the first swap, for start-up benchmarks. Not here: the command line,
-// setting up the game (the app does both).
+// window opening included) goes to standard error after the first swap, for start-up benchmarks. Not here:
+// the command line, setting up the game (the app does both).
 #pragma once
 
 #include <csignal>
