@@ -36,7 +36,7 @@ void BM_AutoplayedRoundFrame(benchmark::State& state) {
   content->data = LoadGameData(options.dataDir, "hex");
   content->arena = MakeArenaLooks(content->data.arena);
   content->characters = MakeCharacterLooks(content->data.looks);
-  content->sounds = &SoundBank::Shared();
+  content->sounds = &SoundBank::Shared;
   const BotsData bots = LoadBotsData(options.dataDir);
   std::shared_ptr<const SceneContent> shared = content;
   world.RegisterScene(kGameScene, [shared, bots](World& w) {

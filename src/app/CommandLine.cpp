@@ -13,9 +13,12 @@
 
 namespace crumble::app {
 
-std::filesystem::path DefaultSaveDir() {
-  // A relative XDG_DATA_HOME is to be ignored: it would put the profile wherever the game was started.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+namespace {
+
+// `$<variable>/crumble` when the variable holds an absolute path, else `~/<underHome>/crumble`. A
+// relative one is to be ignored: it would put the files wherever the game was started.
+std::filesystem::path XdgDir(const char* variable, const char* underHome, const char* lastResort) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/')
     return std::filesystem::path(xdg) / "crumble";
   std::string home;
   if (const char* env = std::getenv("HOME"); env && *env) {
@@ -23,8 +26,18 @@ std::filesystem::path DefaultSaveDir() {
   } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir) {
     home = user->pw_dir;  // HOME unset (a service, a cron job): the user database knows
   }
-  if (!home.empty()) return std::filesystem::path(home) / ".local" / "share" / "crumble";
-  return std::filesystem::path(".crumble");
+  if (!home.empty()) return std::filesystem::path(home) / underHome / "crumble";
+  return std::filesystem::path(lastResort);
+}
+
+}  // namespace
+
+std::filesystem::path DefaultSaveDir() {
+  return XdgDir("XDG_DATA_HOME", ".local/share", ".crumble");
+}
+
+std::filesystem::path DefaultCacheDir() {
+  return XdgDir("XDG_CACHE_HOME", ".cache", ".crumble-cache");
 }
 
 namespace {

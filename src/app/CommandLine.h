@@ -62,6 +62,8 @@ struct ParseResult {
 
 // $XDG_DATA_HOME/crumble, else ~/.local/share/crumble.
 [[nodiscard]] std::filesystem::path DefaultSaveDir();
+// $XDG_CACHE_HOME/crumble, else ~/.cache/crumble: what can be made again (the label font's atlas).
+[[nodiscard]] std::filesystem::path DefaultCacheDir();
 // The installed data folder when it exists, else the source tree's.
 [[nodiscard]] std::filesystem::path DefaultDataDir();
 

@@ -16,6 +16,7 @@
 #include "app/HeadlessRunner.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
+#include "content/SoundBank.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Physics.h"
@@ -169,6 +170,9 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     return alone;
   }
 
+  // The sounds are made on threads, which a fork does not copy: a worker parted while they were still
+  // being made would wait for them for ever. The workers part with them whole.
+  (void)content::SoundBank::Shared();
   std::fflush(nullptr);  // nothing buffered is written twice
   std::vector<Worker> workers;
   for (int k = 0; k < jobs; ++k) {

@@ -16,6 +16,7 @@
 #include "app/Progress.h"
 #include "app/Replay.h"
 #include "app/ReplayCommand.h"
+#include "app/RunPlan.h"
 #include "app/Script.h"
 #include "app/Simulation.h"
 #include "content/GameScene.h"
@@ -75,13 +76,20 @@ int FinishSaving(crumble::World& world, int exitCode) {
   return exitCode;
 }
 
-#if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
-bool HasDisplay() {
+// Whether a window can be shown: asked only when one is wanted (it starts the video system to look,
+// and leaves it started for the window).
+bool DisplayFound() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page is the display
+#elif defined(CRUMBLE_HAS_DESKTOP)
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (display && *display) || (wayland && *wayland);
-}
+  return ((display && *display) || (wayland && *wayland)) &&
+         crumble::desktop::DesktopRunner::DisplayAvailable();
+#else
+  return false;
 #endif
+}
 #ifdef __EMSCRIPTEN__
 crumble::World* gPageWorld = nullptr;
 std::string gProbeAnswer;
@@ -132,27 +140,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
 }
 #endif
 
-int main(int argc, char** argv) {
-  using namespace crumble;
-  const app::ParseResult parsed = app::ParseCommandLine(argc, argv);
-  if (parsed.exitCode >= 0) return parsed.exitCode;
-  const app::Options& options = parsed.options;
+namespace {
 
-  if (options.command == app::Command::Notifications) return ListNotifications(options.saveDir, std::cout);
+using namespace crumble;
 
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-  if (options.command == app::Command::Replay) {
-    bool window = false;
-#if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
-    window = !options.headless && HasDisplay() && desktop::DesktopRunner::DisplayAvailable();
-#endif
-    if (!options.headless && !window) std::cerr << "crumble: no display found; replaying headless\n";
-    return app::RunReplayCommand(options, window, &gInterrupted, std::cout, std::cerr);
-  }
-  content::SoundBank::Prepare();  // the sounds are made while the rest is set up
-
-  // What the game is set up with, played or simulated.
+// What the game is set up with, played or simulated.
+content::SetupOptions SetupOf(const app::Options& options) {
   content::SetupOptions setup;
   setup.dataDir = options.dataDir;
   setup.saveDir = options.saveDir;
@@ -162,112 +155,166 @@ int main(int argc, char** argv) {
   setup.debug = options.debug;
   if (options.adFill) setup.adFill = app::FormatNumber(*options.adFill);
   if (options.adLatency) setup.adLatency = app::FormatNumber(*options.adLatency);
+  return setup;
+}
 
-  if (options.command == app::Command::Simulate) {
-#ifdef __EMSCRIPTEN__
-    std::cerr
-        << "crumble: simulate shares its rounds among worker processes, which a web page cannot start\n";
-    return 2;
-#else
-    app::RouteLog(nullptr, options.verbose);  // the simulator keeps nothing, its log neither
-    app::SimulationOptions sim;
-    sim.setup = setup;  // the simulator sets its own seeds and keeps no store
-    sim.rank = options.simulateRank;
-    sim.rounds = options.rounds.value_or(1);
-    sim.seed = options.seed;
-    sim.jobs = options.simulateJobs;
-    sim.interrupted = &gInterrupted;
-    std::cout << "seed=" << options.seed << std::endl;
-    app::Progress progress("simulate", "rounds", sim.rounds);
-    sim.onProgress = [&progress](int finished) { progress.Update(finished); };
-    const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
-    progress.Finish();
-    if (!r.error.empty()) {
-      std::cerr << "crumble: " << r.error << "\n";
-      return r.exitCode;
-    }
-    std::printf("wins=%d losses=%d mean_seconds=%.2f\n", r.wins, r.losses, r.meanSeconds());
+#ifndef __EMSCRIPTEN__
+int Simulate(const app::Options& options) {
+  app::RouteLog(nullptr, options.verbose);  // the simulator keeps nothing, its log neither
+  app::SimulationOptions sim;
+  sim.setup = SetupOf(options);  // the simulator sets its own seeds and keeps no store
+  sim.rank = options.simulateRank;
+  sim.rounds = options.rounds.value_or(1);
+  sim.seed = options.seed;
+  sim.jobs = options.simulateJobs;
+  sim.interrupted = &gInterrupted;
+  std::cout << "seed=" << options.seed << std::endl;
+  app::Progress progress("simulate", "rounds", sim.rounds);
+  sim.onProgress = [&progress](int finished) { progress.Update(finished); };
+  const app::SimulationResult r = app::RunSimulation(sim, std::cerr);
+  progress.Finish();
+  if (!r.error.empty()) {
+    std::cerr << "crumble: " << r.error << "\n";
     return r.exitCode;
-#endif
   }
+  std::printf("wins=%d losses=%d mean_seconds=%.2f\n", r.wins, r.losses, r.meanSeconds());
+  return r.exitCode;
+}
 
-  if (options.command == app::Command::Balance) {
-#ifdef __EMSCRIPTEN__
-    std::cerr << "crumble: balance plays its rounds in worker processes, which a web page cannot start\n";
+int Balance(const app::Options& options) {
+  app::RouteLog(nullptr, options.verbose);  // like the simulator it plays, it keeps nothing
+  app::BalanceOptions balance;
+  balance.arena = options.arena.empty() ? "hex" : options.arena;
+  balance.simulation.setup = SetupOf(options);
+  balance.simulation.setup.arena = balance.arena;
+  balance.simulation.seed = options.seed;
+  balance.simulation.jobs = options.simulateJobs;
+  balance.simulation.interrupted = &gInterrupted;
+  balance.rounds = options.rounds.value_or(200);
+  app::Progress progress("balance", "rounds", 5LL * balance.rounds);
+  balance.onProgress = [&progress](std::int64_t finished, std::int64_t) { progress.Update(finished); };
+  const app::BalanceReport report = app::RunBalance(balance, std::cerr);
+  progress.Finish();
+  if (report.exitCode != 0) {
+    std::cerr << "crumble: " << report.error << "\n";
+    return report.exitCode;
+  }
+  std::cout << app::BalanceTable(report) << std::flush;
+  const std::filesystem::path svg =
+      (options.balanceOut.empty() ? std::filesystem::path(".") : std::filesystem::path(options.balanceOut)) /
+      "balance.svg";
+  std::error_code madeDir;
+  std::filesystem::create_directories(svg.parent_path(), madeDir);
+  std::ofstream out(svg, std::ios::binary | std::ios::trunc);
+  out << app::BalanceSvg(report);
+  out.close();
+  if (!out) {
+    std::cerr << "crumble: cannot write " << svg.string() << "\n";
     return 2;
-#else
-    app::RouteLog(nullptr, options.verbose);  // like the simulator it plays, it keeps nothing
-    app::BalanceOptions balance;
-    balance.arena = options.arena.empty() ? "hex" : options.arena;
-    balance.simulation.setup = setup;
-    balance.simulation.setup.arena = balance.arena;
-    balance.simulation.seed = options.seed;
-    balance.simulation.jobs = options.simulateJobs;
-    balance.simulation.interrupted = &gInterrupted;
-    balance.rounds = options.rounds.value_or(200);
-    app::Progress progress("balance", "rounds", 5LL * balance.rounds);
-    balance.onProgress = [&progress](std::int64_t finished, std::int64_t) { progress.Update(finished); };
-    const app::BalanceReport report = app::RunBalance(balance, std::cerr);
-    progress.Finish();
-    if (report.exitCode != 0) {
-      std::cerr << "crumble: " << report.error << "\n";
-      return report.exitCode;
-    }
-    std::cout << app::BalanceTable(report) << std::flush;
-    const std::filesystem::path svg =
-        (options.balanceOut.empty() ? std::filesystem::path(".")
-                                    : std::filesystem::path(options.balanceOut)) /
-        "balance.svg";
-    std::error_code madeDir;
-    std::filesystem::create_directories(svg.parent_path(), madeDir);
-    std::ofstream out(svg, std::ios::binary | std::ios::trunc);
-    out << app::BalanceSvg(report);
-    out.close();
-    if (!out) {
-      std::cerr << "crumble: cannot write " << svg.string() << "\n";
-      return 2;
-    }
-    return 0;
-#endif
   }
+  return 0;
+}
+#endif
 
-  bool headless = options.headless;
-  bool autoplay = options.autoplay;
-  std::optional<int> rounds = options.rounds;
-  // A window when there is a display; else the game says so and plays three rounds headless.
-  bool desktop = false;
+// The script's steps, or nothing with the reason on standard error.
+std::optional<app::ParsedScript> ReadScript(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::cerr << "crumble: cannot read the script " << file << "\n";
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  app::ParsedScript parsed = app::ParseScript(text.str());
+  if (!parsed.ok()) {
+    std::cerr << file << ": " << parsed.error << "\n";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+// The outside services a window's game reaches: the system's browser and notifications (the page's
+// in the browser).
+void UseTheDesktopsServices(content::SetupOptions& setup) {
 #ifdef __EMSCRIPTEN__
-  desktop = !headless && options.script.empty();  // the page is the display
+  setup.addressOpener = [] { return std::make_unique<desktop::web::PageAddressOpener>(); };
+  setup.notificationPresenter = [] { return std::make_unique<desktop::web::PageNotifier>(); };
 #elif defined(CRUMBLE_HAS_DESKTOP)
-  if (!headless && options.script.empty())
-    desktop = HasDisplay() && desktop::DesktopRunner::DisplayAvailable();
+  setup.addressOpener = [] { return std::make_unique<XdgAddressOpener>(); };
+  setup.notificationPresenter = [] { return std::make_unique<DesktopNotifier>("Crumble"); };
+#else
+  (void)setup;
 #endif
-  if (!headless && !desktop) {
-    std::cerr << "crumble: no display found; playing three rounds headless\n";
-    headless = true;
-    if (!autoplay && options.script.empty() && !options.frames) {
-      autoplay = true;
-      if (!rounds) rounds = 3;
-    }
-  }
-  if (desktop && options.benchmarkFrames) autoplay = true;  // the benchmark draws an autoplayed round
+}
 
-  std::unique_ptr<app::ScriptDriver> script;
-  app::ParsedScript parsedScript;
-  if (!options.script.empty()) {
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-      std::cerr << "crumble: cannot read the script " << options.script << "\n";
-      return 2;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    parsedScript = app::ParseScript(text.str());
-    if (!parsedScript.ok()) {
-      std::cerr << options.script << ": " << parsedScript.error << "\n";
-      return 2;
-    }
-  }
+// The autopilot plays as a person would, through the menu, the joystick and the end panel, and
+// prints one line per finished round.
+void AddAutopilot(World& world, const app::Options& options, const app::RunPlan& plan) {
+  std::cout << "seed=" << options.seed << std::endl;  // any run can be played again with --seed
+  auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
+  world.DontDestroyOnLoad(pilot.gameObject());
+  pilot.hexMask = 1u << content::kHexLayer;
+  pilot.pressTripling = options.autoplayX3;
+  pilot.pressWatch = options.autoplayWatch;
+  if (plan.endPanelLingers) pilot.continueDelay = 2.5f;
+  pilot.onRoundFinished = [&world, rounds = plan.rounds](const content::RoundResult& r) {
+    std::cout << content::RoundLine(r) << std::endl;
+    if (rounds && r.round >= *rounds) world.Quit();
+  };
+}
+
+#ifdef CRUMBLE_HAS_DESKTOP
+int RunInWindow(World& world, const app::Options& options, const app::RunPlan& plan,
+                app::ReplayRecorder* recorder) {
+  desktop::DesktopOptions d;
+  d.width = options.width;
+  d.height = options.height;
+  d.screenshotPath = options.screenshot;
+  if (options.quitAfter) d.quitAfterSeconds = *options.quitAfter;
+  if (options.benchmarkFrames) d.benchmarkFrames = static_cast<long>(*options.benchmarkFrames);
+  if (options.frames) d.frames = static_cast<long>(*options.frames);
+  d.firstScene = content::kFirstScene;
+  if (plan.rememberWindow) d.placementFile = options.saveDir / "window.json";
+  d.sizeGiven = options.sizeGiven;
+  d.interrupted = &gInterrupted;
+#ifndef __EMSCRIPTEN__
+  d.fontCacheFile = app::DefaultCacheDir() / "label-font.atlas";
+  d.version = app::ProgramVersion();
+#endif
+  if (!recorder) return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
+  app::RecordedPace pace;
+  d.nextFrame = [&pace](double clockSeconds, int index, double& frameSeconds) {
+    return pace.Next(clockSeconds, index, frameSeconds);
+  };
+  d.shutdownWorld = false;
+  const int exitCode = desktop::DesktopRunner().Run(world, d);
+  const bool saved = app::SaveRecording(*recorder, options.record, std::cerr);
+  const int finished = FinishSaving(world, exitCode);
+  world.Shutdown();
+  return finished == 0 && !saved ? 1 : finished;
+}
+#endif
+
+int RunHeadless(World& world, const app::Options& options, app::ScriptDriver* script,
+                app::ReplayRecorder* recorder) {
+  app::HeadlessRunner runner(world);
+  app::RunLimits limits;
+  limits.frames = options.frames;
+  limits.interrupted = &gInterrupted;
+  limits.script = script;
+  bool saved = true;
+  if (recorder)
+    limits.afterLastFrame = [&] { saved = app::SaveRecording(*recorder, options.record, std::cerr); };
+  const int exitCode = FinishSaving(world, runner.Run(limits));
+  return exitCode == 0 && !saved ? 1 : exitCode;
+}
+
+// The game itself, in a window or headless, as the plan says.
+int Play(const app::Options& options, const app::RunPlan& plan) {
+  const bool window = plan.mode == app::RunMode::Window;
+  if (plan.noDisplay) std::cerr << "crumble: no display found; playing three rounds headless\n";
+  std::optional<app::ParsedScript> parsedScript;
+  if (!options.script.empty() && !(parsedScript = ReadScript(options.script))) return 2;
 
   // The log file outlives the World, which logs as it shuts down; the routing ends before the file.
   std::unique_ptr<app::LogFile> logFile;
@@ -275,6 +322,7 @@ int main(int argc, char** argv) {
     ~RoutingEnd() { SetLogSink(nullptr); }
   } routingEnd;
 
+  content::SetupOptions setup = SetupOf(options);
   // A recorded run's clock starts at a moment the replay can start it at again.
   const bool recording = !options.record.empty();
   if (recording) {
@@ -287,19 +335,9 @@ int main(int argc, char** argv) {
 
   World world(options.seed);
 #ifdef CRUMBLE_HAS_DESKTOP
-  if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
+  if (window) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
 #endif
-#ifdef __EMSCRIPTEN__
-  if (desktop) {
-    setup.addressOpener = [] { return std::make_unique<desktop::web::PageAddressOpener>(); };
-    setup.notificationPresenter = [] { return std::make_unique<desktop::web::PageNotifier>(); };
-  }
-#elif defined(CRUMBLE_HAS_DESKTOP)
-  if (desktop) {
-    setup.addressOpener = [] { return std::make_unique<XdgAddressOpener>(); };
-    setup.notificationPresenter = [] { return std::make_unique<DesktopNotifier>("Crumble"); };
-  }
-#endif
+  if (window) UseTheDesktopsServices(setup);
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) {
     std::cerr << "crumble: " << ready.error << "\n";
@@ -311,11 +349,8 @@ int main(int argc, char** argv) {
   logFile = std::make_unique<app::LogFile>(options.saveDir / "crumble.log");
   app::RouteLog(logFile.get(), options.verbose);
 
-  // Headless (and under the autopilot), nobody closes an ad by hand: the local network's ads play
-  // to their end.
-  if (auto* network = world.Service<SimulatedAdNetwork>(); network && (!desktop || autoplay))
+  if (auto* network = world.Service<SimulatedAdNetwork>(); network && plan.adsPlayToEnd)
     network->SetAutoPlay(AdAutoPlay::WatchToEnd);
-
   // Nothing in the program reads the play log or the ad network's record of requests: over
   // thousands of rounds in one process they would only grow.
   if (AudioMixer* mixer = AudioMixer::Find(world)) mixer->recording = false;
@@ -324,68 +359,56 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   gPageWorld = &world;  // main's frame outlives the page's frames (see WebPage.h)
 #endif
-  if (!options.script.empty())
-    script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript.steps), std::cout, std::cerr);
-  if (script) script->startInScene = content::kGameScene;
-
-  // The autopilot plays as a person would, through the menu, the joystick and the end panel, and
-  // prints one line per finished round.
-  if (autoplay) {
-    std::cout << "seed=" << options.seed << std::endl;  // any run can be played again with --seed
-    auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
-    world.DontDestroyOnLoad(pilot.gameObject());
-    pilot.hexMask = 1u << content::kHexLayer;
-    pilot.pressTripling = options.autoplayX3;
-    pilot.pressWatch = options.autoplayWatch;
-    // In a window somebody is watching: the end panel stays up long enough to be read.
-    if (desktop && !options.benchmarkFrames) pilot.continueDelay = 2.5f;
-    pilot.onRoundFinished = [&](const content::RoundResult& r) {
-      std::cout << content::RoundLine(r) << std::endl;
-      if (rounds && r.round >= *rounds) world.Quit();
-    };
+  std::unique_ptr<app::ScriptDriver> script;
+  if (parsedScript) {
+    script = std::make_unique<app::ScriptDriver>(world, std::move(parsedScript->steps), std::cout, std::cerr);
+    script->startInScene = content::kGameScene;
   }
-
+  if (plan.autoplay) AddAutopilot(world, options, plan);
   // Created after the autopilot, so that it reads the joystick after the autopilot has set it.
   app::ReplayRecorder* recorder =
-      recording ? &app::StartRecording(world, options, setup, !desktop || autoplay, autoplay) : nullptr;
-
+      recording ? &app::StartRecording(world, options, setup, plan.adsPlayToEnd, plan.autoplay) : nullptr;
 #ifdef CRUMBLE_HAS_DESKTOP
-  if (desktop) {
-    desktop::DesktopOptions d;
-    d.width = options.width;
-    d.height = options.height;
-    d.screenshotPath = options.screenshot;
-    if (options.quitAfter) d.quitAfterSeconds = *options.quitAfter;
-    if (options.benchmarkFrames) d.benchmarkFrames = static_cast<long>(*options.benchmarkFrames);
-    if (options.frames) d.frames = static_cast<long>(*options.frames);
-    d.firstScene = content::kFirstScene;
-    // A player's window is remembered; a tool's pictures and benchmarks open as asked, every time.
-    if (options.screenshot.empty() && !options.benchmarkFrames)
-      d.placementFile = options.saveDir / "window.json";
-    d.sizeGiven = options.sizeGiven;
-    d.interrupted = &gInterrupted;
-    if (!recorder) return FinishSaving(world, desktop::DesktopRunner().Run(world, d));
-    app::RecordedPace pace;
-    d.nextFrame = [&pace](double clockSeconds, int index, double& frameSeconds) {
-      return pace.Next(clockSeconds, index, frameSeconds);
-    };
-    d.shutdownWorld = false;
-    const int exitCode = desktop::DesktopRunner().Run(world, d);
-    const bool saved = app::SaveRecording(*recorder, options.record, std::cerr);
-    const int finished = FinishSaving(world, exitCode);
-    world.Shutdown();
-    return finished == 0 && !saved ? 1 : finished;
-  }
+  if (window) return RunInWindow(world, options, plan, recorder);
 #endif
+  return RunHeadless(world, options, script.get(), recorder);
+}
 
-  app::HeadlessRunner runner(world);
-  app::RunLimits limits;
-  limits.frames = options.frames;
-  limits.interrupted = &gInterrupted;
-  limits.script = script.get();
-  bool saved = true;
-  if (recorder)
-    limits.afterLastFrame = [&] { saved = app::SaveRecording(*recorder, options.record, std::cerr); };
-  const int exitCode = FinishSaving(world, runner.Run(limits));
-  return exitCode == 0 && !saved ? 1 : exitCode;
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace crumble;
+  const app::ParseResult parsed = app::ParseCommandLine(argc, argv);
+  if (parsed.exitCode >= 0) return parsed.exitCode;
+  const app::Options& options = parsed.options;
+  if (options.command == app::Command::Notifications) return ListNotifications(options.saveDir, std::cout);
+
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  // The sounds are made on threads of their own while the rest (the window included) is set up; a
+  // replay sets its own game up.
+  if (options.command != app::Command::Replay) content::SoundBank::Prepare();
+  const app::RunPlan plan = app::PlanRun(options, DisplayFound);
+  switch (plan.mode) {
+    case app::RunMode::Notifications:
+      return ListNotifications(options.saveDir, std::cout);
+    case app::RunMode::Replay:
+      if (plan.noDisplay) std::cerr << "crumble: no display found; replaying headless\n";
+      return app::RunReplayCommand(options, plan.replayInWindow, &gInterrupted, std::cout, std::cerr);
+    case app::RunMode::Simulate:
+    case app::RunMode::Balance:
+#ifdef __EMSCRIPTEN__
+      std::cerr << "crumble: "
+                << (plan.mode == app::RunMode::Simulate ? "simulate shares its rounds among"
+                                                        : "balance plays its rounds in")
+                << " worker processes, which a web page cannot start\n";
+      return 2;
+#else
+      return plan.mode == app::RunMode::Simulate ? Simulate(options) : Balance(options);
+#endif
+    case app::RunMode::Window:
+    case app::RunMode::Headless:
+      break;
+  }
+  return Play(options, plan);
 }

@@ -210,8 +210,8 @@ GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) 
       controller.lavaEffect = t.splash;
       controller.namePrefab = t.nameLabel;
       if (player) {
-        controller.jumpSfx = c.sounds->jump;
-        controller.wohooSfx = c.sounds->shout;
+        controller.jumpSfx = c.sounds().jump;
+        controller.wohooSfx = c.sounds().shout;
         controller.landEffectPrefab = t.landDust;
         controller.flyingEffectPrefab = t.fallTrail;
         root.AddComponent<PlayerInput>();
@@ -305,10 +305,10 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
 
   GameObject& gm = world.CreateObject("GameManager");
   auto& manager = gm.AddComponent<GameManager>();
-  manager.diedSfx = c.sounds->died;
-  manager.platformDissapearSfx = c.sounds->platformDissapear;
-  manager.winSfx = c.sounds->win;
-  manager.waterDropSfx = c.sounds->waterDrop;
+  manager.diedSfx = c.sounds().died;
+  manager.platformDissapearSfx = c.sounds().platformDissapear;
+  manager.winSfx = c.sounds().win;
+  manager.waterDropSfx = c.sounds().waterDrop;
   GameObject& confetti = world.CreateObject("confettiParticles", &gm.transform());
   AddEffect(confetti, "confetti", 4.0f, false, true, false);
   confetti.transform().SetPosition(arena.playerSpawn + Vec3(0.0f, 3.0f, 1.5f));
@@ -317,7 +317,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
 
   auto& hexa = world.CreateObject("HexaManager").AddComponent<HexaManager>();
   hexa.whiteMaterial = c.arena.white;
-  hexa.hexDissapearSfx = c.sounds->crumble;
+  hexa.hexDissapearSfx = c.sounds().crumble;
 
   Dress(world.CreateObject("CharacterMeshManager").AddComponent<CharacterMeshManager>(), c.characters);
 
@@ -328,7 +328,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
 
   GameObject& music = world.CreateObject("Music");
   auto& track = music.AddComponent<AudioSource>();
-  track.clip = c.sounds->music;
+  track.clip = c.sounds().music;
   track.loop = true;
   track.volume = 0.45f;
   music.AddComponent<Music>();
@@ -378,8 +378,8 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
   AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
   if (c.pathGrid) AddPathHint(world, *screens.canvas);
   const ProgressionScreens progression =
-      AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds->click});
-  Rate& rate = BuildRatePrompt(world, screens.canvas->transform(), c.sounds->click);
+      AddProgressionScreens(world, *screens.canvas, *c.progression, {c.sounds().click});
+  Rate& rate = BuildRatePrompt(world, screens.canvas->transform(), c.sounds().click);
   AddPanelKeys(world, screens, progression, rate);
   if (auto* crown = screens.panels->GetComponentInChildren<Crown>(/*includeInactive=*/true))
     DressCrown(crown->gameObject(), *c.scenery);

@@ -39,7 +39,9 @@ struct SceneContent {
   std::shared_ptr<const PathGridData> pathGrid;        // set when the arena is the path run
   ArenaLooks arena;
   CharacterLooks characters;
-  const SoundBank* sounds = nullptr;
+  // Where the scenes take their sounds from (SoundBank::Shared): asked when a scene is built, so that
+  // setting the game up, and opening the window, go on while the sounds are still being made.
+  const SoundBank& (*sounds)() = nullptr;
   AdAccount adAccount;  // the ad adapter's key and units, from the settings
   // The arena this content lays (data/arenas/<name>.json), and whether the command line chose it
   // (then the menu's switch cannot change it).

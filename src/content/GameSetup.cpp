@@ -112,7 +112,7 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
   for (auto& [name, content] : arenas) {
     content->arena = MakeArenaLooks(content->data.arena);
     content->characters = characters;
-    content->sounds = &SoundBank::Shared();
+    content->sounds = &SoundBank::Shared;
   }
   SceneContent& content = *arenas.at(names.front());
 

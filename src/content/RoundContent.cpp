@@ -140,9 +140,10 @@ RoundScreens AddGameRound(World& world, const SceneContent& content, const GameT
     puff.destroyWhenDone = true;
   });
   if (content.sounds) {
-    settings.roster.spawnBotSfx = content.sounds->spawn;
-    settings.screens.sounds.button = content.sounds->click;
-    settings.screens.sounds.countdown = content.sounds->countdown;
+    const SoundBank& sounds = content.sounds();
+    settings.roster.spawnBotSfx = sounds.spawn;
+    settings.screens.sounds.button = sounds.click;
+    settings.screens.sounds.countdown = sounds.countdown;
     settings.screens.showDebug = content.debug;
   }
   if (GameObject* middle = world.Find("ArenaMiddle")) settings.screens.startHexa = middle->handle();

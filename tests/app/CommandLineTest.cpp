@@ -87,29 +87,43 @@ TEST(CommandLine, ABadRoundCountIsSaidInWords) {
   }
 }
 
-TEST(CommandLine, TheDefaultSaveDirectoryFollowsTheXdgRules) {
+// The save and the cache directories follow the same XDG rules, each with its own variable.
+TEST(CommandLine, TheDefaultDirectoriesFollowTheXdgRules) {
   const auto keep = [](const char* name) {
     const char* v = std::getenv(name);
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
-  const auto xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
-  ::setenv("HOME", "/home/ann", 1);
-  ::setenv("XDG_DATA_HOME", "relative/data", 1);
-  EXPECT_EQ(DefaultSaveDir(), "/home/ann/.local/share/crumble") << "a relative XDG_DATA_HOME is ignored";
-  ::setenv("XDG_DATA_HOME", "/data", 1);
-  EXPECT_EQ(DefaultSaveDir(), "/data/crumble");
-  ::unsetenv("XDG_DATA_HOME");
-  ::unsetenv("HOME");
+  struct Case {
+    const char* variable;
+    std::filesystem::path (*dir)();
+    const char* underHome;
+  };
+  const auto home = keep("HOME");
   const passwd* user = ::getpwuid(::getuid());
   ASSERT_NE(user, nullptr);
-  EXPECT_EQ(DefaultSaveDir(), std::filesystem::path(user->pw_dir) / ".local/share/crumble")
-      << "with HOME unset, the user database names the home";
-  for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, std::pair{"HOME", home}}) {
-    if (value)
-      ::setenv(name, value->c_str(), 1);
+  for (const Case& c : {Case{"XDG_DATA_HOME", DefaultSaveDir, ".local/share/crumble"},
+                        Case{"XDG_CACHE_HOME", DefaultCacheDir, ".cache/crumble"}}) {
+    SCOPED_TRACE(c.variable);
+    const auto xdg = keep(c.variable);
+    ::setenv("HOME", "/home/ann", 1);
+    ::setenv(c.variable, "relative/data", 1);
+    EXPECT_EQ(c.dir(), std::filesystem::path("/home/ann") / c.underHome)
+        << "a relative " << c.variable << " is ignored";
+    ::setenv(c.variable, "/data", 1);
+    EXPECT_EQ(c.dir(), "/data/crumble");
+    ::unsetenv(c.variable);
+    ::unsetenv("HOME");
+    EXPECT_EQ(c.dir(), std::filesystem::path(user->pw_dir) / c.underHome)
+        << "with HOME unset, the user database names the home";
+    if (xdg)
+      ::setenv(c.variable, xdg->c_str(), 1);
     else
-      ::unsetenv(name);
+      ::unsetenv(c.variable);
   }
+  if (home)
+    ::setenv("HOME", home->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 TEST(CommandLine, HelpExitsCleanlyAndSubcommandsAreRecognised) {

@@ -137,7 +137,7 @@ class Session {
     if (remembered_) KeepOnScreen(window_.window());
     if (placement_.fullscreen) window_.SetFullscreen(true);
     // Everything that holds GL objects is made now that the context is current, and goes before it.
-    parts_ = std::make_unique<Parts>(world, options.sound && !benchmark_);
+    parts_ = std::make_unique<Parts>(world, options, options.sound && !benchmark_);
     if (options.firstScene >= 0) world.LoadSceneNow(options.firstScene);
     quitAfter_ = options.quitAfterSeconds >= 0 ? options.quitAfterSeconds
                                                : (options.screenshotPath.empty() ? -1.0 : 3.0);
@@ -195,9 +195,21 @@ class Session {
   [[nodiscard]] Clock::time_point lastFrameStart() const { return last_; }
 
  private:
+  // This frame's events into the window, the ad, the UI and the steering; false when the run ends.
+  bool TakeInput(Vec2 screen);
+  void HandleEvent(const SDL_Event& event, Vec2 screen);
+  // ImGui's share of an event, and whether a showing ad took it (nothing behind the ad sees it).
+  bool HandleOverAd(const SDL_Event& event, Vec2 screen);
+  // The world's frame or frames of `delta` seconds of the clock, the picture, the sound topped up.
+  void Step(double delta, int width, int height);
+
   struct Parts {
-    Parts(World& world, bool sound)
-        : ui(imgui.labelFont(), imgui.fontPixels()), pointer(world), ad(imgui.labelFont()), audio(sound) {}
+    Parts(World& world, const DesktopOptions& options, bool sound)
+        : imgui(FontCache{options.fontCacheFile, options.version}),
+          ui(imgui.labelFont(), imgui.fontPixels()),
+          pointer(world),
+          ad(imgui.labelFont()),
+          audio(sound) {}
     ImGuiBackend imgui;
     SceneRenderer scene;
     UiRenderer ui;
@@ -224,117 +236,118 @@ class Session {
   int exitCode_ = 0;
 };
 
-bool Session::Frame() {
-  World& world = world_;
-  const DesktopOptions& options = options_;
-  ImGuiBackend& imgui = parts_->imgui;
-  SceneRenderer& scene = parts_->scene;
-  UiRenderer& ui = parts_->ui;
-  PointerInput& pointer = parts_->pointer;
-  AdOverlay& ad = parts_->ad;
-  SteerKeys& keys = parts_->keys;
-  GamepadInput& gamepad = parts_->gamepad;
+// Mouse positions come in window points; everything here works in drawable pixels (they differ on
+// high-density screens).
+SDL_Event InPixels(const SDL_Event& original, Vec2 points, Vec2 screen) {
+  SDL_Event e = original;
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    const Vec2 at =
+        PointsToPixels(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), points, screen);
+    e.button.x = static_cast<Sint32>(at.x);
+    e.button.y = static_cast<Sint32>(at.y);
+  } else if (e.type == SDL_MOUSEMOTION) {
+    const Vec2 at =
+        PointsToPixels(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), points, screen);
+    e.motion.x = static_cast<Sint32>(at.x);
+    e.motion.y = static_cast<Sint32>(at.y);
+  }
+  return e;
+}
 
-  int width = 0, height = 0;
-  window_.DrawableSize(width, height);
-  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  ShowCanvasesOn(world, screen);
-  // Mouse positions come in window points; everything here works in drawable pixels (they differ
-  // on high-density screens).
-  int pointsW = width, pointsH = height;
+void Session::HandleEvent(const SDL_Event& e, Vec2 screen) {
+  World& world = world_;
+  if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options_.onKey)
+    options_.onKey(SDL_GetScancodeName(e.key.keysym.scancode));
+  if (!options_.playerInput) return;
+  // The window's own keys work over everything, an ad included.
+  if (e.type == SDL_KEYDOWN && KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
+                                           false) == KeyAction::ToggleFullscreen) {
+    window_.SetFullscreen(!window_.fullscreen());
+    return;
+  }
+  if (const PadRequest pad = parts_->gamepad.Handle(e); pad != PadRequest::None) {
+    // B and A are the pad's Escape and Enter: they close a showing ad as those do.
+    if (AdOverlay::Showing(world))
+      parts_->ad.Key(world, true, SDL_SCANCODE_ESCAPE);
+    else if (pad == PadRequest::Back)
+      PressBack(world);
+    else
+      PressConfirm(world);
+    return;
+  }
+  if (HandleOverAd(e, screen)) return;
+  PointerInput& pointer = parts_->pointer;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT)
+        pointer.Down(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT)
+        pointer.Up(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
+      break;
+    case SDL_MOUSEMOTION:
+      pointer.Move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!pointer.focusedField()) TrackKey(parts_->keys, e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+      if (e.type != SDL_KEYDOWN) break;
+      switch (KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
+                          pointer.focusedField() != nullptr)) {
+        case KeyAction::Back:
+          PressBack(world);
+          break;
+        case KeyAction::Confirm:
+          PressConfirm(world);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool Session::HandleOverAd(const SDL_Event& e, Vec2 screen) {
+  World& world = world_;
+  AdOverlay& ad = parts_->ad;
+  // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
+  // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
+  const bool adShowing = AdOverlay::Showing(world);
+  if (!adShowing || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) parts_->imgui.ProcessEvent(e);
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      {
+        const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        return e.type == SDL_MOUSEBUTTONDOWN ? ad.Down(world, at, screen) : ad.Up(world, at, screen);
+      }
+    case SDL_MOUSEMOTION:
+      return adShowing;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return ad.Key(world, e.type == SDL_KEYDOWN, e.key.keysym.scancode);
+    default:
+      return false;
+  }
+}
+
+bool Session::TakeInput(Vec2 screen) {
+  World& world = world_;
+  int pointsW = 0, pointsH = 0;
   SDL_GetWindowSize(window_.window(), &pointsW, &pointsH);
   const Vec2 points(static_cast<float>(pointsW), static_cast<float>(pointsH));
-  const WindowEvents events = window_.PollEvents([&](const SDL_Event& original) {
-    SDL_Event e = original;
-    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-      const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                                     points, screen);
-      e.button.x = static_cast<Sint32>(at.x);
-      e.button.y = static_cast<Sint32>(at.y);
-    } else if (e.type == SDL_MOUSEMOTION) {
-      const Vec2 at = PointsToPixels(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                                     points, screen);
-      e.motion.x = static_cast<Sint32>(at.x);
-      e.motion.y = static_cast<Sint32>(at.y);
-    }
-    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && options.onKey)
-      options.onKey(SDL_GetScancodeName(e.key.keysym.scancode));
-    if (!options.playerInput) return;
-    // The window's own keys work over everything, an ad included.
-    if (e.type == SDL_KEYDOWN && KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
-                                             false) == KeyAction::ToggleFullscreen) {
-      window_.SetFullscreen(!window_.fullscreen());
-      return;
-    }
-    if (const PadRequest pad = gamepad.Handle(e); pad != PadRequest::None) {
-      // B and A are the pad's Escape and Enter: they close a showing ad as those do.
-      if (AdOverlay::Showing(world))
-        ad.Key(world, true, SDL_SCANCODE_ESCAPE);
-      else if (pad == PadRequest::Back)
-        PressBack(world);
-      else
-        PressConfirm(world);
-      return;
-    }
-    // A showing ad owns the screen: the game's UI, its name field and joystick get none of the input
-    // (ImGui still sees releases and motion, so nothing it saw pressed stays held).
-    const bool adShowing = AdOverlay::Showing(world);
-    if (!adShowing || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) imgui.ProcessEvent(e);
-    switch (e.type) {
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-          const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-          if (e.type == SDL_MOUSEBUTTONDOWN ? ad.Down(world, at, screen) : ad.Up(world, at, screen)) return;
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (adShowing) return;
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (ad.Key(world, e.type == SDL_KEYDOWN, e.key.keysym.scancode)) return;
-        break;
-      default:
-        break;
-    }
-    switch (e.type) {
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT)
-          pointer.Down(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT)
-          pointer.Up(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
-        break;
-      case SDL_MOUSEMOTION:
-        pointer.Move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen);
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (!pointer.focusedField()) TrackKey(keys, e.key.keysym.scancode, e.type == SDL_KEYDOWN);
-        if (e.type == SDL_KEYDOWN) {
-          switch (KeyActionOf(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0,
-                              pointer.focusedField() != nullptr)) {
-            case KeyAction::Back:
-              PressBack(world);
-              break;
-            case KeyAction::Confirm:
-              PressConfirm(world);
-              break;
-            default:
-              break;
-          }
-        }
-        break;
-      default:
-        break;
-    }
-  });
-  if (events.pauseChanged && options.playerInput) SetPaused(events.paused);
-  if (events.quit || world.quitRequested() || (options.interrupted && *options.interrupted)) return false;
-  if (options.keepGoing && !options.keepGoing()) return false;
-  Vec2 pad = gamepad.stick();
+  const WindowEvents events = window_.PollEvents(
+      [&](const SDL_Event& original) { HandleEvent(InPixels(original, points, screen), screen); });
+  if (events.pauseChanged && options_.playerInput) SetPaused(events.paused);
+  if (events.quit || world.quitRequested() || (options_.interrupted && *options_.interrupted)) return false;
+  if (options_.keepGoing && !options_.keepGoing()) return false;
+  PointerInput& pointer = parts_->pointer;
+  SteerKeys& keys = parts_->keys;
+  Vec2 pad = parts_->gamepad.stick();
   if (AdOverlay::Showing(world)) {
     pointer.Cancel();  // a joystick or button held when the ad came up is let go
     keys = {};
@@ -347,6 +360,47 @@ bool Session::Frame() {
     SDL_GetWindowPosition(window_.window(), &placement_.x, &placement_.y);
     SDL_GetWindowSize(window_.window(), &placement_.width, &placement_.height);
   }
+  return true;
+}
+
+void Session::Step(double delta, int width, int height) {
+  World& world = world_;
+  Parts& p = *parts_;
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  auto draw = [&] {
+    p.scene.Draw(world, width, height);
+    p.imgui.NewFrame(width, height, static_cast<float>(delta));
+    p.ui.Draw(
+        world, p.scene.camera(), screen, [&p](Vec3 at) { return p.scene.Hidden(at); }, &p.scene.labels());
+    p.ad.Draw(world, screen);
+    DrawSavingNotice(world, screen, p.imgui.labelFont());
+    p.imgui.Render();
+  };
+  if (options_.nextFrame) {
+    // As many frames as nextFrame gives, each asked for after the one before has run (its input
+    // comes just before it); the picture after the last.
+    double frameSeconds = 0;
+    for (int i = 0; i < kMostFramesPerLoop && options_.nextFrame(delta, i, frameSeconds); ++i) {
+      if (options_.beforeFrame) options_.beforeFrame(world);
+      world.Frame(frameSeconds);
+      p.ui.ApplyFinishedEdits();
+      p.audio.Pump(world, frameSeconds);
+    }
+    draw();
+  } else {
+    if (options_.beforeFrame) options_.beforeFrame(world);
+    world.Frame(delta, draw);
+    p.ui.ApplyFinishedEdits();
+    p.audio.Pump(world, delta);
+  }
+}
+
+bool Session::Frame() {
+  int width = 0, height = 0;
+  window_.DrawableSize(width, height);
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  ShowCanvasesOn(world_, screen);
+  if (!TakeInput(screen)) return false;
 
   const Clock::time_point now = Clock::now();
   double delta = std::chrono::duration<double>(now - last_).count();
@@ -354,45 +408,21 @@ bool Session::Frame() {
   if (benchmark_) delta = 1.0 / 60.0;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   const bool lastFrame = (quitAfter_ >= 0 && elapsed >= quitAfter_) ||
-                         (benchmark_ && frames_ + 1 >= options.benchmarkFrames) ||
-                         (options.frames > 0 && frames_ + 1 >= options.frames);
-
-  auto draw = [&] {
-    scene.Draw(world, width, height);
-    imgui.NewFrame(width, height, static_cast<float>(delta));
-    ui.Draw(
-        world, scene.camera(), screen, [&scene](Vec3 p) { return scene.Hidden(p); }, &scene.labels());
-    ad.Draw(world, screen);
-    DrawSavingNotice(world, screen, imgui.labelFont());
-    imgui.Render();
-  };
-  if (options.nextFrame) {
-    // As many frames as nextFrame gives, each asked for after the one before has run (its input
-    // comes just before it); the picture after the last.
-    double frameSeconds = 0;
-    for (int i = 0; i < kMostFramesPerLoop && options.nextFrame(delta, i, frameSeconds); ++i) {
-      if (options.beforeFrame) options.beforeFrame(world);
-      world.Frame(frameSeconds);
-      ui.ApplyFinishedEdits();
-      parts_->audio.Pump(world, frameSeconds);
-    }
-    draw();
-  } else {
-    if (options.beforeFrame) options.beforeFrame(world);
-    world.Frame(delta, draw);
-    ui.ApplyFinishedEdits();
-    parts_->audio.Pump(world, delta);
-  }
+                         (benchmark_ && frames_ + 1 >= options_.benchmarkFrames) ||
+                         (options_.frames > 0 && frames_ + 1 >= options_.frames);
+  Step(delta, width, height);
   ++frames_;
 
-  if (lastFrame && !options.screenshotPath.empty()) {
-    if (!WriteScreenshot(options.screenshotPath, width, height)) exitCode_ = 1;
+  if (lastFrame && !options_.screenshotPath.empty()) {
+    if (!WriteScreenshot(options_.screenshotPath, width, height)) exitCode_ = 1;
   }
   window_.Swap();
   if (frames_ == 1) {
     if (reportStartup_) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - runStart_).count();
-      Log("desktop: first frame after " + std::to_string(static_cast<long>(ms + 0.5)) + " ms");
+      // Straight to standard error, which the benchmark reads: the log reaches it only with --verbose.
+      std::fprintf(stderr, "desktop: first frame after %ld ms\n", static_cast<long>(ms + 0.5));
+      std::fflush(stderr);
     }
     web::FirstFrameDrawn();
   }

@@ -15,9 +15,9 @@
 // game time stands still, the sound device pauses, the window still draws), coming back ends the pause;
 // closing the window or World::Quit ends the run. Exit codes: 0 done, 1 no window could be opened (nothing
 // ran: the caller may play headless instead) or the screenshot could not be written. With
-// CRUMBLE_REPORT_STARTUP=1 in the environment one log line "desktop: first frame after <ms> ms" (from Run,
-// window opening included) follows the first swap, for start-up benchmarks. Not here: the command line,
-// setting up the game (the app does both).
+// CRUMBLE_REPORT_STARTUP=1 in the environment one line "desktop: first frame after <ms> ms" (from Run,
+// window opening included) goes to standard error after the first swap, for start-up benchmarks. Not here:
+// the command line, setting up the game (the app does both).
 #pragma once
 
 #include <csignal>
@@ -67,6 +67,10 @@ struct DesktopOptions {
   bool playerInput = true;
   // Told of every key pressed, by its SDL name ("Space", "Right", "2"), before anything else sees it.
   std::function<void(const char* key)> onKey;
+  // Where the label font's baked atlas is kept between launches, and the version that made it (a
+  // file of another version is built again); empty: built at every start, kept nowhere.
+  std::filesystem::path fontCacheFile;
+  std::string version;
   // Set to non-zero from a signal handler to end the run.
   const volatile std::sig_atomic_t* interrupted = nullptr;
 };

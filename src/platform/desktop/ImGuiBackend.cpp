@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "platform/desktop/FontAtlasCache.h"
 #include "platform/engine/Log.h"
 
 namespace crumble::desktop {
@@ -129,9 +131,22 @@ void ThickenGlyphs(ImFont& font, unsigned char* alpha, int width, int height, in
   }
 }
 
+// Everything the label font's atlas is made from: a cache made from anything else is stale.
+std::string LabelFontRecipe(const std::string& version) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(kFontPath, ec);
+  const auto changed = std::filesystem::last_write_time(kFontPath, ec).time_since_epoch().count();
+  std::string recipe = "crumble " + version + "; imgui " IMGUI_VERSION "; " + kFontPath + " " +
+                       std::to_string(bytes) + " bytes, changed " + std::to_string(changed) + "; " +
+                       std::to_string(kFontPixels) + " px, outline " + std::to_string(kOutlineRadius) +
+                       "; glyphs";
+  for (const ImWchar* r = NameGlyphRanges(); *r; ++r) recipe += " " + std::to_string(*r);
+  return recipe;
+}
+
 }  // namespace
 
-ImGuiBackend::ImGuiBackend() {
+ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -181,6 +196,14 @@ ImGuiBackend::ImGuiBackend() {
   }
   io.FontDefault = font_;
 
+  // Rasterising and thickening the large glyphs is most of this constructor's time: done once, kept
+  // in the cache file, read back at every launch after (ImGui's built-in font is not worth keeping).
+  const auto thicken = [outline](ImFontAtlas& atlas) {
+    if (outline)
+      ThickenGlyphs(*outline, atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, kOutlineRadius);
+  };
+  BuildAtlasWithCache(*io.Fonts, outline ? fontCache.file : std::filesystem::path(),
+                      LabelFontRecipe(fontCache.version), thicken);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   // One byte a pixel, in ImGui and in GL: the large glyphs make a 1024x2048 atlas, four times that as
@@ -188,7 +211,6 @@ ImGuiBackend::ImGuiBackend() {
   io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
   labelFont_.face = font_;
   if (outline) {
-    ThickenGlyphs(*outline, pixels, w, h, kOutlineRadius);
     labelFont_.outline = outline;
     labelFont_.outlineRadius = static_cast<float>(kOutlineRadius);
   }

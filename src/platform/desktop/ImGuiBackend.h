@@ -3,14 +3,17 @@
 //
 // Owns the ImGui context for its lifetime. Fonts: DejaVu Sans Bold (fonts-dejavu-core) rasterised
 // at a large size so scaled-up labels stay crisp, with a second copy of its glyphs thickened for
-// one-pass outlines; else ImGui's built-in font (outlines then drawn as offset copies). Call order each
-// frame: ProcessEvent for every SDL event, NewFrame, any ImGui drawing, Render (into the current
-// framebuffer). Requires a current GL 3.3 core context for its whole life.
-// Not here: what the UI shows (UiRenderer.h).
+// one-pass outlines, the two baked once and kept in a cache file when given one; else ImGui's
+// built-in font (outlines then drawn as offset copies). Call order each frame: ProcessEvent for every SDL
+// event, NewFrame, any ImGui drawing, Render (into the current framebuffer). Requires a current GL 3.3 core
+// context for its whole life. Not here: what the UI shows (UiRenderer.h).
 #pragma once
 
 #include <SDL.h>
 #include <imgui.h>
+
+#include <filesystem>
+#include <string>
 
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/SpriteAtlas.h"
@@ -25,9 +28,16 @@ namespace crumble::desktop {
 // The font file the labels are drawn with, when the system has it.
 inline constexpr const char* kLabelFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// Where the label font's baked atlas is kept between launches (FontAtlasCache.h), and the program
+// version it is made by; an empty file: it is built at every start and kept nowhere.
+struct FontCache {
+  std::filesystem::path file;
+  std::string version;
+};
+
 class ImGuiBackend {
  public:
-  ImGuiBackend();
+  explicit ImGuiBackend(const FontCache& fontCache = {});
   ~ImGuiBackend();
   ImGuiBackend(const ImGuiBackend&) = delete;
   ImGuiBackend& operator=(const ImGuiBackend&) = delete;
