@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "game/arena/Hex.h"
+#include "game/arena/PathGuide.h"
+#include "game/arena/Tiles.h"
 #include "game/arena/PlayerController.h"
 #include "game/bots/BotsManager.h"
 #include "game/core/GameManager.h"
@@ -69,6 +72,8 @@ void Autopilot::Update() {
   const double now = time().timeAsDouble();
   if (game != game_.get()) {  // a new load of the game scene: a new round begins at its menu
     game_ = HandleOf<Component>(game);
+    path_.Reset();
+    pathLooked_ = false;
     phase_ = Phase::Menu;
     playStarted_ = -1;
     panelSince_ = -1;
@@ -210,8 +215,16 @@ void Autopilot::Steer() {
   GameObject* player = Player();
   FloatingJoystick* joystick = Joystick();
   if (!player || !joystick) return;
-  const double now = time().timeAsDouble();
   const Vec3 me = player->transform().position();
+  if (!pathLooked_) {  // the grid is switched on with the countdown: looked for once play runs
+    pathLooked_ = true;
+    path_ = HandleOf(world().FindObjectOfType<Tiles>());
+  }
+  if (const Tiles* grid = path_.get()) {
+    SteerAlongPath(*grid, me, *joystick);
+    return;
+  }
+  const double now = time().timeAsDouble();
   const Vec3 feet = me - Vec3(0.0f, kFeet, 0.0f);
   const Vec2 here(me.x, me.z);
   // The hex underfoot is near the feet: a tile's surface lies at its object's origin, so one that
@@ -316,6 +329,15 @@ void Autopilot::Steer() {
   // Nothing standing in sight: head for the middle of the arena.
   const Vec2 toMiddle = arenaMiddle - here;
   if (glm::length(toMiddle) > kArrived) Go(*joystick, toMiddle);
+}
+
+void Autopilot::SteerAlongPath(const Tiles& grid, Vec3 me, FloatingJoystick& joystick) {
+  RunnerSpots(world(), bots_, runnerSpots_);
+  const std::optional<Vec2> to = PathWayAhead(grid, me, pathKeepAhead, runnerSpots_);
+  if (to && glm::length(*to) > kArrived)
+    Go(joystick, *to);
+  else
+    joystick.SetInput(Vec2(0.0f));
 }
 
 void Autopilot::Go(FloatingJoystick& joystick, Vec2 direction) {

@@ -7,7 +7,8 @@
 // Steering saves floor: it stands in the middle of a hex until the hex has crumbled for `dwellSeconds`
 // (a hex goes 1.25 s after the first touch), then runs at full stick to the standing hex within a
 // hop that has the most standing hexes around it, nearer the middle and away from the bots, and
-// stops in its middle. Units: world units, seconds of game time.
+// stops in its middle. On the path run it keeps to the path as the bots do (PathGuide), with
+// `pathKeepAhead` of standing path behind it. Units: world units, seconds of game time.
 // Each finished round is reported once, as it presses Continue, through onRoundFinished.
 // An advert of the local ad network that shows up is watched to its end; with pressTripling it also
 // presses the end panel's tripling button first and waits for the video's reward; with pressWatch,
@@ -28,6 +29,7 @@
 namespace crumble {
 class Collider;
 class FloatingJoystick;
+class Tiles;
 }  // namespace crumble
 
 namespace crumble::content {
@@ -54,6 +56,7 @@ class Autopilot : public Component {
   bool pressTripling = false;   // press the tripling button on the end panel first
   bool pressWatch = false;      // after a loss, watch the survivors to the end before Continue
   Vec2 arenaMiddle{6.96f, 6.14f};
+  float pathKeepAhead = 2.9f;  // on the path run: how much standing path it keeps behind it
   // A round still going after this many seconds of play (tuning that keeps everyone standing) is
   // ended as a loss, with one warning line, so that a tool driving the game never hangs.
   double roundCapSeconds = 600.0;
@@ -68,6 +71,8 @@ class Autopilot : public Component {
   enum class Phase : std::uint8_t { Menu, Playing, Ended };
 
   void Steer();
+  // On the path run: to the middle of the cell to stand on or step to next, as PathWayAhead says.
+  void SteerAlongPath(const Tiles& grid, Vec3 me, FloatingJoystick& joystick);
   void EndEndlessRound();
   // The hexes with a collider within `radius` of the feet, each once, into tiles_ and crumbling_.
   void CollectTiles(Vec3 feet, float radius, SphereQueryCache& cache);
@@ -78,6 +83,8 @@ class Autopilot : public Component {
   [[nodiscard]] GameObject* EndPanel(bool& win) const;
 
   Handle<Component> game_;  // the GameManager of the scene being played; a new one is a new round
+  Handle<Tiles> path_;      // that scene's path run grid, if it has one
+  bool pathLooked_ = false;
   Phase phase_ = Phase::Menu;
   double playStarted_ = -1;
   double roundEnded_ = 0;
@@ -101,6 +108,7 @@ class Autopilot : public Component {
   Handle<GameObject> player_;
   Handle<FloatingJoystick> joystick_;
   std::vector<GameObject*> bots_;
+  std::vector<Vec2> runnerSpots_;  // on the path run: where the characters stand
 };
 
 }  // namespace crumble::content

@@ -4,6 +4,7 @@
 
 #include "content/BotBrains.h"
 #include "content/DataReader.h"
+#include "game/arena/Tiles.h"
 #include "game/bots/AI.h"
 #include "game/bots/BotsManager.h"
 #include "platform/engine/ParticleSystem.h"
@@ -91,10 +92,11 @@ BotsManager& AddBotRoster(World& world, const BotsData& data, const RosterSettin
   const Vec3 groundOffset = data.groundOffset;
   const float boundSearchRadius = data.boundSearchRadius;
   const std::uint32_t hexMask = settings.hexMask;
+  const Handle<Tiles> path = settings.path;
   for (std::size_t i = 0; i < settings.characterBodies.size(); ++i) {
     Template::Builder body = settings.characterBodies[i];
     roster.botPrefabs.emplace_back(
-        "Bot", [body, searchAngle, groundOffset, boundSearchRadius, hexMask](GameObject& root) {
+        "Bot", [body, searchAngle, groundOffset, boundSearchRadius, hexMask, path](GameObject& root) {
           body(root);
           root.SetTag("Bot");
           GameObject& ground = root.world().CreateObject("ground", &root.transform());
@@ -104,6 +106,7 @@ BotsManager& AddBotRoster(World& world, const BotsData& data, const RosterSettin
           brain.searchAngle = searchAngle;
           brain.boundSearchRadius = boundSearchRadius;
           brain.hexMask = hexMask;
+          brain.path = path;
         });
   }
   roster.names = data.names;
@@ -124,8 +127,9 @@ RoundScreens AddRound(World& world, const BotsData& data, const RoundSettings& s
 }
 
 RoundScreens AddGameRound(World& world, const SceneContent& content, const GameTemplates& templates,
-                          const BotsData& bots) {
+                          const BotsData& bots, Handle<Tiles> path) {
   RoundSettings settings;
+  settings.roster.path = path;
   const Template body = templates.bot;
   settings.roster.characterBodies.push_back([body](GameObject& root) { body.Build(root); });
   settings.roster.hexMask = 1u << kHexLayer;
