@@ -8,8 +8,8 @@
 
 #include "game/arena/Hex.h"
 #include "game/arena/PathGuide.h"
-#include "game/arena/Tiles.h"
 #include "game/arena/PlayerController.h"
+#include "game/arena/Tiles.h"
 #include "game/bots/BotsManager.h"
 #include "game/core/GameManager.h"
 #include "platform/engine/Log.h"

@@ -11,8 +11,8 @@
 //   graceSeconds, collapseSeconds, warnSeconds   how the path gives way behind the runners
 //                            (PathCollapse); each optional
 // The start row is a row of the grid's own tiles, safe from the start (no touch drops them); it gives
-// way with the path's first cell (PathCollapse), so everyone leaves it for the path; the grid itself is switched on when the countdown starts
-// (PathRunIntro), and its path grows, visibly, while the intro runs.
+// way with the path's first cell (PathCollapse), so everyone leaves it for the path; the grid itself is
+// switched on when the countdown starts (PathRunIntro), and its path grows, visibly, while the intro runs.
 // Units: world units. Loading throws DataError with the file, the key path and what is wrong.
 // Not here: choosing the arena (the app's --arena, the menu's switch), the roster and the player's
 // character (they take the spawn points handed back here).

@@ -51,7 +51,8 @@ TEST_P(PathHintTest, TheCountdownShowsThePathHintOnThePathRunAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arenas, PathHintTest,
-                         ::testing::Values(HintCase{"PathRun", "path", true}, HintCase{"HexArena", "hex", false}),
+                         ::testing::Values(HintCase{"PathRun", "path", true},
+                                           HintCase{"HexArena", "hex", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

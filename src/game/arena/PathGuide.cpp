@@ -63,7 +63,8 @@ std::optional<Vec2> PathWayAhead(const Tiles& grid, Vec3 position, float keepAhe
     while (front < underfoot && !Standing(cell(front))) ++front;
     const bool ahead = static_cast<float>(underfoot - front) * grid.offset >= keepAhead;
     const GameObject* target = cell(underfoot);
-    if ((!Standing(target) || !ahead || Near(runners, here, here, grid.offset * 0.9f)) && underfoot + 1 < count &&
+    if ((!Standing(target) || !ahead || Near(runners, here, here, grid.offset * 0.9f)) &&
+        underfoot + 1 < count &&
         (!Standing(target) || !Near(runners, here, Flat(*cell(underfoot + 1)), grid.offset * 0.5f)))
       target = cell(underfoot + 1);
     return Flat(*target) - here;

@@ -6,8 +6,8 @@
 
 #include "game/arena/CharacterMeshManager.h"
 #include "game/arena/Hex.h"
-#include "game/arena/PlayerController.h"
 #include "game/arena/PathGuide.h"
+#include "game/arena/PlayerController.h"
 #include "game/arena/Tiles.h"
 #include "game/core/EventManager.h"
 #include "platform/engine/Random.h"

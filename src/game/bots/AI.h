@@ -105,9 +105,9 @@ class AI : public Component {
   std::vector<Collider*> colliders_;
   std::vector<GameObject*> found_;
   std::vector<Collider*> tileColliders_;
-  SphereQueryCache nearby_;
+  SphereQueryCache nearby_;           // the floor around the bot, looked at again only as it walks off
   std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand
-  std::vector<Vec2> runnerSpots_;  // the floor around the bot, looked at again only as it walks off
+  std::vector<Vec2> runnerSpots_;
 };
 
 }  // namespace crumble

@@ -284,7 +284,9 @@ TEST_F(PathRunTest, ARunnerWaitsAheadOfTheCrumblingAndQueuesOneToACell) {
     if (!to) return std::nullopt;
     return from + *to;
   };
-  const auto near = [](std::optional<Vec2> got, Vec2 want) { return got && glm::distance(*got, want) < 1e-3f; };
+  const auto near = [](std::optional<Vec2> got, Vec2 want) {
+    return got && glm::distance(*got, want) < 1e-3f;
+  };
   const Vec2 nudge(0.05f, 0.0f);  // a little off the middle
 
   EXPECT_TRUE(near(goal(at(0) + nudge, {}), at(1))) << "at the front: on, to the next cell grown";
