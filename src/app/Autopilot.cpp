@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "game/arena/Hex.h"
+#include "game/arena/PathGuide.h"
 #include "game/arena/PlayerController.h"
+#include "game/arena/Tiles.h"
 #include "game/bots/BotsManager.h"
 #include "game/core/GameManager.h"
 #include "platform/engine/Log.h"
@@ -85,6 +88,8 @@ void Autopilot::Update() {
     game_ = HandleOf<Component>(game);
     // The marker stands at the menu and is hidden when play begins.
     if (const GameObject* middle = world().Find("ArenaMiddle")) arenaMiddle_ = Flat(*middle);
+    path_.Reset();
+    pathLooked_ = false;
     phase_ = Phase::Menu;
     playStarted_ = -1;
     panelSince_ = -1;
@@ -229,6 +234,14 @@ void Autopilot::Steer() {
   FloatingJoystick* joystick = Joystick();
   if (!player || !joystick) return;
   const Vec3 me = player->transform().position();
+  if (!pathLooked_) {  // the grid is switched on with the countdown: looked for once play runs
+    pathLooked_ = true;
+    path_ = HandleOf(world().FindObjectOfType<Tiles>());
+  }
+  if (const Tiles* grid = path_.get()) {
+    SteerAlongPath(*grid, me, *joystick);
+    return;
+  }
   const Footing at{me - Vec3(0.0f, kFeet, 0.0f), Vec2(me.x, me.z)};
   // The hex underfoot is near the feet: a tile's surface lies at its object's origin, so one that
   // qualifies has its solid body within kUnderfootReach, and a ball that small finds it in the same
@@ -359,6 +372,15 @@ int Autopilot::StandingAround(std::size_t i) const {
     if (std::abs(op.y - tp.y) < 0.3f && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood) ++standing;
   }
   return standing;
+}
+
+void Autopilot::SteerAlongPath(const Tiles& grid, Vec3 me, FloatingJoystick& joystick) {
+  RunnerSpots(world(), bots_, runnerSpots_);
+  const std::optional<Vec2> to = PathWayAhead(grid, me, pathKeepAhead, runnerSpots_);
+  if (to && glm::length(*to) > kArrived)
+    Go(joystick, *to);
+  else
+    joystick.SetInput(Vec2(0.0f));
 }
 
 void Autopilot::Go(FloatingJoystick& joystick, Vec2 direction) {

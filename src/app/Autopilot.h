@@ -7,9 +7,10 @@
 // Steering saves floor: it stands in the middle of a hex until the hex has crumbled for `dwellSeconds`
 // (a hex goes 1.25 s after the first touch), then runs at full stick to the standing hex within a
 // hop that has the most standing hexes around it, nearer the middle and away from the bots, and
-// stops in its middle; with no standing hex in sight it heads for the middle. The middle is the
-// loaded arena's: the game scene's "ArenaMiddle" marker, read as each round's scene loads. Units:
-// world units, seconds of game time.
+// stops in its middle; with no standing hex in sight it heads for the middle. On the path run it
+// keeps to the path as the bots do (PathGuide), with `pathKeepAhead` of standing path behind it.
+// The middle is the loaded arena's: the game scene's "ArenaMiddle" marker, read as each round's
+// scene loads. Units: world units, seconds of game time.
 // Each finished round is reported once, as it presses Continue, through onRoundFinished.
 // An advert of the local ad network that shows up is watched to its end; with pressTripling it also
 // presses the end panel's tripling button first and waits for the video's reward; with pressWatch,
@@ -30,6 +31,7 @@
 namespace crumble {
 class Collider;
 class FloatingJoystick;
+class Tiles;
 }  // namespace crumble
 
 namespace crumble::content {
@@ -55,6 +57,7 @@ class Autopilot : public Component {
   float continueDelay = 0.5f;   // wait after the end panel has paid before pressing Continue
   bool pressTripling = false;   // press the tripling button on the end panel first
   bool pressWatch = false;      // after a loss, watch the survivors to the end before Continue
+  float pathKeepAhead = 2.9f;   // on the path run: how much standing path it keeps behind it
   // A round still going after this many seconds of play (tuning that keeps everyone standing) is
   // ended as a loss, with one warning line, so that a tool driving the game never hangs.
   double roundCapSeconds = 600.0;
@@ -85,6 +88,8 @@ class Autopilot : public Component {
                                     bool thisLayer) const;
   [[nodiscard]] int StandingAround(std::size_t i) const;
 
+  // On the path run: to the middle of the cell to stand on or step to next, as PathWayAhead says.
+  void SteerAlongPath(const Tiles& grid, Vec3 me, FloatingJoystick& joystick);
   void EndEndlessRound();
   // The hexes with a collider within `radius` of the feet, each once, into tiles_ and crumbling_.
   void CollectTiles(Vec3 feet, float radius, SphereQueryCache& cache);
@@ -96,6 +101,8 @@ class Autopilot : public Component {
 
   Handle<Component> game_;  // the GameManager of the scene being played; a new one is a new round
   Vec2 arenaMiddle_{0.0f};  // world x, z; the last one read when a scene has no marker
+  Handle<Tiles> path_;      // that scene's path run grid, if it has one
+  bool pathLooked_ = false;
   Phase phase_ = Phase::Menu;
   double playStarted_ = -1;
   double roundEnded_ = 0;
@@ -119,6 +126,7 @@ class Autopilot : public Component {
   Handle<GameObject> player_;
   Handle<FloatingJoystick> joystick_;
   std::vector<GameObject*> bots_;
+  std::vector<Vec2> runnerSpots_;  // on the path run: where the characters stand
 };
 
 }  // namespace crumble::content

@@ -342,7 +342,7 @@ int Play(const app::Options& options, const app::RunPlan& plan) {
   if (ready.exitCode != 0) {
     std::cerr << "crumble: " << ready.error << "\n";
 #if defined(CRUMBLE_HAS_DESKTOP) && !defined(__EMSCRIPTEN__)
-    if (desktop) SayOnScreen(options, ready.error);
+    if (window) SayOnScreen(options, ready.error);
 #endif
     return ready.exitCode;
   }

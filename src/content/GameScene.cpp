@@ -29,6 +29,7 @@
 #include "game/arena/PlayerController.h"
 #include "game/arena/PlayerInput.h"
 #include "game/arena/PlayerMarker.h"
+#include "game/arena/Tiles.h"
 #include "game/core/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameManager.h"
@@ -352,12 +353,14 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
 
   // The floor: the hex layers, or the path run's grid with its start row.
   std::shared_ptr<const BotsData> bots = c.bots;
+  Handle<Tiles> path;
   if (c.pathGrid) {
-    const PathArena path = BuildPathArena(world, arena, c.arena, *c.pathGrid, t.tile);
-    characters.spawnPosition = path.playerSpawn;
+    const PathArena run = BuildPathArena(world, arena, c.arena, *c.pathGrid);
+    characters.spawnPosition = run.playerSpawn;
     auto spawns = std::make_shared<BotsData>(*c.bots);
-    spawns->spawnPoints = path.botSpawns;  // the roster stands at the world origin
+    spawns->spawnPoints = run.botSpawns;  // the roster stands at the world origin
     bots = spawns;
+    path = HandleOf(*run.tiles);
   } else {
     GameObject& floor = world.CreateObject("Arena");
     floor.AddComponent<HexWrapper>().hexPrefab = t.tile;
@@ -374,7 +377,7 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
 
   // The round (roster, HUD, menu, end panels, trophies), then the shop and the calendar over the
   // menu, then the rate prompt over everything.
-  const RoundScreens screens = AddGameRound(world, c, t, *bots);
+  const RoundScreens screens = AddGameRound(world, c, t, *bots, path);
   AddArenaSwitch(world, screens, c.arenaName, !c.arenaFixed);
   if (c.pathGrid) AddPathHint(world, *screens.canvas);
   const ProgressionScreens progression =

@@ -13,6 +13,7 @@
 #include "game/arena/Tiles.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Rendering.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/HexCollider.h"
 
 namespace crumble::content {
@@ -23,12 +24,13 @@ Quat TileTurn() {
   return QuatFromEulerDegrees(Vec3(-90.0f, 0.0f, 0.0f));
 }
 
-// The touch volume on the tile object and the solid surface on a child of its own, both sized as the
-// hexagon arena's (Bodies.cpp): in model units, the surface's top at the origin, the volume from a
-// little below it to triggerHeight above. The surface's object carries a Hex, so the tile-seeking
-// bots take the tile for a standing tile; with no touch volume of its own that Hex never hears a
-// touch, and the tile never crumbles.
-GameObject& AddPathTileBodies(GameObject& tile, const ArenaData& arena, int layer) {
+// The touch volume on the tile object, sized as the hexagon arena's (Bodies.cpp), and the solid
+// surface on a child of its own: in model units, the surface's top at the origin, the volume from a
+// little below it to triggerHeight above. The surface is the whole square of the cell, so that
+// neighbouring path cells make one floor with no crack between the hexagons to catch a foot. The
+// surface's object carries a Hex, so the tile-seeking bots take the tile for a standing tile; with
+// no touch volume of its own that Hex never hears a touch, and the tile never crumbles.
+GameObject& AddPathTileBodies(GameObject& tile, const ArenaData& arena, float cell, int layer) {
   const float k = arena.modelScale;
   constexpr float kBelow = 0.05f;
   auto& touch = tile.AddComponent<HexCollider>();
@@ -41,9 +43,8 @@ GameObject& AddPathTileBodies(GameObject& tile, const ArenaData& arena, int laye
   surface.SetTag("Hex");
   surface.SetLayer(layer);
   surface.AddComponent<Hex>();
-  auto& solid = surface.AddComponent<HexCollider>();
-  solid.SetRadius(arena.tileRadius / k);
-  solid.SetHeight(arena.tileThickness / k);
+  auto& solid = surface.AddComponent<BoxCollider>();
+  solid.SetSize(Vec3(cell / k, cell / k, arena.tileThickness / k));
   solid.SetCenter(Vec3(0.0f, 0.0f, -arena.tileThickness * 0.5f / k));
   return surface;
 }
@@ -101,7 +102,8 @@ std::optional<PathGridData> LoadPathGrid(const std::filesystem::path& dataDir, c
 Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks, const PathGridData& grid) {
   const MaterialRef pathMaterial = MakeMaterial("PathTile", grid.pathColor);
   const MaterialRef litMaterial = MakeMaterial("PathTileLit", grid.litColor);
-  return Template("Tile", [arena, looks, pathMaterial, litMaterial](GameObject& root) {
+  const float cell = grid.offset;
+  return Template("Tile", [arena, looks, pathMaterial, litMaterial, cell](GameObject& root) {
     // Shaped like the hexagon arena's tile (turned, scaled, the visible tile as first child, the
     // surface at the origin), so the same bodies fit and the tile-seeking bots see it the same way.
     root.SetTag("Hex");
@@ -117,7 +119,7 @@ Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks, c
     auto& renderer = visual.AddComponent<MeshRenderer>();
     renderer.materials = {looks.yellow};
     visual.AddComponent<Hex_Yellow_Radomizer>().Hex_Yellow = looks.tileVariants;
-    GameObject& surface = AddPathTileBodies(root, arena, kDefaultLayer);  // floor once on the path
+    GameObject& surface = AddPathTileBodies(root, arena, cell, kDefaultLayer);  // floor once on the path
     auto& look = root.AddComponent<PathTileLook>();
     look.tile = HandleOf(tile);
     look.tileRenderer = HandleOf<Renderer>(renderer);
@@ -132,15 +134,21 @@ Template MakePathTileTemplate(const ArenaData& arena, const ArenaLooks& looks, c
 }
 
 PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,
-                         const PathGridData& grid, const Template& startTile) {
+                         const PathGridData& grid) {
   PathArena out;
   GameObject& root = world.CreateObject("PathArena");
   out.root = &root;
 
+  // The start row is made of the grid's own tiles, path from the start: it holds everyone while
+  // they make for the path's first cell, and gives way with it.
+  const Template tileTemplate = MakePathTileTemplate(arena, looks, grid);
   GameObject& start = world.CreateObject("StartRow", &root.transform());
   for (int c = 0; c < grid.columns; ++c) {
-    GameObject& t = world.Instantiate(startTile, &start.transform());
+    GameObject& t = world.Instantiate(tileTemplate, &start.transform());
     t.transform().SetPosition(grid.CellPosition(-1, c));
+    t.SetName("Start " + std::to_string(c));
+    if (auto* tile = t.GetComponent<Tile>()) tile->isTileOnPath = true;
+    if (auto* randomizer = t.GetComponentInChildren<Hex_Yellow_Radomizer>()) randomizer->HexRandomizer();
     out.startRow.push_back(&t);
   }
 
@@ -150,7 +158,7 @@ PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks&
   tiles.rows = grid.rows;
   tiles.columns = grid.columns;
   tiles.offset = grid.offset;
-  tiles.tilePrefab = MakePathTileTemplate(arena, looks, grid);
+  tiles.tilePrefab = tileTemplate;
   gridObject.SetActive(false);
   out.grid = &gridObject;
   out.tiles = &tiles;

@@ -10,9 +10,9 @@
 //   spawnHeight              the characters' centres above the floor
 //   graceSeconds, collapseSeconds, warnSeconds   how the path gives way behind the runners
 //                            (PathCollapse); each optional
-// The start row is a row of the hexagon arena's own tiles (they crumble as usual), so everyone leaves
-// it for the grid soon after play begins; the grid itself is switched on when the countdown starts
-// (PathRunIntro), and its path grows, visibly, while the intro runs.
+// The start row is a row of the grid's own tiles, safe from the start (no touch drops them); it gives
+// way with the path's first cell (PathCollapse), so everyone leaves it for the path; the grid itself is
+// switched on when the countdown starts (PathRunIntro), and its path grows, visibly, while the intro runs.
 // Units: world units. Loading throws DataError with the file, the key path and what is wrong.
 // Not here: choosing the arena (the app's --arena, the menu's switch), the roster and the player's
 // character (they take the spawn points handed back here).
@@ -86,9 +86,9 @@ struct PathArena {
 };
 
 // Builds the path run's floor as root objects of the current scene (call inside its construction
-// scope). `startTile` is the hexagon arena's tile template, laid along the start row.
+// scope): the start row of the grid's own tiles, on the path from the start, and the grid.
 PathArena BuildPathArena(World& world, const ArenaData& arena, const ArenaLooks& looks,
-                         const PathGridData& grid, const Template& startTile);
+                         const PathGridData& grid);
 
 // The countdown's word on the path run: which tiles keep a character safe, and that they give way from
 // the start ("countDawnPanel/pathHint", shown with the countdown). Call while the scene is built,

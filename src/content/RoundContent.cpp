@@ -4,6 +4,7 @@
 
 #include "content/BotBrains.h"
 #include "content/DataReader.h"
+#include "game/arena/Tiles.h"
 #include "game/bots/AI.h"
 #include "game/bots/BotsManager.h"
 #include "platform/engine/ParticleSystem.h"
@@ -92,21 +93,23 @@ BotsManager& AddBotRoster(World& world, const BotsData& data, const RosterSettin
   const float boundSearchRadius = data.boundSearchRadius;
   const std::uint32_t hexMask = settings.hexMask;
   const Vec2 arenaMiddle = settings.arenaMiddle;
+  const Handle<Tiles> path = settings.path;
   for (std::size_t i = 0; i < settings.characterBodies.size(); ++i) {
     Template::Builder body = settings.characterBodies[i];
-    roster.botPrefabs.emplace_back(
-        "Bot", [body, searchAngle, groundOffset, boundSearchRadius, hexMask, arenaMiddle](GameObject& root) {
-          body(root);
-          root.SetTag("Bot");
-          GameObject& ground = root.world().CreateObject("ground", &root.transform());
-          ground.transform().SetLocalPosition(groundOffset);
-          AI& brain = root.AddComponent<AI>();
-          brain.ground = ground.handle();
-          brain.searchAngle = searchAngle;
-          brain.boundSearchRadius = boundSearchRadius;
-          brain.hexMask = hexMask;
-          brain.arenaMiddle = arenaMiddle;
-        });
+    roster.botPrefabs.emplace_back("Bot", [body, searchAngle, groundOffset, boundSearchRadius, hexMask,
+                                           arenaMiddle, path](GameObject& root) {
+      body(root);
+      root.SetTag("Bot");
+      GameObject& ground = root.world().CreateObject("ground", &root.transform());
+      ground.transform().SetLocalPosition(groundOffset);
+      AI& brain = root.AddComponent<AI>();
+      brain.ground = ground.handle();
+      brain.searchAngle = searchAngle;
+      brain.boundSearchRadius = boundSearchRadius;
+      brain.hexMask = hexMask;
+      brain.arenaMiddle = arenaMiddle;
+      brain.path = path;
+    });
   }
   roster.names = data.names;
   roster.profiles = data.profiles;
@@ -126,8 +129,9 @@ RoundScreens AddRound(World& world, const BotsData& data, const RoundSettings& s
 }
 
 RoundScreens AddGameRound(World& world, const SceneContent& content, const GameTemplates& templates,
-                          const BotsData& bots) {
+                          const BotsData& bots, Handle<Tiles> path) {
   RoundSettings settings;
+  settings.roster.path = path;
   const Template body = templates.bot;
   settings.roster.characterBodies.push_back([body](GameObject& root) { body.Build(root); });
   settings.roster.hexMask = 1u << kHexLayer;

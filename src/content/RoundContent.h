@@ -26,6 +26,10 @@
 #include "platform/engine/World.h"
 
 namespace crumble {
+class Tiles;
+}
+
+namespace crumble {
 class BotsManager;
 }
 
@@ -51,6 +55,7 @@ struct RosterSettings {
   std::vector<Template::Builder> characterBodies;
   std::uint32_t hexMask = ~0u;  // the layers of the hexes' colliders
   Vec2 arenaMiddle{0.0f};       // world x, z: where the bots head back to and run away from
+  Handle<Tiles> path;           // the path run's grid the tile-seeking bots keep to; none elsewhere
   std::shared_ptr<AudioClip> spawnBotSfx;
   Template spawnBotEffect;  // none: no effect
 };
@@ -68,8 +73,9 @@ RoundScreens AddRound(World& world, const BotsData& data, const RoundSettings& s
 
 // The round in the game scene as the game ships it: the bot template over the scene's bot body, the
 // hexes' layer and the arena data's middle, the scene's sounds, a spawn puff, and the arena's middle
-// marker ("ArenaMiddle") as the object hidden when play begins. Call at the end of the game scene's builder.
+// marker ("ArenaMiddle") as the object hidden when play begins. On the path run the bots keep to
+// `path`. Call at the end of the game scene's builder.
 RoundScreens AddGameRound(World& world, const SceneContent& content, const GameTemplates& templates,
-                          const BotsData& bots);
+                          const BotsData& bots, Handle<Tiles> path = {});
 
 }  // namespace crumble::content

@@ -1,7 +1,7 @@
-// The round lines of fixed seeds on the hexagon arena, pinned: autoplayed rounds and the balance
+// The round lines of fixed seeds on both arenas, pinned: autoplayed rounds and the balance
 // simulator. A change that is not meant to change play (a faster search, a leaner physics step, a
 // different start-up) must leave every one of these lines exactly as it is. When a change is meant
-// to change play on this arena, the new lines go here with the reason in its commit.
+// to change play on an arena, its new lines go here with the reason in its commit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +67,30 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"SimulateRank28",
                    {"--arena", "hex", "simulate", "--rank", "28", "--rounds", "8", "--seed", "1"},
                    {"wins=2 losses=6 mean_seconds=31.56"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PathRun, GoldenRoundsTest,
+    ::testing::Values(
+        GoldenCase{"AutoplaySeed1",
+                   {"--headless", "--seed", "1", "--arena", "path", "--autoplay", "--rounds", "3"},
+                   {"round 1: win bots_left=0 money=100 rank=1 seconds=34.02",
+                    "round 2: win bots_left=0 money=200 rank=2 seconds=24.73",
+                    "round 3: win bots_left=0 money=300 rank=3 seconds=18.47"}},
+        GoldenCase{"AutoplaySeed7",
+                   {"--headless", "--seed", "7", "--arena", "path", "--autoplay", "--rounds", "3"},
+                   {"round 1: win bots_left=0 money=100 rank=1 seconds=21.70",
+                    "round 2: win bots_left=0 money=200 rank=2 seconds=33.50",
+                    "round 3: win bots_left=0 money=300 rank=3 seconds=38.33"}},
+        GoldenCase{"SimulateRank0",
+                   {"--arena", "path", "simulate", "--rank", "0", "--rounds", "8", "--seed", "1"},
+                   {"wins=8 losses=0 mean_seconds=27.22"}},
+        GoldenCase{"SimulateRank14",
+                   {"--arena", "path", "simulate", "--rank", "14", "--rounds", "8", "--seed", "1"},
+                   {"wins=5 losses=3 mean_seconds=43.73"}},
+        GoldenCase{"SimulateRank28",
+                   {"--arena", "path", "simulate", "--rank", "28", "--rounds", "8", "--seed", "1"},
+                   {"wins=0 losses=8 mean_seconds=45.51"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

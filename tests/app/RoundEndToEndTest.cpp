@@ -110,15 +110,15 @@ TEST(RoundEndToEnd, OneSeedReplaysTheSameOutputAndAnalytics) {
 }
 
 // A lost round watched to its end: the panel comes back when the bots are done, and Continue plays on.
-// Seed 5 on the path loses its first round with a bot still standing when Continue is pressed at once.
+// Seed 34 on the path loses its first round with a bot still standing when Continue is pressed at once.
 TEST(RoundEndToEnd, AWatchedLossFollowsTheSurvivorsToTheEndAndPlaysOn) {
   TempDir save("watch");
   const RunResult run = RunCrumble({"--headless", "--autoplay-watch", "--arena", "path", "--rounds", "2",
-                                    "--seed", "5", "--save-dir", save.path().string()});
+                                    "--seed", "34", "--save-dir", save.path().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
-  EXPECT_EQ(lines[0], "seed=5");
+  EXPECT_EQ(lines[0], "seed=34");
   lines.erase(lines.begin());
   // Watched to its end: at most the winning bot still stands.
   EXPECT_TRUE(std::regex_search(lines[0], std::regex("^round 1: lose bots_left=[01] money=50 "))) << lines[0];

@@ -16,6 +16,11 @@ GameObject* CellTile(const Tiles& grid, std::size_t k) {
   return grid.TileAt(static_cast<int>(cell.x), static_cast<int>(cell.y));
 }
 
+void Warn(GameObject* tile) {
+  if (tile)
+    if (Hex* top = tile->GetComponentInChildren<Hex>()) top->isDissapearing = true;
+}
+
 }  // namespace
 
 void PathCollapse::OnEnable() {
@@ -45,11 +50,17 @@ void PathCollapse::Update() {
   if (!grid || grid->paths.empty() || grid->tiles.empty()) return;
   const double since = time().timeAsDouble() - playStarted_ - graceSeconds;
   const std::size_t count = grid->paths.size();
-  for (const std::size_t due = CellsDue(since + warnSeconds, count); warned_ < due; ++warned_)
-    if (GameObject* tile = CellTile(*grid, warned_))
-      if (Hex* top = tile->GetComponentInChildren<Hex>()) top->isDissapearing = true;
-  for (const std::size_t due = CellsDue(since, count); gone_ < due; ++gone_)
+  for (const std::size_t due = CellsDue(since + warnSeconds, count); warned_ < due; ++warned_) {
+    if (warned_ == 0)
+      for (const Handle<GameObject>& t : startRow) Warn(t.get());
+    Warn(CellTile(*grid, warned_));
+  }
+  for (const std::size_t due = CellsDue(since, count); gone_ < due; ++gone_) {
+    if (gone_ == 0)
+      for (const Handle<GameObject>& t : startRow)
+        if (GameObject* tile = t.get()) tile->SetActive(false);
     if (GameObject* tile = CellTile(*grid, gone_)) tile->SetActive(false);
+  }
   if (gone_ >= count && grid->pathComplete) DropEverything(*grid);
 }
 

@@ -1,6 +1,7 @@
 // PathCollapse: the path run's pressure. From `graceSeconds` after play begins (GAME_STARTED) the
 // path gives way cell by cell from its first cell on, in the order it grew, so that its last cell
-// goes `collapseSeconds` after the first: whoever stays behind drops. Each cell reads as crumbling
+// goes `collapseSeconds` after the first: whoever stays behind drops. The start row the characters
+// wait on goes with the first cell. Each cell reads as crumbling
 // to the floor searches of the bots and the autopilot (its surface's Hex isDissapearing)
 // `warnSeconds` before it goes. When the last cell has gone, every tile left (the grid's and the
 // start row's) goes too, so that no round outlasts the path, even for a character caught on a tile
@@ -23,7 +24,7 @@ class PathCollapse : public Component {
  public:
   // ---- settings
   Handle<Tiles> tiles;
-  std::vector<Handle<GameObject>> startRow;  // the tiles the characters wait on
+  std::vector<Handle<GameObject>> startRow;  // the tiles the characters wait on; go with the first cell
   float graceSeconds = 3.0f;
   float collapseSeconds = 40.0f;
   float warnSeconds = 1.0f;

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "game/arena/CharacterMeshManager.h"
 #include "game/arena/Hex.h"
+#include "game/arena/PathGuide.h"
 #include "game/arena/PlayerController.h"
+#include "game/arena/Tiles.h"
 #include "game/core/EventManager.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/World.h"
@@ -110,7 +113,7 @@ void AI::FindTiles() {
   float nearest = std::numeric_limits<float>::infinity();
   GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
   const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
-  Aabb aim;  // once aimed, the bounds of the last aim
+  Aabb aim;                                 // once aimed, the bounds of the last aim
   bool aimable = false;
   bool aimed = false;
   std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes
@@ -189,7 +192,9 @@ Sequence AI::SearchTilesWithDelay(float delay) {
 
 void AI::MoveToDirection() {
   const Vec3 position = transform().position();
-  if (isBoundConscious) {
+  if (const Tiles* grid = path.get(); grid && isBoundConscious) {
+    decidedDir = PathStep(*grid, position);
+  } else if (isBoundConscious) {
     const Vec3 c = NormalizedOrZero(hexCenter - position);
     const float dist = glm::distance(hexCenter, position);
     if (Grounded() || closestTile || !safeTiles.empty()) {
@@ -206,6 +211,18 @@ void AI::MoveToDirection() {
     c->Vertical = decidedDir.y;
     c->Horizontal = decidedDir.x;
   }
+}
+
+Vec2 AI::PathStep(const Tiles& grid, Vec3 position) {
+  RunnerSpots(world(), runners_, runnerSpots_);
+  const std::optional<Vec2> to = PathWayAhead(grid, position, stoppingDistance, runnerSpots_);
+  const float dist = to ? glm::length(*to) : 0.0f;
+  if (dist < 1e-3f) return Vec2(0.0f);
+  // Paced to be there by the next decision, and no faster than a full stick.
+  const PlayerController* c = controller.get();
+  const float reach = (c ? c->speed : 0.0f) * time().fixedDeltaTime() * searchDelay;
+  const float pace = reach > dist ? dist / reach : 1.0f;
+  return *to / dist * pace;
 }
 
 // ============================================================================ physics

@@ -15,6 +15,10 @@
 // A qualifying hex: a collider on a layer of hexMask, a Hex that is not crumbling, inside the cone
 // (strictly less than half the opening from the bot's forward), and a solid collider giving the
 // bounds to aim into.
+// On the path run (`path` set) a bound-conscious bot keeps to the path instead of its aim (PathGuide),
+// keeping stoppingDistance of standing path behind it, each step paced to be done by its next
+// decision so that it does not run past a turn: its reaction period decides whether it keeps ahead
+// of the crumbling. Its suicide timer still sends it away from the middle, off the path.
 // Not here: movement (PlayerController), the profile choice (BotsManager).
 #pragma once
 
@@ -33,6 +37,7 @@ namespace crumble {
 
 class Collider;
 class PlayerController;
+class Tiles;
 
 class AI : public Component {
  public:
@@ -58,6 +63,7 @@ class AI : public Component {
   float boundSearchRadius = 0;  // kept for the template's sake; nothing reads it
   std::uint32_t hexMask = 0;
   Vec2 arenaMiddle{0.0f};  // world x, z
+  Handle<Tiles> path;      // the path run's grid; none on the hexagon arena
 
   // ---- from the profile (SetProfile), or the template
   float searchDelay = 0;
@@ -88,6 +94,8 @@ class AI : public Component {
  private:
   Sequence SearchTilesWithDelay(float delay);
   [[nodiscard]] bool Grounded() const;
+  // The steering that keeps to the path run's path (see above), from `position`.
+  [[nodiscard]] Vec2 PathStep(const Tiles& grid, Vec3 position);
   // The objects of the colliders on hexMask that meet the search sphere, in query order, into found_.
   void QueryHexes(Vec3 centre);
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
@@ -97,7 +105,9 @@ class AI : public Component {
   std::vector<Collider*> colliders_;
   std::vector<GameObject*> found_;
   std::vector<Collider*> tileColliders_;
-  SphereQueryCache nearby_;  // the floor around the bot, looked at again only as it walks off
+  SphereQueryCache nearby_;           // the floor around the bot, looked at again only as it walks off
+  std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand
+  std::vector<Vec2> runnerSpots_;
 };
 
 }  // namespace crumble

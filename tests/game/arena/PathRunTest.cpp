@@ -12,6 +12,7 @@
 #include "content/Looks.h"
 #include "content/PathArenaContent.h"
 #include "game/arena/Hex.h"
+#include "game/arena/PathGuide.h"
 #include "game/arena/PathTileLook.h"
 #include "game/arena/Tile.h"
 #include "game/arena/Tiles.h"
@@ -105,9 +106,8 @@ class PathRunTest : public ::testing::Test {
     grid_ = *LoadPathGrid(kData, "path", arena_);
     looks_ = MakeArenaLooks(arena_);
     world_.CreateObject("EventManager").AddComponent<EventManager>();
-    const Template startTile("StartTile", [](GameObject& root) { root.SetTag("Hex"); });
     World::ConstructionScope scope(world_);
-    built_ = BuildPathArena(world_, arena_, looks_, grid_, startTile);
+    built_ = BuildPathArena(world_, arena_, looks_, grid_);
   }
   void Run(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) world_.Frame(kFrame);
@@ -181,6 +181,20 @@ TEST_F(PathRunTest, AStandingCharacterLightsThePathAndDropsThroughAnyOtherTile) 
   EXPECT_TRUE(built_.tiles->TileAt(grid_.rows - 1, 0)->activeSelf()) << "an untouched tile stays";
 }
 
+// The start row holds everyone until the path gives way: a touch neither drops it nor marks it
+// crumbling, and the floor searches take it for floor.
+TEST_F(PathRunTest, TheStartRowIsSafeFloorUntilThePathGivesWay) {
+  StartCountdown();
+  Run(kFrame);
+  GameObject* start = built_.startRow[static_cast<std::size_t>(grid_.playerColumn)];
+  StandOn(-1, grid_.playerColumn, "Player");
+  Run(5.0);
+  EXPECT_TRUE(start->activeSelf());
+  EXPECT_TRUE(start->GetComponent<Tile>()->isTileOnPath);
+  EXPECT_FALSE(start->GetComponentInChildren<Hex>()->isDissapearing);
+  EXPECT_EQ(start->GetComponentInChildren<Hex>()->gameObject().layer(), kHexLayer);
+}
+
 // The path gives way from its first cell, in the order it grew, each cell turning crumbling a little
 // before it goes; once its last cell has gone nothing of the floor is left, touched or not.
 TEST_F(PathRunTest, ThePathGivesWayFromItsStartAndTheFloorIsGoneWhenItsLastCellIs) {
@@ -201,14 +215,16 @@ TEST_F(PathRunTest, ThePathGivesWayFromItsStartAndTheFloorIsGoneWhenItsLastCellI
   Run(0.2);
   EXPECT_TRUE(crumbling(0)) << "warned " << grid_.warnSeconds << " s before it goes";
   EXPECT_TRUE(tile(0)->activeSelf());
+  for (GameObject* t : built_.startRow)
+    EXPECT_TRUE(t->GetComponentInChildren<Hex>()->isDissapearing) << "the start row is warned with it";
   Run(grid_.warnSeconds);
   EXPECT_FALSE(tile(0)->activeSelf());
   EXPECT_TRUE(tile(1)->activeSelf());
+  for (GameObject* t : built_.startRow) EXPECT_FALSE(t->activeSelf()) << "and goes with it";
   // Part way through, the cells due has gone and the rest stands, in path order.
   Run(grid_.collapseSeconds * 0.45 - 0.1);
   const std::size_t half = static_cast<std::size_t>(std::floor((grid_.collapseSeconds * 0.45) / pace)) + 1;
   for (std::size_t k = 0; k < path.size(); ++k) EXPECT_EQ(tile(k)->activeSelf(), k >= half) << "cell " << k;
-  EXPECT_TRUE(built_.startRow.front()->activeSelf());
   Run(grid_.collapseSeconds * 0.55 + 0.2);
   for (int r = 0; r < grid_.rows; ++r)
     for (int c = 0; c < grid_.columns; ++c)
@@ -244,6 +260,56 @@ TEST_F(PathRunTest, TheFloorSearchesSeeThePathAndNoOtherOrHiddenTile) {
       EXPECT_EQ(seek(*built_.tiles->TileAt(r, c)), built_.tiles->IsOnPath(Vec2(r, c))) << r << "," << c;
   path->SetActive(false);
   EXPECT_FALSE(seek(*path));
+}
+
+// How a runner keeps to the path: where it makes for, from where it stands, with others about.
+TEST_F(PathRunTest, ARunnerWaitsAheadOfTheCrumblingAndQueuesOneToACell) {
+  StartCountdown();
+  Run(4.0);
+  ASSERT_TRUE(built_.tiles->pathComplete);
+  const std::vector<Vec2> path = built_.tiles->paths;
+  ASSERT_GE(path.size(), 5u);
+  const auto tile = [&](std::size_t k) {
+    return built_.tiles->TileAt(static_cast<int>(path[k].x), static_cast<int>(path[k].y));
+  };
+  const auto at = [&](std::size_t k) {
+    const Vec3 p = tile(k)->transform().position();
+    return Vec2(p.x, p.z);
+  };
+  const float lead = 2.0f * grid_.offset;  // two cells of standing path behind it
+  // Where a runner standing at `from` (x, z) makes for, with the others at `others`.
+  const auto goal = [&](Vec2 from, std::vector<Vec2> others) -> std::optional<Vec2> {
+    others.push_back(from);  // the runner itself is among the characters
+    const auto to = PathWayAhead(*built_.tiles, Vec3(from.x, grid_.floorY + 0.6f, from.y), lead, others);
+    if (!to) return std::nullopt;
+    return from + *to;
+  };
+  const auto near = [](std::optional<Vec2> got, Vec2 want) {
+    return got && glm::distance(*got, want) < 1e-3f;
+  };
+  const Vec2 nudge(0.05f, 0.0f);  // a little off the middle
+
+  EXPECT_TRUE(near(goal(at(0) + nudge, {}), at(1))) << "at the front: on, to the next cell grown";
+  EXPECT_TRUE(near(goal(at(2) + nudge, {}), at(2))) << "two cells ahead: waits in its cell's middle";
+  const Vec2 behind = at(2) + (at(1) - at(2)) * 0.5f;
+  EXPECT_TRUE(near(goal(at(2), {behind}), at(3))) << "pressed from behind: makes room";
+  EXPECT_TRUE(near(goal(at(2), {behind, at(3)}), at(2))) << "but not onto a cell taken";
+  tile(2)->GetComponentInChildren<Hex>()->isDissapearing = true;
+  EXPECT_TRUE(near(goal(at(2), {at(3)}), at(3))) << "its cell crumbling: on, taken or not";
+
+  // Off the path, on the start row: along the row to the first cell's column, then onto it.
+  const int first = static_cast<int>(path.front().y);
+  const int aside = first == 0 ? 2 : first - 1 - (first > 1 ? 1 : 0);
+  const Vec3 start = grid_.CellPosition(-1, aside);
+  const auto along = goal(Vec2(start.x, start.z), {});
+  ASSERT_TRUE(along.has_value());
+  EXPECT_FLOAT_EQ(along->x, start.x) << "no step across the tiles beside the path";
+  EXPECT_FLOAT_EQ(along->y, at(0).y);
+  const Vec3 inLine = grid_.CellPosition(-1, first);
+  EXPECT_TRUE(near(goal(Vec2(inLine.x, inLine.z), {}), at(0)));
+
+  for (std::size_t k = 0; k < path.size(); ++k) tile(k)->SetActive(false);
+  EXPECT_FALSE(goal(Vec2(inLine.x, inLine.z), {}).has_value()) << "nothing standing: nowhere to go";
 }
 
 }  // namespace
