@@ -268,6 +268,7 @@ int main(int argc, char** argv) {
   }
 
   World world(options.seed);
+  const World::Scope current(world);  // the front ends deliver presses and keys between frames
 #ifdef CRUMBLE_HAS_DESKTOP
   if (desktop) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
 #endif

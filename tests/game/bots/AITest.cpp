@@ -26,7 +26,6 @@ const Vec3 kMiddle{AI::kArenaMiddle.x, 9.0f, AI::kArenaMiddle.y};
 // handed over in the frame the bot is created, before its start-up.
 struct BrainWorld {
   BrainWorld() {
-    EventManager::Instance.Reset();
     Tweens::Install(world);
     world.CreateObject("EventManager").AddComponent<EventManager>();
   }
@@ -76,6 +75,7 @@ struct BrainWorld {
   }
 
   World world{5};
+  World::Scope current_{world};  // the tests call the game between frames too
   std::vector<GameObject*> hexes;
 };
 
