@@ -226,6 +226,7 @@ class Session {
 
 bool Session::Frame() {
   World& world = world_;
+  const World::Scope current(world);  // presses and keys reach the game before its frame runs
   const DesktopOptions& options = options_;
   ImGuiBackend& imgui = parts_->imgui;
   SceneRenderer& scene = parts_->scene;
