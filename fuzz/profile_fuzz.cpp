@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::QuietLog();
   const auto parts = fuzz::SplitParts(fuzz::AsText(data, size), kKeys.size() + 1);
   World world(1);
+  const World::Scope current(world);  // the checks below call the game between frames
   content::SetupOptions options;
   options.dataDir = fuzz::SourceData();  // saveDir stays empty: an in-memory store, nothing on disk
   options.reachable = false;
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.LoadSceneNow(content::kGameScene);
   for (int i = 0; i < kFrames; ++i) world.Frame(kFrame);
 
-  GameManager* gm = GameManager::Instance.get();
+  GameManager* gm = world.Instance<GameManager>();
   if (!gm) fuzz::Broken("the game scene has no GameManager");
   // A short printable name is shown as stored; any other may be shown cleaned up, but never empty.
   const fuzz::StoredValue& name = values[0];
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   gm->GameStart();
   for (int i = 0; i < kFrames; ++i) world.Frame(kFrame);
-  if (GameManager* still = GameManager::Instance.get()) {
+  if (GameManager* still = world.Instance<GameManager>()) {
     if (parts[kKeys.size()] == "w")
       still->OnWin();
     else

@@ -98,12 +98,12 @@ std::uint64_t StateHash(World& world) {
       Mix(h, static_cast<std::uint64_t>(c->isDied ? 1 : 0));
   }
   Mix(h, hexes);
-  if (const GameManager* game = GameManager::Instance.get()) {
+  if (const GameManager* game = world.Instance<GameManager>()) {
     Mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(game->Money())));
     Mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(game->Rank())));
     Mix(h, static_cast<std::uint64_t>(game->State()));
   }
-  if (const BotsManager* bots = BotsManager::Instance.get())
+  if (const BotsManager* bots = world.Instance<BotsManager>())
     Mix(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(bots->BotsLeft())));
   return h;
 }

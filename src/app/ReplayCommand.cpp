@@ -162,6 +162,7 @@ int RunReplayCommand(const Options& options, bool window, const volatile std::si
     return 2;
   }
   World world(replay.seed);
+  const World::Scope current(world);  // the recorded presses and keys are delivered between frames
 #ifdef CRUMBLE_HAS_DESKTOP
   if (window) AudioMixer::Install(world, AudioDrive::Device);
 #else

@@ -214,6 +214,7 @@ void ScriptDriver::ApplySteer() {
 
 bool ScriptDriver::Advance() {
   if (failed_) return false;
+  const World::Scope current(world_);  // its steps press the game's buttons between frames
   if (startInScene) {
     if (world_.activeSceneIndex() != *startInScene) return true;
     startInScene.reset();

@@ -334,6 +334,7 @@ int Play(const app::Options& options, const app::RunPlan& plan) {
   }
 
   World world(options.seed);
+  const World::Scope current(world);  // the front ends deliver presses and keys between frames
 #ifdef CRUMBLE_HAS_DESKTOP
   if (window) AudioMixer::Install(world, AudioDrive::Device);  // the sound device pulls it; setup keeps it
 #endif

@@ -72,6 +72,7 @@ class GameFixture : public ::testing::Test {
   }
 
   World world{1};
+  World::Scope current_{world};  // the tests call the game between frames too
 
  private:
   static std::filesystem::path FreshDir() {

@@ -25,7 +25,7 @@ class CharacterMeshManager : public Component {
  public:
   static constexpr int kZombieIndex = 11;
 
-  static inline Handle<CharacterMeshManager> instance;
+  static inline WorldInstance<CharacterMeshManager> instance;
 
   // ---- settings
   std::vector<MeshRef> characterMeshes;

@@ -18,7 +18,7 @@ namespace crumble {
 
 class CharactersManager : public Component {
  public:
-  static inline Handle<CharactersManager> Instance;
+  static inline WorldInstance<CharactersManager> Instance;
   static constexpr Vec3 kPlayerSpawn{8.72f, 9.63f, 3.02f};
 
   // ---- settings

@@ -13,7 +13,7 @@ class AudioClip;
 
 class HexaManager : public Component {
  public:
-  static inline Handle<HexaManager> Instance;
+  static inline WorldInstance<HexaManager> Instance;
 
   MaterialRef whiteMaterial;
   std::shared_ptr<AudioClip> hexDissapearSfx;

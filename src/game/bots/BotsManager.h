@@ -35,7 +35,7 @@ class BotsManager : public Component {
   static constexpr double kSpawnSpacing = 0.1;                    // seconds between two bots
   static constexpr Vec3 kSpawnEffectOffset{0.0f, -0.759f, 0.0f};  // at the feet of the bot
 
-  static inline Handle<BotsManager> Instance;
+  static inline WorldInstance<BotsManager> Instance;
 
   // ---- settings
   std::vector<Template> botPrefabs;              // each: a PlayerController tagged "Bot" and an AI

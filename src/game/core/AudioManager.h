@@ -16,7 +16,7 @@ class AudioSource;
 
 class AudioManager : public Component {
  public:
-  static inline Handle<AudioManager> Instance;
+  static inline WorldInstance<AudioManager> Instance;
 
   Handle<AudioSource> sfxSource;  // setting: the channel every effect plays on
 

@@ -64,7 +64,7 @@ class Listener {
 
 class EventManager : public Component {
  public:
-  static inline Handle<EventManager> Instance;
+  static inline WorldInstance<EventManager> Instance;
 
   void Awake() override;
 

@@ -22,7 +22,7 @@ class GameManager : public Component {
  public:
   enum class GameState : std::int32_t { Menu = 0, Countdawn = 1, Game = 2, Win = 3, Loose = 4 };
 
-  static inline Handle<GameManager> Instance;
+  static inline WorldInstance<GameManager> Instance;
 
   // ---- settings
   std::shared_ptr<AudioClip> diedSfx;

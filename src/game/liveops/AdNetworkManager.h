@@ -21,7 +21,7 @@ namespace crumble {
 
 class AdNetworkManager : public Component {
  public:
-  static inline Handle<AdNetworkManager> Instance;
+  static inline WorldInstance<AdNetworkManager> Instance;
 
   // ---- settings: assigned from the account at construction and again before the first frame
   std::string interstitialAdUnitId;

@@ -15,7 +15,7 @@ namespace crumble {
 
 class AdvertisementManager : public Component {
  public:
-  static inline Handle<AdvertisementManager> Instance;
+  static inline WorldInstance<AdvertisementManager> Instance;
 
   // ---- state
   AdvertisementType advertisementType = AdvertisementType::TrippleReward;  // the reward asked for last

@@ -12,7 +12,7 @@ namespace crumble {
 
 class AnalyticsManager : public Component {
  public:
-  static inline Handle<AnalyticsManager> Instance;
+  static inline WorldInstance<AnalyticsManager> Instance;
 
   bool debugEvents = false;  // write "Analytics:: <event>" to the log before each event
 

@@ -14,7 +14,7 @@ namespace crumble {
 
 class InterstitialsManager : public Component {
  public:
-  static inline Handle<InterstitialsManager> Instance;
+  static inline WorldInstance<InterstitialsManager> Instance;
 
   // ---- state
   bool isVideoWasClicked = false;     // the interstitial now playing was clicked

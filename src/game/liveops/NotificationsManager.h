@@ -30,7 +30,7 @@ class NotificationsManager : public Component {
     std::string Message2;  // the body
   };
 
-  static inline Handle<NotificationsManager> Instance;
+  static inline WorldInstance<NotificationsManager> Instance;
 
   // " challenges you for a run 🏃‍♂️🎉", after the rival's name.
   static constexpr const char* kTitleSuffix =

@@ -11,7 +11,7 @@ namespace crumble {
 
 class SocialAnalytics : public Component {
  public:
-  static inline Handle<SocialAnalytics> Instance;
+  static inline WorldInstance<SocialAnalytics> Instance;
 
   void Awake() override;
   void Start() override;

@@ -10,7 +10,7 @@ namespace crumble {
 
 class StatsAnalytics : public Component {
  public:
-  static inline Handle<StatsAnalytics> Instance;
+  static inline WorldInstance<StatsAnalytics> Instance;
 
   void Awake() override;
   // "ad_type", "placement", "result", then "connection" (1 when any network is reachable, else 0).

@@ -47,7 +47,7 @@ class DailyRewards : public Component {
   static constexpr int kDays = 7;
   static constexpr auto kDay = std::chrono::hours(24);
 
-  static inline Handle<DailyRewards> instance;
+  static inline WorldInstance<DailyRewards> instance;
 
   // ---- settings
   Handle<Button> claimButton;  // not interactable in the scene

@@ -22,7 +22,7 @@ class SkinsPanel : public SkinsShop {
   static constexpr int kCellsPerPage = 6;
   static constexpr std::int32_t kFreeMoney = 200;
 
-  static inline Handle<SkinsPanel> Instance;
+  static inline WorldInstance<SkinsPanel> Instance;
 
   // ---- settings
   Template skinPrefab;                                         // a cell: its root carries a SkinItem

@@ -34,7 +34,7 @@ class SkinsPanelHorizontal : public SkinsShop {
   static constexpr float kClosedFieldOfView = 40.0f;
   static constexpr float kZoomSeconds = 1.0f;
 
-  static inline Handle<SkinsPanelHorizontal> Instance;
+  static inline WorldInstance<SkinsPanelHorizontal> Instance;
 
   // ---- settings
   Template skinPrefab;  // a cell: its root carries a SkinsItemHorizontal

@@ -28,7 +28,7 @@ class Text;
 class UIManager : public Component {
  public:
   // Set at every enable, never cleared.
-  static inline Handle<UIManager> instance;
+  static inline WorldInstance<UIManager> instance;
 
   // ---- settings
   Handle<GameObject> menuPanel;

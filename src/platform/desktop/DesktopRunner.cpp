@@ -396,6 +396,7 @@ void Session::Step(double delta, int width, int height) {
 }
 
 bool Session::Frame() {
+  const World::Scope current(world_);  // presses and keys reach the game before its frame runs
   int width = 0, height = 0;
   window_.DrawableSize(width, height);
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));

@@ -19,6 +19,7 @@
 
 #include "platform/engine/Handle.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/WorldInstance.h"
 
 namespace crumble {
 

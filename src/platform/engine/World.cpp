@@ -9,9 +9,11 @@
 //   [destruction]  end-of-frame destruction and garbage collection
 //   [scenes]       registration and loading
 //   [application]  pause, quit, shutdown
+//   [singletons]   each World's own instance slots
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -34,6 +36,7 @@ void ForSubtree(GameObject& o, const F& f) {
 World::World(std::uint64_t seed) : random_(seed) {}
 
 World::~World() {
+  const Scope scope(*this);
   inFrame_ = false;
   for (auto& o : objects_)
     if (!o->transform().parent() && o->lifeline()->alive) DestroyNow(*o);
@@ -60,6 +63,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
 
 GameObject& World::Instantiate(const Template& t, Transform* parent) {
   CRUMBLE_ASSERT(t.valid(), "instantiating an empty template: the content builder did not set it");
+  const Scope current(*this);
   ConstructionScope scope(*this);
   GameObject& root = NewObject(t.name(), parent);
   t.Build(root);
@@ -114,6 +118,7 @@ GameObject* World::Find(std::string_view name) const {
 // ============================================================================ [lifecycle]
 
 void World::OnComponentAttached(Component& c) {
+  const Scope scope(*this);
   for (int i = 0; i < 3; ++i) {
     if (c.tickMask_ & (1u << i)) {
       c.tickSlot_[i] = static_cast<std::int32_t>(tickLists_[i].size());
@@ -157,6 +162,7 @@ void World::UpdateTicking(Component& c) {
 
 void World::OnComponentEnabledChanged(Component& c) {
   if (!c.owner_->activeInHierarchy_) return;
+  const Scope scope(*this);
   if (c.enabled_) {
     if (constructing() && !c.awoken_)
       pendingWake_.push_back(c.owner_->handle());
@@ -168,6 +174,7 @@ void World::OnComponentEnabledChanged(Component& c) {
 }
 
 void World::OnActiveChanged(GameObject& object) {
+  const Scope scope(*this);
   const Transform* parent = object.transform_.parent_;
   const bool parentActive = !parent || parent->gameObject().activeInHierarchy_;
   // Walks down while the hierarchy flag actually changes; hooks may flip it again, so every
@@ -207,6 +214,7 @@ void World::WakeTree(GameObject& object) {
 
 void World::EndConstruction() {
   if (--constructionDepth_ > 0) return;
+  const Scope scope(*this);
   std::vector<Handle<GameObject>> pending;
   pending.swap(pendingWake_);
   for (auto& h : pending)
@@ -221,6 +229,7 @@ void World::AddStageCallback(Stage stage, std::function<void()> callback) {
 
 void World::Frame(double realDeltaSeconds, const std::function<void()>& draw) {
   CRUMBLE_ASSERT(!inFrame_, "Frame is not re-entrant");
+  const Scope scope(*this);
   inFrame_ = true;
   time_.frameCount_++;
   time_.unscaledDeltaTime_ = realDeltaSeconds;
@@ -293,6 +302,7 @@ SequenceId World::StartSequence(Component& owner, Sequence sequence) {
     h.destroy();  // a sequence never runs on an inactive or dying object
     return SequenceId::None;
   }
+  const Scope scope(*this);
   const SequenceId id{nextSequenceId_++};
   sequences_.push_back({h, &owner, id, WaitKind::NextFrame, 0, time_.frameCount_, false, false});
   owner.liveSequences_++;
@@ -518,6 +528,7 @@ void World::LoadSceneNow(int buildIndex) {
 }
 
 void World::DoLoadScene(int buildIndex) {
+  const Scope scope(*this);
   // Snapshot the roots first: destroying one never creates another root here.
   std::vector<Handle<GameObject>> roots;
   for (auto& o : objects_)
@@ -541,6 +552,7 @@ void World::DoLoadScene(int buildIndex) {
 // ============================================================================ [application]
 
 void World::SetApplicationPaused(bool paused) {
+  const Scope scope(*this);
   paused_ = paused;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject& o = *objects_[i];
@@ -551,6 +563,7 @@ void World::SetApplicationPaused(bool paused) {
 }
 
 void World::Shutdown() {
+  const Scope scope(*this);
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject& o = *objects_[i];
     if (!o.activeInHierarchy_ || !o.lifeline()->alive) continue;
@@ -563,6 +576,17 @@ void World::Shutdown() {
   for (auto& h : roots)
     if (GameObject* o = h.get()) DestroyNow(*o);
   CollectGarbage();
+}
+
+// ============================================================================ [singletons]
+
+std::size_t InstanceTable::NextSlot() noexcept {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+InstanceTable& InstancesOf(World& world) noexcept {
+  return world.instances_;
 }
 
 }  // namespace crumble

@@ -16,6 +16,9 @@
 // Components tick in the order they were created. Changes to the object tree while it is walked are
 // safe: destruction is deferred, and objects created during a frame first tick on the next one.
 //
+// Each World keeps its own singletons (WorldInstance.h): while it runs game code (a frame, a scene
+// load, creating, activating or destroying objects) it is the current World of its thread.
+//
 // Construction scopes (templates, scene loads) build a whole tree before any of its Awake/OnEnable
 // run, so builders can set every field first.
 #pragma once
@@ -33,6 +36,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WorldInstance.h"
 
 namespace crumble {
 
@@ -157,6 +161,28 @@ class World {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // ---- singletons: this World's instance of each class that has one (X::Instance)
+  // This World's instance of T, or null: for code that holds the World rather than running in it.
+  template <class T>
+  [[nodiscard]] T* Instance() const noexcept {
+    return instances_.Get<T>();
+  }
+  // Makes this World the current one on its thread (X::Instance reads its instances) until the scope
+  // ends, then restores the one before, so scopes nest. The World holds one while it runs game code;
+  // a runner or a test holds one to call game code between frames.
+  class Scope {
+   public:
+    explicit Scope(World& w) noexcept : previous_(InstanceTable::current_) {
+      InstanceTable::current_ = &w.instances_;
+    }
+    ~Scope() { InstanceTable::current_ = previous_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    InstanceTable* previous_;
+  };
+
   // ---- used by Component and GameObject
   SequenceId StartSequence(Component& owner, Sequence sequence);
   void StopSequence(Component& owner, SequenceId id);
@@ -232,6 +258,8 @@ class World {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+  InstanceTable instances_;
+  friend InstanceTable& InstancesOf(World& world) noexcept;
 };
 
 template <class T>
@@ -248,11 +276,12 @@ void World::FindObjectsOfType(std::vector<T*>& out) const {
     if (o->activeInHierarchy_) o->GetComponents<T>(out);
 }
 
-// The usual shape of a singleton that survives scene loads: the first one claims `instance` and
-// keeps its object across loads; a later copy destroys its own object. Returns true for the first.
+// The usual shape of a singleton that survives scene loads: the first one claims its World's
+// `instance` and keeps its object across loads; a later copy destroys its own object. Returns true
+// for the first.
 template <class T>
-bool ClaimPersistentInstance(T& self, Handle<T>& instance) {
-  if (instance && instance.get() != &self) {
+bool ClaimPersistentInstance(T& self, WorldInstance<T>& instance) {
+  if (T* held = self.world().template Instance<T>(); held && held != &self) {
     self.world().Destroy(self.gameObject());
     return false;
   }

@@ -101,7 +101,6 @@ TEST(ArenaChoice, TheSwitchFlipsBetweenTheTwoArenasAndTheStoreRemembersIt) {
 class PathRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EventManager::Instance.Reset();
     arena_ = LoadArena(kData, "path");
     grid_ = *LoadPathGrid(kData, "path", arena_);
     looks_ = MakeArenaLooks(arena_);
@@ -126,6 +125,7 @@ class PathRunTest : public ::testing::Test {
 
   LogCapture log_;
   World world_{3};
+  World::Scope current_{world_};  // the tests call the game between frames too
   ArenaData arena_;
   PathGridData grid_;
   ArenaLooks looks_;

@@ -132,6 +132,7 @@ class AnimateObjectTest : public ::testing::Test {
     return a;
   }
   World world_;
+  World::Scope current_{world_};  // the tests call the game between frames too
 };
 
 TEST_F(AnimateObjectTest, WithBothSwitchesOffNothingMoves) {

@@ -59,6 +59,7 @@ class TilesTest : public ::testing::Test {
 
   LogCapture log_;  // keeps the candidate lines off the test output
   World world_{7};
+  World::Scope current_{world_};  // the tests call the game between frames too
 };
 
 TEST_F(TilesTest, LaysOutNamedTilesUnderTheGridWithOneFreshPathHeadInRowZero) {

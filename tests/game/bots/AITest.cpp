@@ -28,7 +28,6 @@ const Vec3 kMiddle{-3.5f, 9.0f, 12.25f};
 // handed over in the frame the bot is created, before its start-up.
 struct BrainWorld {
   BrainWorld() {
-    EventManager::Instance.Reset();
     Tweens::Install(world);
     world.CreateObject("EventManager").AddComponent<EventManager>();
   }
@@ -79,6 +78,7 @@ struct BrainWorld {
   }
 
   World world{5};
+  World::Scope current_{world};  // the tests call the game between frames too
   std::vector<GameObject*> hexes;
 };
 

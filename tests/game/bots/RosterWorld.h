@@ -61,11 +61,6 @@ inline content::BotsData FiveProfiles(int spawnPoints) {
 class RosterWorld {
  public:
   RosterWorld(content::BotsData botsData, int rankPoints = 0) : data(std::move(botsData)) {
-    EventManager::Instance.Reset();
-    AudioManager::Instance.Reset();
-    GameManager::Instance.Reset();
-    BotsManager::Instance.Reset();
-    CharactersManager::Instance.Reset();
     prefs.SetInt("Rank", rankPoints);
     Tweens::Install(world);
     mixer = &AudioMixer::Install(world);
@@ -107,6 +102,7 @@ class RosterWorld {
   std::shared_ptr<AudioClip> spawnSfx = AudioClip::FromFloat("spawn", 1, std::vector<float>(441, 0.0f));
   MemoryPrefsStore prefs;
   World world{11};
+  World::Scope current_{world};  // the tests call the game between frames too
   AudioMixer* mixer = nullptr;
   EndProbe* ends = nullptr;
   Text* debugLabel = nullptr;

@@ -25,7 +25,6 @@ constexpr double kFrame = 1.0 / 60.0;
 class WanderingBotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EventManager::Instance.Reset();
     world_.CreateObject("EventManager").AddComponent<EventManager>();
     GameObject& character = world_.CreateObject("bot");
     character.SetTag("Bot");
@@ -46,6 +45,7 @@ class WanderingBotTest : public ::testing::Test {
   }
 
   World world_{5};
+  World::Scope current_{world_};  // the tests call the game between frames too
   PlayerController* controller_ = nullptr;
   Bot* bot_ = nullptr;
 };

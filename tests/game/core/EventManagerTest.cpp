@@ -29,10 +29,7 @@ class Subscriber : public Component {
 };
 
 struct BusTest : ::testing::Test {
-  BusTest() {
-    EventManager::Instance.Reset();
-    bus = &world.CreateObject("EventManager").AddComponent<EventManager>();
-  }
+  BusTest() { bus = &world.CreateObject("EventManager").AddComponent<EventManager>(); }
   Subscriber& Make(const char* label) {
     return world.CreateObject(label).AddComponent<Subscriber>(journal, label);
   }
@@ -40,6 +37,7 @@ struct BusTest : ::testing::Test {
 
   Journal journal;
   World world;
+  World::Scope current_{world};  // the tests call the game between frames too
   EventManager* bus = nullptr;
 };
 

@@ -78,14 +78,6 @@ struct AdsWorldOptions {
 class AdsWorld {
  public:
   explicit AdsWorld(AdsWorldOptions options = {}) : sink(options.analyticsFile), world(options.seed) {
-    EventManager::Instance.Reset();
-    AnalyticsManager::Instance.Reset();
-    StatsAnalytics::Instance.Reset();
-    SocialAnalytics::Instance.Reset();
-    AdNetworkManager::Instance.Reset();
-    AdvertisementManager::Instance.Reset();
-    InterstitialsManager::Instance.Reset();
-
     world.AddService<EngineAnalytics>(std::make_unique<LocalEngineAnalytics>(sink));
     auto spy = std::make_unique<SpyStatistics>(sink);
     statistics = spy.get();
@@ -149,6 +141,7 @@ class AdsWorld {
 
   JsonlSink sink;
   World world;
+  World::Scope current_{world};  // the tests call the game between frames too
   SimulatedAdNetwork* network = nullptr;
   SpyStatistics* statistics = nullptr;
   EventManager* bus = nullptr;

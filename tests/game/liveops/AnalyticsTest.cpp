@@ -115,7 +115,7 @@ TEST_P(AdEventTest, CarriesTheFourParametersInOrderWithTheConnection) {
   options.reachable = c.reachable;
   ASSERT_EQ(content::SetUpGame(world, options).exitCode, 0);
   world.LoadSceneNow(content::kGameScene);
-  StatsAnalytics::Instance->SendAdEvent("video_ads_started", "rewarded", "x3_reward", "start");
+  world.Instance<StatsAnalytics>()->SendAdEvent("video_ads_started", "rewarded", "x3_reward", "start");
   const auto& lines = world.Service<JsonlSink>()->lines();
   ASSERT_EQ(lines.size(), 1u) << "kept in memory without a save directory";
   EXPECT_EQ(

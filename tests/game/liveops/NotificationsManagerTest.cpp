@@ -49,9 +49,6 @@ std::vector<char32_t> Tail(const std::vector<char32_t>& cps, std::size_t n) {
 class AppRun {
  public:
   AppRun(const fs::path& dir, UtcTime start) : clock(start), world(11) {
-    EventManager::Instance.Reset();
-    BotsManager::Instance.Reset();
-    NotificationsManager::Instance.Reset();
     scheduler = &world.AddService<NotificationScheduler>(
         std::make_unique<SqliteNotificationScheduler>(NotificationsFile(dir), clock));
     world.CreateObject("EventManager").AddComponent<EventManager>();
@@ -67,6 +64,7 @@ class AppRun {
 
   FixedClock clock;
   World world;
+  World::Scope current_{world};  // the tests call the game between frames too
   NotificationScheduler* scheduler = nullptr;
   NotificationsManager* manager = nullptr;
 };

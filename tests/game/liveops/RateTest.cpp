@@ -38,13 +38,6 @@ constexpr double kFrame = 1.0 / 60.0;
 class RateWorld {
  public:
   RateWorld(int sessions, int rated) {
-    EventManager::Instance.Reset();
-    GameManager::Instance.Reset();
-    AudioManager::Instance.Reset();
-    AnalyticsManager::Instance.Reset();
-    StatsAnalytics::Instance.Reset();
-    SocialAnalytics::Instance.Reset();
-
     prefs = &world.AddService<PrefsStore>(std::make_unique<MemoryPrefsStore>());
     prefs->SetInt("SessionsCount", sessions);
     if (rated) prefs->SetInt("Rated", rated);
@@ -109,6 +102,7 @@ class RateWorld {
 
   JsonlSink sink{{}};
   World world{3};
+  World::Scope current_{world};  // the tests call the game between frames too
   PrefsStore* prefs = nullptr;
   AddressOpener* opener = nullptr;
   AudioMixer* mixer = nullptr;
@@ -145,8 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Rounds, RatePromptTest,
 
 TEST(RatePrompt, IsNotShownBeforeTheProfileHasLoaded) {
   // The panels stay hidden until Init, 0.1 s after the scene loads.
-  EventManager::Instance.Reset();
-  GameManager::Instance.Reset();
   World world;
   world.AddService<PrefsStore>(std::make_unique<MemoryPrefsStore>()).SetInt("SessionsCount", 3);
   world.CreateObject("GameManager").AddComponent<GameManager>();

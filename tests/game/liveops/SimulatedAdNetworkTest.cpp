@@ -65,6 +65,7 @@ struct NetworkTest : ::testing::Test {
   }
 
   World world;
+  World::Scope current_{world};  // the tests call the game between frames too
   SimulatedAdNetwork* net = nullptr;
   std::vector<Subscription> subs;
   Strings heard;

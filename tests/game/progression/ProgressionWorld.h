@@ -63,13 +63,6 @@ class ProgressionWorld : public UiLookup<ProgressionWorld> {
   explicit ProgressionWorld(content::ShopLayout layout = content::ShopLayout::Horizontal, int skins = 13,
                             bool withMenu = false)
       : withMenu_(withMenu) {
-    EventManager::Instance.Reset();
-    AudioManager::Instance.Reset();
-    GameManager::Instance.Reset();
-    CharactersManager::Instance.Reset();
-    SkinsPanel::Instance.Reset();
-    SkinsPanelHorizontal::Instance.Reset();
-    DailyRewards::instance.Reset();
     data.shopLayout = layout;
     data.skins = TestSkins(skins);
     data.days = DailyRewards::StandardGifts();
@@ -104,6 +97,7 @@ class ProgressionWorld : public UiLookup<ProgressionWorld> {
   MemoryPrefsStore prefs;
   FixedClock clock{Moment()};
   World world{7};
+  World::Scope current_{world};  // the tests call the game between frames too
   content::ProgressionScreens screens;
 
  private:

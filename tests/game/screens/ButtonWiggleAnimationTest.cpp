@@ -68,6 +68,7 @@ struct WiggleTest : ::testing::Test {
   }
 
   World world;
+  World::Scope current_{world};  // the tests call the game between frames too
   GameObject* parent = nullptr;
   GameObject* button = nullptr;
   RectTransform* shineRect = nullptr;

@@ -34,11 +34,6 @@ class ScreensWorld : public UiLookup<ScreensWorld> {
  public:
   // `bots`: spawn points of the roster, whose bots are bare objects (enough for the label to count).
   explicit ScreensWorld(MemoryPrefsStore store = {}, int bots = 0) : prefs(std::move(store)), bots_(bots) {
-    EventManager::Instance.Reset();
-    AudioManager::Instance.Reset();
-    GameManager::Instance.Reset();
-    BotsManager::Instance.Reset();
-    UIManager::instance.Reset();
     Tweens::Install(world);
     mixer = &AudioMixer::Install(world);
     world.SetService<PrefsStore>(&prefs);
@@ -70,6 +65,7 @@ class ScreensWorld : public UiLookup<ScreensWorld> {
   std::shared_ptr<AudioClip> beep = AudioClip::FromFloat("countdown", 1, std::vector<float>(441, 0.0f));
   MemoryPrefsStore prefs;
   World world{3};
+  World::Scope current_{world};  // the tests call the game between frames too
   AudioMixer* mixer = nullptr;
   content::RoundScreens screens;
   int loads = 0;

@@ -13,14 +13,13 @@ constexpr double kFrame = 1.0 / 60.0;
 // A singleton kept across loads, the way the game's managers are.
 class Keeper : public Component {
  public:
-  static inline Handle<Keeper> Instance;
+  static inline WorldInstance<Keeper> Instance;
   void Awake() override { first = ClaimPersistentInstance(*this, Instance); }
   bool first = false;
 };
 
 struct SceneTest : ::testing::Test {
   SceneTest() {
-    Keeper::Instance.Reset();
     world.RegisterScene(1, [this](World& w) {
       GameObject& keeper = w.CreateObject("keeper");
       keeper.AddComponent<Keeper>();
@@ -43,14 +42,14 @@ TEST_F(SceneTest, LoadWakesEveryObjectBeforeAnyStart) {
 
 TEST_F(SceneTest, ReloadKeepsTheSingletonAndTheCopyRemovesItself) {
   world.LoadSceneNow(1);
-  Keeper* first = Keeper::Instance.get();
+  Keeper* first = world.Instance<Keeper>();
   ASSERT_NE(first, nullptr);
   world.Frame(kFrame);
   journal.clear();
 
   world.LoadScene(1);  // at the end of this frame
   world.Frame(kFrame);
-  EXPECT_EQ(Keeper::Instance.get(), first);
+  EXPECT_EQ(world.Instance<Keeper>(), first);
   std::vector<Keeper*> keepers;
   world.FindObjectsOfType(keepers);
   EXPECT_EQ(keepers, (std::vector<Keeper*>{first}));
