@@ -133,8 +133,9 @@ struct MovedArena {
 TEST(Autopilot, TheBotsAndTheAutopilotHeadForTheMiddleTheArenaDataGives) {
   const MovedArena moved;
   AutoplayedGame game(21, false, moved.data);
-  const auto inPlay = [] {
-    return GameManager::Instance && GameManager::Instance->State() == GameManager::GameState::Game;
+  const auto inPlay = [&game] {
+    const GameManager* manager = game.world.Instance<GameManager>();
+    return manager && manager->State() == GameManager::GameState::Game;
   };
   for (int f = 0; f < 900 && !inPlay(); ++f) game.world.Frame(kFrame);
   ASSERT_TRUE(inPlay());
