@@ -168,7 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(76, 'r') + "\"..."},
         BrokenCase{
             "SwappedStickmanColours", "looks.json", "\"stickman_red\"", "\"stickman_blue\"",
-            "looks.json: stickman.colours[1].name: expected \"stickman_red\", found \"stickman_blue\""}),
+            "looks.json: stickman.colours[1].name: expected \"stickman_red\", found \"stickman_blue\""},
+        BrokenCase{"UnknownLookParameter", "looks.json", "\"hat\": 1, \"r\"", "\"hatt\": 1, \"r\"",
+                   "looks.json: hyperCasual[0].params.hatt: is not a look parameter (hat, r, g, b)"},
+        BrokenCase{"HatPastTheLast", "looks.json", "\"hat\": 14,", "\"hat\": 15,",
+                   "looks.json: hyperCasual[15].params.hat: expected a whole number from 0 to 14, found 15"},
+        BrokenCase{"AccentWithoutBlue", "looks.json", ", \"b\": 0.24 }", " }",
+                   "looks.json: hyperCasual[0].params: the accent colour needs all of r, g and b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -321,7 +321,7 @@ void Field(const Pen& p) {
             p.Col(1, 1, 1), r);
 }
 
-// A bot's head: the icon of the bots-left counter.
+// A round robot head with two eyes and an antenna.
 void BotHead(const Pen& p) {
   p.Circle(p.P(0, 0.05f), p.L(0.85f), p.Col(1, 1, 1));
   p.Circle(p.P(-0.3f, -0.02f), p.L(0.2f), p.Col(0.15f, 0.12f, 0.3f));
@@ -330,7 +330,7 @@ void BotHead(const Pen& p) {
   p.Line(p.P(0, -0.8f), p.P(0, -1.0f), p.Col(1, 1, 1), p.L(0.1f));
 }
 
-// A splash of water with a sad face: the lose panel's picture.
+// A splash of water with a sad face.
 void Splash(const Pen& p) {
   const ImU32 water = p.Col(0.3f, 0.8f, 0.9f), light = p.Col(0.7f, 0.95f, 1.0f);
   for (int i = 0; i < 7; ++i) {
@@ -357,7 +357,7 @@ void Crown(const Pen& p) {
     p.Circle(p.P(x, x == 0 ? -0.68f : -0.48f), p.L(0.11f), p.Col(1, 0.35f, 0.4f));
 }
 
-// The shop's cell frames, one colour per rarity; the active one glows and has a thicker rim.
+// A cell frame in a colour; the active one glows and has a thicker rim.
 void Frame(const Pen& p, Vec4 rarity, bool active) {
   const float r = std::min(p.s() * 0.16f, 40.0f);
   if (active)
