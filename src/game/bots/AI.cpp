@@ -110,7 +110,7 @@ void AI::FindTiles() {
   float nearest = std::numeric_limits<float>::infinity();
   GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
   const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
-  Aabb aim;  // once aimed, the bounds of the last aim
+  Aabb aim;                                 // once aimed, the bounds of the last aim
   bool aimable = false;
   bool aimed = false;
   std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes

@@ -432,8 +432,9 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  std::vector<ColliderId>& out, QueryTriggers triggers,
                                  SphereQueryCache& cache) {
   out.clear();
-  CachedSphere(centre, radius, layerMask, triggers, cache,
-               [&out](const SphereQueryCache::Key& k) { out.push_back(ColliderId{k.index, k.generation}); });
+  CachedSphere(centre, radius, layerMask, triggers, cache, [&out](const SphereQueryCache::Key& k) {
+    out.push_back(ColliderId{k.index, k.generation});
+  });
 }
 
 void PhysicsWorld::OverlapSphereUsers(Vec3 centre, float radius, std::uint32_t layerMask,
