@@ -83,8 +83,17 @@ TEST(SaveDirectory, ASecondCopyIsRefusedAndChangesNothingAndAKilledGameLetsGo) {
         if (const char* display = std::getenv("DISPLAY"); display && *display) {
           // A copy that was to open a window says so in one, then quits the same way.
           const fs::path shot = io.path() / "in-use.png";
+          // What the GL driver keeps for the process's life is not the game's leak (the window's own
+          // tests run the same way).
+          const std::string asanBefore = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+          ::setenv("ASAN_OPTIONS",
+                   (asanBefore.empty() ? "detect_leaks=0" : asanBefore + ":detect_leaks=0").c_str(), 1);
           const auto windowed = RunCrumble({"--save-dir", save.path().string(), "--size", "540x960",
                                             "--screenshot", shot.string(), "--quit-after", "0.5"});
+          if (asanBefore.empty())
+            ::unsetenv("ASAN_OPTIONS");
+          else
+            ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
           EXPECT_EQ(windowed.exitCode, 2) << windowed.err;
           EXPECT_NE(windowed.err.find("in use"), std::string::npos) << windowed.err;
           EXPECT_TRUE(fs::exists(shot) && fs::file_size(shot) > 1000) << "the message was on screen";
