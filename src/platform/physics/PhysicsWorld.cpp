@@ -579,17 +579,10 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
     });
   } else if (t.aliveEpoch != staticEpoch_) {
-    // Static colliders only went since: the ones whose slots moved on to a newer generation go too,
-    // looked for only when one of those gone is on the list.
-    bool listed = false;
-    const bool logged = ForEachGoneSince(t.aliveEpoch, [&](const GoneCollider& g) {
-      for (const Touchable& e : t.list)
-        if (e.index == g.index && e.generation == g.generation) listed = true;
+    // Static colliders only went since: the ones whose slots moved on to a newer generation go too.
+    std::erase_if(t.list, [this](const Touchable& e) {
+      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
     });
-    if (listed || !logged)
-      std::erase_if(t.list, [this](const Touchable& e) {
-        return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
-      });
     t.aliveEpoch = staticEpoch_;
   }
   return t.list;

@@ -325,7 +325,7 @@ class PhysicsWorld {
     std::uint32_t index;
     std::uint32_t generation;
   };
-  static constexpr std::uint64_t kGoneLog = 64;
+  static constexpr std::uint64_t kGoneLog = 16;
   GoneCollider gone_[kGoneLog] = {};
   std::uint64_t goneCount_ = 0;
   std::vector<Candidate> candidates_;  // solid colliders near the move in progress
