@@ -134,8 +134,10 @@ void ThickenGlyphs(ImFont& font, unsigned char* alpha, int width, int height, in
 // Everything the label font's atlas is made from: a cache made from anything else is stale.
 std::string LabelFontRecipe(const std::string& version) {
   std::error_code ec;
-  const auto bytes = std::filesystem::file_size(kFontPath, ec);
-  const auto changed = std::filesystem::last_write_time(kFontPath, ec).time_since_epoch().count();
+  const auto bytes = static_cast<unsigned long long>(std::filesystem::file_size(kFontPath, ec));
+  // The file clock's count is 128 bits wide in some standard libraries (the browser's).
+  const auto changed =
+      static_cast<long long>(std::filesystem::last_write_time(kFontPath, ec).time_since_epoch().count());
   std::string recipe = "crumble " + version + "; imgui " IMGUI_VERSION "; " + kFontPath + " " +
                        std::to_string(bytes) + " bytes, changed " + std::to_string(changed) + "; " +
                        std::to_string(kFontPixels) + " px, outline " + std::to_string(kOutlineRadius) +
