@@ -142,7 +142,9 @@ std::string LabelFontRecipe(const std::string& version) {
                        std::to_string(bytes) + " bytes, changed " + std::to_string(changed) + "; " +
                        std::to_string(kFontPixels) + " px, outline " + std::to_string(kOutlineRadius) +
                        "; glyphs";
-  for (const ImWchar* r = NameGlyphRanges(); *r; ++r) recipe += " " + std::to_string(*r);
+  // Appended rather than " " + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
+  // temporary string.
+  for (const ImWchar* r = NameGlyphRanges(); *r; ++r) recipe.append(" ").append(std::to_string(*r));
   return recipe;
 }
 
