@@ -32,7 +32,10 @@ struct NetworkTest : ::testing::Test {
   void Listen(AdMediationSdk::UnitNotifications& n, const std::string& p) {
     subs.push_back(n.loaded.Subscribe([this, p](const std::string&) { Note(p + "loaded"); }));
     subs.push_back(n.loadFailed.Subscribe([this, p](const std::string&, AdError e) {
-      Note(p + "loadFailed" + (e == AdError::NoFill ? "" : "(" + std::to_string(static_cast<int>(e)) + ")"));
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal put before a temporary.
+      std::string note = p + "loadFailed";
+      if (e != AdError::NoFill) note.append("(").append(std::to_string(static_cast<int>(e))).append(")");
+      Note(note);
     }));
     subs.push_back(n.displayFailed.Subscribe([this, p](const std::string&, AdError e) {
       Note(p + (e == AdError::AlreadyShowing ? "displayFailed(showing)" : "displayFailed"));
