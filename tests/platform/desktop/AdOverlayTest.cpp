@@ -84,7 +84,8 @@ class AdOverlayTest : public ::testing::Test {
   }
 
   // Installs the network and puts an interstitial on screen, stepping the world until it shows.
-  SimulatedAdNetwork& ShowInterstitial(double lengthSeconds) {
+  // Loads an interstitial of `lengthSeconds` and, with `show`, shows it at once.
+  SimulatedAdNetwork& ShowInterstitial(double lengthSeconds, bool show = true) {
     SimulatedAdNetworkConfig config;
     config.initSeconds = 0;
     config.latencySeconds = 0;
@@ -95,6 +96,7 @@ class AdOverlayTest : public ::testing::Test {
     for (int i = 0; i < 10 && !network.IsInitialized(); ++i) world_.Frame(0.01);
     network.LoadInterstitial(kUnit);
     for (int i = 0; i < 10 && !network.IsInterstitialReady(kUnit); ++i) world_.Frame(0.01);
+    if (!show) return network;
     network.ShowInterstitial(kUnit);
     EXPECT_TRUE(network.showing().has_value()) << "the test's ad did not come up";
     return network;
@@ -102,21 +104,29 @@ class AdOverlayTest : public ::testing::Test {
 
   // Runs the window for `seconds` with `presses`; returns the last frame's pixels. With `done`, the run
   // ends as soon as every press is made and `done` holds (a slow build may need the whole time limit);
-  // it then writes no picture.
+  // it then writes no picture. With `atFirstFrame`, that runs before the window's first frame, and the
+  // presses' moments count from then (a window can take long to open on a busy machine).
   std::vector<unsigned char> Run(double seconds, std::vector<Press> presses = {},
                                  const std::function<void(std::size_t)>& beforePress = {},
-                                 const std::function<bool()>& done = {}) {
+                                 const std::function<bool()>& done = {},
+                                 const std::function<void()>& atFirstFrame = {}) {
     DesktopOptions options;
     options.screenshotPath = (dir_ / ("shot" + std::to_string(shots_++) + ".png")).string();
     options.quitAfterSeconds = seconds;
     options.sound = false;
     options.shutdownWorld = false;  // the test reads the world afterwards
     options.pauseWhenAway = false;  // other tests' windows may take the focus: the countdown runs on
-    const double start = world_.time().realtimeAsDouble();  // the ad network's clock
+    double start = world_.time().realtimeAsDouble();  // the ad network's clock
+    bool first = true;
     std::size_t next = 0;
     bool released = true;
     options.keepGoing = [&] { return !(done && next >= presses.size() && done()); };
     options.beforeFrame = [&](World&) {
+      if (first && atFirstFrame) {
+        atFirstFrame();
+        start = world_.time().realtimeAsDouble();
+      }
+      first = false;
       if (next >= presses.size()) return;
       const double now = world_.time().realtimeAsDouble() - start;
       if (released && now < presses[next].seconds) return;
@@ -176,16 +186,22 @@ TEST_F(AdOverlayTest, AClickOnTheBodyIsReportedAndTheAdStays) {
 }
 
 TEST_F(AdOverlayTest, TheCloseButtonWorksOnlyOnceTheCountdownHasEnded) {
-  SimulatedAdNetwork& network = ShowInterstitial(0.5);
+  // The ad comes up with the window's first frame, and its countdown is long beside a frame of a
+  // loaded machine: the early press lands well inside it, the late one well after.
+  SimulatedAdNetwork& network = ShowInterstitial(2.0, /*show=*/false);
   int hidden = 0, clicks = 0;
   const Subscription h = network.interstitial.hidden.Subscribe([&](const std::string&) { ++hidden; });
   const Subscription c = network.interstitial.clicked.Subscribe([&](const std::string&) { ++clicks; });
   const Vec2 close = AdOverlay::CloseButtonRect(kScreen).center();
   std::vector<bool> showingBefore;
   Run(
-      5.0, {{0.05, close}, {0.8, close}},
+      15.0, {{0.05, close}, {2.6, close}},
       [&](std::size_t) { showingBefore.push_back(network.showing().has_value()); },
-      [&] { return hidden > 0; });
+      [&] { return hidden > 0; },
+      [&] {
+        network.ShowInterstitial(kUnit);
+        EXPECT_TRUE(network.showing().has_value()) << "the test's ad did not come up";
+      });
   ASSERT_EQ(showingBefore.size(), 2u);
   EXPECT_TRUE(showingBefore[1]) << "the early press closed the ad";
   EXPECT_FALSE(network.showing().has_value()) << "the press after the countdown left the ad up";
