@@ -8,8 +8,10 @@
 #include <iostream>
 
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/GamepadInput.h"
 #include "platform/desktop/GlApi.h"
 #include "platform/desktop/ImGuiBackend.h"
+#include "platform/desktop/KeyActions.h"
 #include "platform/desktop/Screenshot.h"
 
 namespace crumble::desktop {
@@ -19,15 +21,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kScreenshotWithoutTime = 3.0;
 
-bool DismissedBy(const SDL_Event& event) {
-  if (event.type == SDL_KEYDOWN) {
-    const SDL_Keycode key = event.key.keysym.sym;
-    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_AC_BACK;
-  }
-  if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-    return event.cbutton.button == SDL_CONTROLLER_BUTTON_A || event.cbutton.button == SDL_CONTROLLER_BUTTON_B;
-  }
-  return false;
+// Escape, Back and Enter, and a pad's A and B, mean what they mean in the game's own window.
+bool DismissedBy(const SDL_Event& event, GamepadInput& gamepad) {
+  if (gamepad.Handle(event) != PadRequest::None) return true;
+  if (event.type != SDL_KEYDOWN) return false;
+  const KeyAction action = KeyActionOf(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0,
+                                       /*editingText=*/false);
+  return action == KeyAction::Back || action == KeyAction::Confirm;
 }
 
 // One frame of the screen: the heading, the message wrapped to the window, and OK. True when OK was
@@ -86,6 +86,7 @@ bool ShowMessageScreen(const MessageScreenOptions& options) {
     return false;
   }
   ImGuiBackend imgui;
+  GamepadInput gamepad;  // opens the pads that are plugged in, so their A and B reach the screen
   double quitAfter = options.quitAfterSeconds;
   if (quitAfter < 0 && !options.screenshotPath.empty()) quitAfter = kScreenshotWithoutTime;
 
@@ -95,7 +96,7 @@ bool ShowMessageScreen(const MessageScreenOptions& options) {
   for (bool open = true; open;) {
     const WindowEvents events = window.PollEvents([&](const SDL_Event& event) {
       imgui.ProcessEvent(event);
-      if (DismissedBy(event)) open = false;
+      if (DismissedBy(event, gamepad)) open = false;
     });
     if (events.quit) open = false;
 
