@@ -4,7 +4,8 @@
 // the resident memory of a do-nothing window (bench_minimal_gl) during a round.
 //
 //   xvfb-run -a build/<dir>/bench/bench_desktop_startup [--launches N] [--round-frames F]
-// Prints `startup_ms=<median of N launches>`, `rss_mb=<peak resident MiB>` and
+// Prints `startup_ms=<median of N launches>`, `minimal_gl_startup_ms=<the same for bench_minimal_gl,
+// the floor the display and GL driver set>`, `rss_mb=<peak resident MiB>` and
 // `rss_ratio_vs_minimal_gl=<that over the peak of bench_minimal_gl>` on their own lines after the
 // benchmark table. Needs a display; without one the benchmarks report an error. Goal for the ratio:
 // at most 1.1 (the software GL driver alone takes most of a window program's memory).
@@ -42,11 +43,13 @@ namespace fs = std::filesystem;
 int gLaunches = 10;
 int gRoundFrames = 1200;  // 20 s of an autoplayed round at 1/60 s a frame
 double gStartupMs = -1;
+double gMinimalStartupMs = -1;
 double gRssMb = -1;
 double gMinimalRssMb = -1;
 constexpr int kMinimalFrames = 300;
 
 constexpr const char* kFirstFrameLine = "desktop: first frame after ";
+constexpr const char* kMinimalFirstFrameLine = "minimal: first frame";
 
 struct FreshDir {
   FreshDir() {
@@ -132,20 +135,48 @@ bool Resident(pid_t pid, double& hwmMb, double& rssMb) {
   return any;
 }
 
-// One launch to the first frame on screen, in milliseconds; negative when it never showed.
-double LaunchToFirstFrameMs(const fs::path& saveDir) {
-  const auto begin = std::chrono::steady_clock::now();
-  Child child = Start({"--save-dir", saveDir.string(), "--frames", "2"});
+// One launch to the first frame on screen, in milliseconds (the moment `line` arrives); negative when
+// it never showed.
+double LaunchToLineMs(Child child, const char* line, std::chrono::steady_clock::time_point begin) {
   if (child.pid < 0) return -1;
   std::string seen;
   double ms = -1;
   char buffer[512];
   for (ssize_t n; (n = ::read(child.err, buffer, sizeof buffer)) > 0;) {
     seen.append(buffer, static_cast<std::size_t>(n));
-    if (ms < 0 && seen.find(kFirstFrameLine) != std::string::npos)
+    if (ms < 0 && seen.find(line) != std::string::npos)
       ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   }
   return Wait(child) == 0 ? ms : -1;
+}
+
+double LaunchToFirstFrameMs(const fs::path& saveDir) {
+  const auto begin = std::chrono::steady_clock::now();
+  return LaunchToLineMs(Start({"--save-dir", saveDir.string(), "--frames", "2"}), kFirstFrameLine, begin);
+}
+
+double MinimalLaunchToFirstFrameMs() {
+  const auto begin = std::chrono::steady_clock::now();
+  return LaunchToLineMs(Start({"2"}, CRUMBLE_BENCH_DIR "/bench_minimal_gl"), kMinimalFirstFrameLine, begin);
+}
+
+// The median of `launches` launches to the first frame, and its spread into `state`'s counters;
+// negative when one showed none.
+template <class Launch>
+double MedianLaunchMs(benchmark::State& state, Launch launch) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double ms = launch();
+    if (ms < 0) return -1;
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  state.counters["startup_ms_median"] = median;
+  state.counters["startup_ms_min"] = times.front();
+  state.counters["startup_ms_max"] = times.back();
+  return median;
 }
 
 void BM_DesktopLaunchToFirstFrame(benchmark::State& state) {
@@ -155,22 +186,28 @@ void BM_DesktopLaunchToFirstFrame(benchmark::State& state) {
   }
   FreshDir save;
   const double firstMs = LaunchToFirstFrameMs(save.path);  // creates the save's files
-  std::vector<double> times;
-  for (auto _ : state) {
-    const double ms = LaunchToFirstFrameMs(save.path);
-    if (ms < 0) {
-      state.SkipWithError("crumble showed no first frame (built? a window? CRUMBLE_REPORT_STARTUP kept?)");
-      return;
-    }
-    times.push_back(ms);
-    state.SetIterationTime(ms / 1000.0);
+  const double median = MedianLaunchMs(state, [&save] { return LaunchToFirstFrameMs(save.path); });
+  if (median < 0) {
+    state.SkipWithError("crumble showed no first frame (built? a window? CRUMBLE_REPORT_STARTUP kept?)");
+    return;
   }
-  std::sort(times.begin(), times.end());
-  gStartupMs = times[times.size() / 2];
-  state.counters["startup_ms_median"] = gStartupMs;
-  state.counters["startup_ms_min"] = times.front();
-  state.counters["startup_ms_max"] = times.back();
+  gStartupMs = median;
   state.counters["first_launch_ms"] = firstMs;
+}
+
+// The floor under the game's figure: the do-nothing window program's launch to its first frame (the
+// display connection, the GL driver and its context, one clear and swap).
+void BM_MinimalGlLaunchToFirstFrame(benchmark::State& state) {
+  if (!HaveDisplay()) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  const double median = MedianLaunchMs(state, MinimalLaunchToFirstFrameMs);
+  if (median < 0) {
+    state.SkipWithError("bench_minimal_gl found no window or GL context");
+    return;
+  }
+  gMinimalStartupMs = median;
 }
 
 // Reads the child's peak resident memory every 5 ms until it closes its output.
@@ -253,6 +290,10 @@ int main(int argc, char** argv) {
       ->Iterations(gLaunches)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_MinimalGlLaunchToFirstFrame", BM_MinimalGlLaunchToFirstFrame)
+      ->Iterations(gLaunches)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_DesktopResidentDuringRound", BM_DesktopResidentDuringRound)
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
@@ -264,6 +305,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   // Only what was measured (a --benchmark_filter may leave one out).
   if (gStartupMs >= 0) std::printf("startup_ms=%.0f\n", gStartupMs);
+  if (gMinimalStartupMs >= 0) std::printf("minimal_gl_startup_ms=%.0f\n", gMinimalStartupMs);
   if (gRssMb >= 0) std::printf("rss_mb=%.1f\n", gRssMb);
   if (gRssMb >= 0 && gMinimalRssMb > 0) std::printf("rss_ratio_vs_minimal_gl=%.3f\n", gRssMb / gMinimalRssMb);
   return 0;

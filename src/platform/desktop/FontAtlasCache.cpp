@@ -201,8 +201,11 @@ std::vector<unsigned char> Payload(const FontAtlasImage& image) {
   return std::move(w.bytes);
 }
 
-std::optional<FontAtlasImage> ParsePayload(const unsigned char* data, std::size_t size) {
-  Reader r(data, size);
+// The image in the `size` bytes of `file` from `at`. Its pixels come last: `file` itself becomes them
+// (moved to its front, the rest cut off), so start-up makes no second copy of megabytes of coverage.
+std::optional<FontAtlasImage> ParsePayload(std::vector<unsigned char>& file, std::size_t at,
+                                           std::size_t size) {
+  Reader r(file.data() + at, size);
   FontAtlasImage image;
   std::uint32_t width = 0, height = 0, rects = 0, fonts = 0;
   if (!r.Get(width) || !r.Get(height) || width == 0 || height == 0 || width > kLargestSide ||
@@ -231,7 +234,9 @@ std::optional<FontAtlasImage> ParsePayload(const unsigned char* data, std::size_
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   const unsigned char* alpha = r.Take(pixels);
   if (!alpha || !r.done()) return std::nullopt;
-  image.alpha.assign(alpha, alpha + pixels);
+  std::memmove(file.data(), alpha, pixels);
+  file.resize(pixels);
+  image.alpha = std::move(file);
   return image;
 }
 
@@ -267,7 +272,8 @@ std::optional<FontAtlasImage> ReadFontAtlasCache(const std::filesystem::path& fi
   const unsigned char* payload = r.Take(static_cast<std::size_t>(payloadSize));
   if (!payload || !r.done()) return refuse("is not the length it says");
   if (Checksum(payload, static_cast<std::size_t>(payloadSize)) != checksum) return refuse("is damaged");
-  std::optional<FontAtlasImage> image = ParsePayload(payload, static_cast<std::size_t>(payloadSize));
+  std::optional<FontAtlasImage> image = ParsePayload(bytes, static_cast<std::size_t>(payload - bytes.data()),
+                                                     static_cast<std::size_t>(payloadSize));
   if (!image) return refuse("is damaged");
   return image;
 }

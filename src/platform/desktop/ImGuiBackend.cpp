@@ -141,7 +141,7 @@ std::string LabelFontRecipe(const std::string& version) {
   std::string recipe = "crumble " + version + "; imgui " IMGUI_VERSION "; " + kFontPath + " " +
                        std::to_string(bytes) + " bytes, changed " + std::to_string(changed) + "; " +
                        std::to_string(kFontPixels) + " px, outline " + std::to_string(kOutlineRadius) +
-                       "; glyphs";
+                       ", rows as packed; glyphs";
   // Appended rather than " " + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
   // temporary string.
   for (const ImWchar* r = NameGlyphRanges(); *r; ++r) recipe.append(" ").append(std::to_string(*r));
@@ -191,6 +191,9 @@ ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
       fontPixels_ = kFontPixels;
       outline = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
       io.Fonts->TexGlyphPadding = 2 * kOutlineRadius + 1;
+      // As many rows as the glyphs fill: rounded up to a power of two the large glyphs' 2615 rows
+      // would take 4096, half again of the driver's copy for nothing (GL 3.3 and WebGL2 take any size).
+      io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     }
   }
   if (!font_) {
@@ -210,7 +213,7 @@ ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
                       LabelFontRecipe(fontCache.version), thicken);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  // One byte a pixel, in ImGui and in GL: the large glyphs make a 1024x2048 atlas, four times that as
+  // One byte a pixel, in ImGui and in GL: the large glyphs make a 2048x2615 atlas, four times that as
   // RGBA. The texture reads it back as white with that coverage for alpha.
   io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
   labelFont_.face = font_;

@@ -23,9 +23,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRecipe = "test font, version 1";
 
-// Two fonts as the game has them (a face and its outline copy); the work after the build stands for
-// the outline's thickening: it changes pixels and the second font's quads.
+// Two fonts as the game has them (a face and its outline copy, in an atlas only as tall as they fill);
+// the work after the build stands for the outline's thickening: it changes pixels and the second
+// font's quads.
 void AddFonts(ImFontAtlas& atlas) {
+  atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   atlas.AddFontDefault();
   atlas.AddFontDefault();
 }
@@ -116,6 +118,7 @@ class FontAtlasCacheTest : public ::testing::Test {
 };
 
 TEST_F(FontAtlasCacheTest, TheFirstLaunchBuildsAndKeepsTheAtlasTheNextReadsTheSameBack) {
+  ASSERT_NE(reference_.TexHeight & (reference_.TexHeight - 1), 0) << "a height no power of two rounds to";
   ImFontAtlas first, second;
   EXPECT_EQ(Build(first), AtlasSource::Built);
   ExpectSameAtlas(first, reference_);
