@@ -12,8 +12,17 @@
 
 namespace crumble::desktop {
 
-AudioDevice::AudioDevice(bool enable, double latencySeconds) : latency_(latencySeconds) {
-  if (!enable) return;
+AudioDevice::AudioDevice(AudioStart start, double latencySeconds)
+    : latency_(latencySeconds), waiting_(start == AudioStart::OnOpen) {
+  if (start == AudioStart::Now) {
+    waiting_ = true;
+    Open();
+  }
+}
+
+void AudioDevice::Open() {
+  if (!waiting_) return;
+  waiting_ = false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Warn(std::string("desktop: no audio (") + SDL_GetError() + "); playing silent");
     return;
@@ -31,7 +40,7 @@ AudioDevice::AudioDevice(bool enable, double latencySeconds) : latency_(latencyS
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);  // the application may have been left meanwhile
 }
 
 AudioDevice::~AudioDevice() {
@@ -49,7 +58,7 @@ void AudioDevice::Pump(World& world, double realDeltaSeconds) {
     // What is queued waits in the device and plays first on the way back.
     if (device_ != 0) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
   }
-  if (paused_) return;
+  if (paused_ || waiting_) return;
   if (device_ == 0) {
     silentCarry_ += std::max(realDeltaSeconds, 0.0) * kAudioSampleRate;
     const auto frames = static_cast<std::size_t>(silentCarry_);

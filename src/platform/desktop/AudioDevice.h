@@ -20,13 +20,21 @@ class World;
 
 namespace crumble::desktop {
 
+// When the device opens: never (benchmarks, screenshots: silent without a log line), at once, or
+// when Open is called.
+enum class AudioStart : std::uint8_t { Silent, Now, OnOpen };
+
 class AudioDevice {
  public:
-  // Opens the device; `enable` false (benchmarks, screenshots) stays silent without a log line.
-  explicit AudioDevice(bool enable, double latencySeconds = 0.06);
+  explicit AudioDevice(AudioStart start, double latencySeconds = 0.06);
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
+
+  // Opens the device of an AudioStart::OnOpen (once; otherwise nothing). The window opens it after its
+  // first frame is on screen: the sound system can take a tenth of a second to answer, and nothing
+  // is heard before then. Until it is called Pump holds the voices, so no sound is lost.
+  void Open();
 
   [[nodiscard]] bool open() const noexcept { return device_ != 0; }
   [[nodiscard]] bool paused() const noexcept { return paused_; }
@@ -38,6 +46,7 @@ class AudioDevice {
  private:
   std::uint32_t device_ = 0;
   double latency_;
+  bool waiting_ = false;  // to be opened by Open
   double silentCarry_ = 0;
   bool paused_ = false;
   std::vector<float> buffer_;

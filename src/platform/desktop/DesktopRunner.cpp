@@ -209,7 +209,7 @@ class Session {
           ui(imgui.labelFont(), imgui.fontPixels()),
           pointer(world),
           ad(imgui.labelFont()),
-          audio(sound) {}
+          audio(sound ? AudioStart::OnOpen : AudioStart::Silent) {}
     ImGuiBackend imgui;
     SceneRenderer scene;
     UiRenderer ui;
@@ -426,6 +426,7 @@ bool Session::Frame() {
       std::fflush(stderr);
     }
     web::FirstFrameDrawn();
+    parts_->audio.Open();  // with the first frame on screen, not before it
   }
   return !lastFrame;
 }
