@@ -209,7 +209,8 @@ class Session {
           ui(imgui.labelFont(), imgui.fontPixels()),
           pointer(world),
           ad(imgui.labelFont()),
-          audio(sound ? AudioStart::OnOpen : AudioStart::Silent) {}
+          audio(sound ? AudioStart::OnOpen : AudioStart::Silent),
+          gamepad(false) {}
     ImGuiBackend imgui;
     SceneRenderer scene;
     UiRenderer ui;
@@ -427,6 +428,7 @@ bool Session::Frame() {
     }
     web::FirstFrameDrawn();
     parts_->audio.Open();  // with the first frame on screen, not before it
+    parts_->gamepad.Start();
   }
   return !lastFrame;
 }

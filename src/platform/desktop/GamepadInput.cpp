@@ -22,7 +22,13 @@ Vec2 StickValue(Sint16 x, Sint16 y) noexcept {
   return raw * (stretched / length);
 }
 
-GamepadInput::GamepadInput() {
+GamepadInput::GamepadInput(bool startNow) {
+  if (startNow) Start();
+}
+
+void GamepadInput::Start() {
+  if (tried_) return;
+  tried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     Log(std::string("desktop: no game controllers (") + SDL_GetError() + ")");
     return;

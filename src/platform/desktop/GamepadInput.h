@@ -24,8 +24,12 @@ enum class PadRequest : std::uint8_t { None, Confirm, Back };
 
 class GamepadInput {
  public:
-  GamepadInput();
+  // Starts SDL's controllers at once, or (`startNow` false) only at Start: the window starts them
+  // after its first frame is on screen, since looking through the input devices takes a while on
+  // some machines. Pads plugged in before then arrive on the first event pump after Start.
+  explicit GamepadInput(bool startNow = true);
   ~GamepadInput();
+  void Start();
   GamepadInput(const GamepadInput&) = delete;
   GamepadInput& operator=(const GamepadInput&) = delete;
 
@@ -39,6 +43,7 @@ class GamepadInput {
   void Open(int deviceIndex);
   void Close(SDL_JoystickID id);
 
+  bool tried_ = false;  // Start has run
   bool started_ = false;
   std::vector<SDL_GameController*> pads_;
   Vec2 stick_{0.0f};

@@ -64,5 +64,32 @@ TEST(GamepadInput, APadPluggedInSteersPressesAAndBAndLetsGoWhenPulledOut) {
   EXPECT_EQ(pads.stick(), Vec2(0.0f)) << "a pad pulled out mid-turn lets go of the stick";
 }
 
+// The window starts its controllers after its first frame: a pad plugged in before then is there
+// on the first pump after the start, and none is seen before it.
+TEST(GamepadInput, APadPluggedInBeforeALateStartArrivesOnTheFirstPumpAfterIt) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  if (index < 0) {
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    GTEST_SKIP() << "no virtual controllers here: " << SDL_GetError();
+  }
+  GamepadInput pads(false);
+  const auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) pads.Handle(e);
+  };
+  pump();
+  EXPECT_EQ(pads.connected(), 0u) << "not started yet";
+  pads.Start();
+  pads.Start();  // once only
+  pump();
+  EXPECT_EQ(pads.connected(), 1u);
+  SDL_JoystickDetachVirtual(index);
+  pump();
+  EXPECT_EQ(pads.connected(), 0u);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
 }  // namespace
 }  // namespace crumble::desktop
