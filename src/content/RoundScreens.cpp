@@ -150,9 +150,10 @@ void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, Roun
               UIManager& hud) {
   GameObject& countDawnPanel = Layer(w, "countDawnPanel", canvas);
   hud.countDawnPanel = countDawnPanel.handle();
-  // The pop-ups grow to twice their size, so they stand high: grown, they end above the player's label
-  // (a third of the height from the top, where the intro's camera starts) and under the bots counter.
-  // Their boxes are a line of their text tall, so a box is what the digit covers.
+  // The pop-ups grow to twice their size, so they stand high: grown, they still end above the player's
+  // label, a third of the height from the top where the intro's camera starts (it comes down towards
+  // the middle as the view widens). Their boxes are a line of their text tall, so a box is what the
+  // digit covers.
   constexpr Vec2 kPopUpAt{0.5f, 1.0f - 0.205f};
   GameObject& popUps = HeightBand(w, "popUps", countDawnPanel, 1.0f);
   const char* popUpNames[] = {"countdown0", "countdown1", "countdown2"};

@@ -235,9 +235,12 @@ struct ClearViewTest : RoundWorld {
   }
 };
 
+class ClearViewOnArenaTest : public ClearViewTest, public ::testing::WithParamInterface<const char*> {};
+
 // The menu's heading and name field sit above the label and the start button below the feet, and
 // every pop-up of the countdown stays clear of both as it grows while the camera widens its view.
-TEST_F(ClearViewTest, TheMenuAndTheCountdownLeaveThePlayerAndItsLabelInView) {
+TEST_P(ClearViewOnArenaTest, TheMenuAndTheCountdownLeaveThePlayerAndItsLabelInView) {
+  prefs().SetString("Arena", GetParam());
   Load();
   Seconds(0.6);
   ASSERT_NE(PlayerLabel(), nullptr);
@@ -260,6 +263,9 @@ TEST_F(ClearViewTest, TheMenuAndTheCountdownLeaveThePlayerAndItsLabelInView) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Arenas, ClearViewOnArenaTest, ::testing::Values("hex", "path"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace crumble
