@@ -61,6 +61,18 @@ Button& TriplingButton(World& w, const char* name, GameObject& parent, Vec2 anch
   return b;
 }
 
+// A band as large as the reference screen, hung from the top (`edge` 1) or stood on the bottom
+// (`edge` 0) of its parent, for what frames the player's character: on a screen wider than 9:16 it
+// shrinks towards that edge to the share of the height it has on a 9:16 one, as the 3D view does
+// (its field of view is vertical), so the character and its label stay clear on any screen.
+GameObject& HeightBand(World& w, const char* name, GameObject& parent, float edge) {
+  GameObject& band = Box(w, name, parent, {0.5f, edge}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+  auto* rect = band.GetComponent<RectTransform>();
+  rect->pivot = {0.5f, edge};
+  rect->keepHeightShare = true;
+  return band;
+}
+
 // A small round marker in the top-right corner of its parent.
 GameObject& Badge(World& w, const char* name, GameObject& parent) {
   GameObject& o = Box(w, name, parent, {1.0f, 1.0f}, {-10.0f, -10.0f}, {56.0f, 56.0f});
@@ -101,14 +113,13 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
   menu.namesButton = HandleOf(
       IconButton(w, "namesButton", panel, {0.0f, 1.0f}, {290.0f, -110.0f}, kIcon, kBlue, "ui/names_on"));
 
-  // The name field under the title. Both keep a share of the height rather than a distance from the
-  // top, so on a landscape screen, where the canvas is 1080 tall, they move up clear of the character
-  // (which stands just below the middle) yet stay where they are on the 1920-tall portrait one: the
-  // title's middle at 1/6 of the height from the top, the field's at 0.2262 of it plus 66.
-  GameObject& title = Box(w, "title", panel, {0.5f, 5.0f / 6.0f}, {0.0f, 0.0f}, {1000.0f, 220.0f});
+  // The title and under it the name field, above the player's label: the label stands a third of the
+  // height from the top, and the field ends at 0.29 of it.
+  GameObject& heading = HeightBand(w, "heading", panel, 1.0f);
+  GameObject& title = Box(w, "title", heading, {0.5f, 5.0f / 6.0f}, {0.0f, 0.0f}, {1000.0f, 220.0f});
   Label(title, "CRUMBLE", 180.0f, {1.0f, 0.85f, 0.25f, 1.0f});
   GameObject& nameField =
-      Box(w, "playerNameText", panel, {0.5f, 1.0f - 0.2262f}, {0.0f, -65.7f}, {640.0f, 120.0f});
+      Box(w, "playerNameText", heading, {0.5f, 1.0f - 0.2262f}, {0.0f, -65.7f}, {640.0f, 120.0f});
   Fill(nameField, kCard, "ui/field");
   InputField& field = nameField.AddComponent<InputField>();
   field.characterLimit = GameManager::kNameCodePoints;
@@ -126,7 +137,9 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
                              kOrange, "DAILY", 52.0f);
   menu.dailyRewardButton = HandleOf(daily);
   menu.dailyRewardWarningBadge = Badge(w, "dailyRewardWarningBadge", daily.gameObject()).handle();
-  menu.startButton = HandleOf(MakeButton(w, "startButton", panel, {0.5f, 0.0f}, {0.0f, 300.0f},
+  // Start under the character's feet; the arena switch joins it (AddArenaSwitch).
+  GameObject& startRow = HeightBand(w, "startRow", panel, 0.0f);
+  menu.startButton = HandleOf(MakeButton(w, "startButton", startRow, {0.5f, 0.0f}, {0.0f, 300.0f},
                                          {620.0f, 200.0f}, kGreen, "PLAY", 96.0f));
   menu.buttonSfx = settings.sounds.button;
 }
@@ -137,16 +150,23 @@ void BuildHud(World& w, GameObject& canvas, const ScreenSettings& settings, Roun
               UIManager& hud) {
   GameObject& countDawnPanel = Layer(w, "countDawnPanel", canvas);
   hud.countDawnPanel = countDawnPanel.handle();
+  // The pop-ups grow to twice their size, so they stand high: grown, they still end above the player's
+  // label, a third of the height from the top where the intro's camera starts (it comes down towards
+  // the middle as the view widens). Their boxes are a line of their text tall, so a box is what the
+  // digit covers.
+  constexpr Vec2 kPopUpAt{0.5f, 1.0f - 0.205f};
+  GameObject& popUps = HeightBand(w, "popUps", countDawnPanel, 1.0f);
   const char* popUpNames[] = {"countdown0", "countdown1", "countdown2"};
   const char* popUpTexts[] = {"3", "2", "1"};
   for (int i = 0; i < 3; ++i) {
-    GameObject& popUp = Box(w, popUpNames[i], countDawnPanel, {0.5f, 0.6f}, {0.0f, 0.0f}, {300.0f, 300.0f});
+    GameObject& popUp = Box(w, popUpNames[i], popUps, kPopUpAt, {0.0f, 0.0f}, {300.0f, 210.0f});
     Label(popUp, popUpTexts[i], 200.0f);
     hud.countdown.push_back(popUp.handle());
     if (i > 0) popUp.SetActive(false);  // the first one is shown by its layer
   }
   // Beside the countdown layer, not in it: play hides the layer while "go" is still up for 0.1 s.
-  GameObject& go = Box(w, "go", canvas, {0.5f, 0.6f}, {0.0f, 0.0f}, {500.0f, 300.0f});
+  GameObject& goBand = HeightBand(w, "goBand", canvas, 1.0f);
+  GameObject& go = Box(w, "go", goBand, kPopUpAt, {0.0f, 0.0f}, {500.0f, 210.0f});
   Label(go, "GO!", 200.0f, {1.0f, 0.85f, 0.25f, 1.0f});
   go.SetActive(false);
   hud.go = go.handle();
@@ -329,8 +349,10 @@ RoundScreens AddRoundScreens(World& world, const ScreenSettings& settings) {
 Button& AddArenaSwitch(World& world, const RoundScreens& screens, const std::string& arenaName,
                        bool changeable) {
   World::ConstructionScope scope(world);
-  GameObject* panel = screens.menu ? screens.menu->panel.get() : nullptr;
-  GameObject& parent = panel ? *panel : *screens.canvas;
+  // Beside the start button, in its row.
+  const Button* start = screens.menu ? screens.menu->startButton.get() : nullptr;
+  const Transform* row = start ? start->transform().parent() : nullptr;
+  GameObject& parent = row ? row->gameObject() : *screens.canvas;
   std::string caption = arenaName;
   for (char& ch : caption) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   // In the strip between the start button's right edge and the screen's.

@@ -7,7 +7,9 @@
 //   menuPanel/panel: startButton, arenaButton (AddArenaSwitch), moneyText, toggleSoundButton,
 //                    namesButton, playerNameText,
 //                    skinsButton/newSkinBadge, dailyRewardButton/dailyRewardWarningBadge
-//   countDawnPanel: countdown0, countdown1, countdown2     go     gamePanel: botsCountText
+//                    (the title and playerNameText in heading, startButton and arenaButton in
+//                    startRow: bands that keep their 9:16 share of the height, RectTransform.h)
+//   countDawnPanel/popUps: countdown0, countdown1, countdown2     goBand/go     gamePanel: botsCountText
 //   joystick    debugTxt
 //   Win/panel: moneyText, x3RewardButton, continueBtn, crownAnim, Rank (startTrophy, endTrophy,
 //              firstTrophyLevelTxt, secondTrophyLevelTxt, dotsImages0..6, barSlider)

@@ -1,7 +1,10 @@
 // The player can always find the player's own character: its label follows the names switch as the
-// bots' labels do, and its marker is on it whatever look it wears, in a colour no floor tile has.
+// bots' labels do, its marker is on it whatever look it wears, in a colour no floor tile has, and
+// nothing the screens draw covers the character or its label, on a screen of any shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,13 @@
 #include "game/arena/PlayerController.h"
 #include "game/arena/PlayerMarker.h"
 #include "game/core/EventManager.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Rendering.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiQuery.h"
 #include "platform/ui/WorldLabel.h"
 #include "support/GameFixture.h"
@@ -157,6 +165,107 @@ TEST_F(MarkerTest, MarksThePlayerInEveryLookAndHidesOnDeath) {
   EXPECT_EQ(world.FindWithTag("Player")->GetComponentInChildren<PlayerMarker>(), nullptr)
       << "hidden once the player is dead";
 }
+
+// ---- nothing covers the player
+
+// The screens the game is played on: portrait phones and windows, a square one, desktop windows and
+// a wide phone held sideways.
+constexpr Vec2 kScreens[] = {{540, 960}, {390, 844}, {1080, 1080}, {1280, 720}, {1920, 1080}, {2400, 1080}};
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.position.x < b.max().x && b.position.x < a.max().x && a.position.y < b.max().y &&
+         b.position.y < a.max().y;
+}
+
+std::string Describe(const Rect& r) {
+  return "(" + std::to_string(static_cast<int>(r.position.x)) + "," +
+         std::to_string(static_cast<int>(r.position.y)) + ")-(" +
+         std::to_string(static_cast<int>(r.max().x)) + "," + std::to_string(static_cast<int>(r.max().y)) +
+         ")";
+}
+
+struct ClearViewTest : RoundWorld {
+  // The player's label as it draws on a screen of `size`: its line height as the renderer takes it,
+  // its width from an advance of 0.7 of that per letter (wider than the bold font's), with the outline.
+  Rect LabelRect(Vec2 size) {
+    const WorldLabel* label = PlayerLabel();
+    const Camera* camera = world.FindWithTag("MainCamera")->GetComponent<Camera>();
+    const Vec3 at = camera->WorldToScreenPoint(label->transform().position(), size);
+    const float h = label->LinePixels(at.z, camera->fieldOfView, size.y) * 1.2f;
+    const float w = h * 0.7f * static_cast<float>(label->text.size());
+    return Rect{{at.x - w * 0.5f, at.y - h * 0.5f}, {w, h}};
+  }
+  // The character as it projects on the screen: its standing box (the mover's capsule) and the
+  // marker ring at its feet (0.72 across the middle, up to 8 % more as it pulses).
+  Rect BodyRect(Vec2 size) {
+    const Camera* camera = world.FindWithTag("MainCamera")->GetComponent<Camera>();
+    const Vec3 root = world.FindWithTag("Player")->transform().position();
+    Vec2 lo(1e9f), hi(-1e9f);
+    auto add = [&](Vec3 offset) {
+      const Vec2 p(camera->WorldToScreenPoint(root + offset, size));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    };
+    for (float x : {-1.0f, 1.0f})
+      for (float z : {-1.0f, 1.0f}) {
+        add(Vec3(0.3f * x, 0.6f, 0.3f * z));
+        add(Vec3(0.78f * x, -0.57f, 0.78f * z));
+      }
+    return Rect{lo, hi - lo};
+  }
+  // Every UI object that draws on a screen of `size` (an image that is not clear, a text, a field)
+  // and covers the player's label or character, by name.
+  std::vector<std::string> Covering(Vec2 size) {
+    const Rect label = LabelRect(size), body = BodyRect(size);
+    std::vector<std::string> out;
+    ForEachUiObject(world, size, [&](GameObject& o, const UiPlacement& p) {
+      const Image* image = o.GetComponent<Image>();
+      const Text* text = o.GetComponent<Text>();
+      const bool draws = (image && image->enabled() && image->color.w > 0.0f) ||
+                         (text && text->enabled() && !text->text.empty()) || o.GetComponent<InputField>();
+      if (!draws) return;
+      const std::string name =
+          (o.transform().parent() ? o.transform().parent()->gameObject().name() + "/" : "") + o.name();
+      if (Overlap(p.rect, label))
+        out.push_back(name + " " + Describe(p.rect) + " over the label " + Describe(label));
+      if (Overlap(p.rect, body))
+        out.push_back(name + " " + Describe(p.rect) + " over the character " + Describe(body));
+    });
+    return out;
+  }
+};
+
+class ClearViewOnArenaTest : public ClearViewTest, public ::testing::WithParamInterface<const char*> {};
+
+// The menu's heading and name field sit above the label and the start button below the feet, and
+// every pop-up of the countdown stays clear of both as it grows while the camera widens its view.
+TEST_P(ClearViewOnArenaTest, TheMenuAndTheCountdownLeaveThePlayerAndItsLabelInView) {
+  prefs().SetString("Arena", GetParam());
+  Load();
+  Seconds(0.6);
+  ASSERT_NE(PlayerLabel(), nullptr);
+  ASSERT_TRUE(Drawn(*PlayerLabel())) << "names are on in a new profile";
+  for (const Vec2 size : kScreens) {
+    SCOPED_TRACE(::testing::Message() << "menu on " << size.x << "x" << size.y);
+    EXPECT_EQ(Covering(size), std::vector<std::string>{});
+  }
+  ASSERT_TRUE(Click("startButton"));
+  std::array<int, std::size(kScreens)> faults{};
+  for (double t = 0.0; t < 4.2; t += kFrame) {
+    Frames(1);
+    for (std::size_t i = 0; i < std::size(kScreens); ++i) {
+      if (faults[i] > 2) continue;  // a few frames tell the fault
+      const std::vector<std::string> covering = Covering(kScreens[i]);
+      if (covering.empty()) continue;
+      ++faults[i];
+      ADD_FAILURE() << kScreens[i].x << "x" << kScreens[i].y << " " << t
+                    << " s into the countdown: " << ::testing::PrintToString(covering);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, ClearViewOnArenaTest, ::testing::Values("hex", "path"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace crumble

@@ -123,12 +123,9 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
     placed.push_back({label, s, 0.0f, ImVec2(0.0f, 0.0f), 1.0f});
   }
   // Sizes and boxes first: in a crowd the labels that give way fade out (LabelLayout.h).
-  const float pixelsPerUnitAtOne = screenSize.y / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   boxes_.clear();
   for (PlacedLabel& p : placed) {
-    float size = std::clamp(p.label->fontSize * pixelsPerUnitAtOne / p.screen.z, 4.0f, 110.0f);
-    if (p.label->maxScreenHeight > 0.0f)
-      size = std::min(size, std::max(4.0f, p.label->maxScreenHeight * screenSize.y));
+    const float size = p.label->LinePixels(p.screen.z, camera.fieldOfView, screenSize.y);
     p.size = size;
     const char* b = p.label->text.data();
     p.extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, b + p.label->text.size());

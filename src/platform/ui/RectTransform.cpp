@@ -21,7 +21,11 @@ UiPlacement RectTransform::Place(Vec2 screenSize) const {
 
 UiFrame ScreenFrame(const Canvas* canvas, Vec2 screenSize) noexcept {
   const float s = canvas ? canvas->ScaleFactor(screenSize) : 1.0f;
-  return {Vec2(0.0f), screenSize / s, Vec2(0.0f), Vec2(s)};
+  // On the reference shape the canvas scale is the height's ratio; on a wider screen it is more.
+  float share = 1.0f;
+  if (canvas && screenSize.y > 0.0f && canvas->referenceResolution.y > 0.0f)
+    share = std::min(1.0f, screenSize.y / canvas->referenceResolution.y / s);
+  return {Vec2(0.0f), screenSize / s, Vec2(0.0f), Vec2(s), share};
 }
 
 UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
@@ -32,9 +36,9 @@ UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
   const Vec2 size = anchorHi - anchorLo + rt->sizeDelta;
   const Vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * rt->pivot + rt->anchoredPosition;
   // The local scale acts about the pivot: p -> pivotAt + k (p - pivotAt), then the parent's map.
-  const Vec2 k = Vec2(object.transform().localScale());
+  const Vec2 k = Vec2(object.transform().localScale()) * (rt->keepHeightShare ? parent.heightShare : 1.0f);
   return {pivotAt - rt->pivot * size, size, parent.offset + parent.scale * pivotAt * (Vec2(1.0f) - k),
-          parent.scale * k};
+          parent.scale * k, rt->keepHeightShare ? 1.0f : parent.heightShare};
 }
 
 UiPlacement ToPlacement(const UiFrame& frame, Vec2 screenSize) noexcept {

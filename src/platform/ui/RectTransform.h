@@ -14,6 +14,13 @@
 // the button attention animation does; rotation is not applied to UI. Objects between two UI objects
 // that have no RectTransform are passed through (their child is laid out in their parent's rect).
 // An object with no root Canvas above it is laid out over the whole screen at scale 1.
+//
+// keepHeightShare is for overlays that frame the 3D view: the camera's field of view is vertical, so
+// the world keeps its share of the screen's height on any shape of screen, while a canvas that also
+// follows the width makes its UI taller than that on a wide one. Such an object shrinks about its
+// pivot on a screen wider than its canvas' reference shape (as though scaled by localScale), so that
+// it and everything under it take the share of the screen's height they take on the reference shape;
+// on that shape and on narrower screens it is left as it is.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -53,6 +60,7 @@ class RectTransform final : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0.0f, 0.0f};
   Vec2 sizeDelta{100.0f, 100.0f};
+  bool keepHeightShare = false;
 
   // Both anchors at one point of the parent (a fixed-size object).
   void SetAnchor(Vec2 anchor) noexcept { anchorMin = anchorMax = anchor; }
@@ -73,6 +81,9 @@ struct UiFrame {
   Vec2 size{0.0f};
   Vec2 offset{0.0f};
   Vec2 scale{1.0f};
+  // What a keepHeightShare object below shrinks by on this screen (1: not at all); once applied, 1
+  // for everything under that object.
+  float heightShare = 1.0f;
 };
 
 // The whole screen: `canvas` may be null (scale 1).

@@ -6,6 +6,8 @@
 // desktop renderer does both).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -26,6 +28,16 @@ class WorldLabel final : public Component {
   // Where labels crowd, the ones of higher priority keep their place, then the nearer ones; the
   // others fade out until they are clear again.
   int priority = 0;
+
+  // The height in pixels of a line drawn `depth` world units in front of a camera of vertical
+  // `fieldOfView` degrees, on a screen `screenHeight` pixels tall: 4 to 110 pixels, and no taller
+  // than maxScreenHeight allows.
+  [[nodiscard]] float LinePixels(float depth, float fieldOfView, float screenHeight) const noexcept {
+    const float pixelsPerUnitAtOne = screenHeight / (2.0f * std::tan(glm::radians(fieldOfView) * 0.5f));
+    float size = std::clamp(fontSize * pixelsPerUnitAtOne / depth, 4.0f, 110.0f);
+    if (maxScreenHeight > 0.0f) size = std::min(size, std::max(4.0f, maxScreenHeight * screenHeight));
+    return size;
+  }
 };
 
 }  // namespace crumble

@@ -190,5 +190,40 @@ TEST_F(UiTreeLayoutTest, WalkGivesTheSamePlacementsAsEachObjectAlone) {
   EXPECT_EQ(walked[2], std::make_pair(&child.gameObject(), child.WorldRect(kSmall)));
 }
 
+// A band at the top of the screen that keeps its height share, with a pop-up in it that asks for the
+// same (it must not shrink twice). On the reference shape and narrower nothing changes; on a wider
+// screen both take the shares of the height they take on the reference shape, centred as before,
+// and the tree walk (drawing, hit tests) places them the same.
+TEST_F(UiTreeLayoutTest, KeepHeightShareHoldsTheReferenceShareOfTheHeightOnWideScreens) {
+  RectTransform& band = Add("band", *canvas, {1080, 600});
+  band.SetAnchor({0.5f, 1.0f});
+  band.pivot = {0.5f, 1.0f};
+  RectTransform& popUp = Add("popUp", band.gameObject(), {400, 200}, {0, -300});
+  popUp.SetAnchor({0.5f, 1.0f});
+  const Vec2 screens[] = {kReference,   kSmall,       {390, 844},  {1280, 720},
+                          {1920, 1080}, {2400, 1080}, {1000, 1000}};
+  for (const Vec2 screen : screens) {
+    SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+    band.keepHeightShare = popUp.keepHeightShare = false;
+    const Rect plain = popUp.WorldRect(screen);
+    band.keepHeightShare = popUp.keepHeightShare = true;
+    const Rect kept = popUp.WorldRect(screen);
+    if (screen.x / screen.y <= kReference.x / kReference.y + 1e-6f) {
+      ExpectRect(kept, plain);
+    } else {
+      EXPECT_NEAR(kept.position.y / screen.y, 200.0f / 1920.0f, 1e-5f) << "its top, as a share of the height";
+      EXPECT_NEAR(kept.size.y / screen.y, 200.0f / 1920.0f, 1e-5f);
+      EXPECT_NEAR(kept.size.x / kept.size.y, 2.0f, 1e-4f) << "shrunk evenly";
+      EXPECT_NEAR(kept.center().x, screen.x * 0.5f, 1e-3f);
+      EXPECT_LT(kept.size.y, plain.size.y);
+    }
+    Rect walked;
+    ForEachUiObject(world, screen, [&](GameObject& o, const UiPlacement& p) {
+      if (&o == &popUp.gameObject()) walked = p.rect;
+    });
+    ExpectRect(walked, kept);
+  }
+}
+
 }  // namespace
 }  // namespace crumble
