@@ -7,7 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -351,11 +351,11 @@ bool PhysicsWorld::SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 f
   bool any = false;
   ShapeSweepHit best;
   std::size_t bestAt = 0;
+  float bound = 1.0f;
   tied_.clear();
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
     const Candidate& c = candidates_[i];
     if (!c.bounds.Overlaps(swept)) continue;
-    const float bound = !any ? 1.0f : inOrder ? best.t : std::nextafter(best.t, 2.0f);
     ShapeSweepHit h;
     if (!SweepUprightCapsule(shapes_[c.index], from, a, rho, delta, bound, h)) continue;
     if (any && h.t == best.t) {
@@ -367,6 +367,8 @@ bool PhysicsWorld::SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 f
     any = true;
     tied_.clear();
     if (inOrder && best.t <= 0.0f) break;
+    // The next float up from t (t is never negative): a hit exactly as near passes.
+    bound = inOrder ? best.t : std::bit_cast<float>(std::bit_cast<std::uint32_t>(best.t) + 1u);
   }
   if (!any) return false;
   hit = MoverHit{best.t, best.normal, best.support};
