@@ -19,9 +19,9 @@ namespace {
 // The game's capsule and tiles.
 constexpr MoverSettings kCapsule{1.2f, 0.3f, 0.05f, 0.3f, 45.0f};
 constexpr float kTileRadius = 0.7f;
-constexpr int kSide = 12;            // tiles along each edge of the terraced field
-constexpr float kFarAway = 200.0f;   // a second field there, out of every mover's reach
-constexpr float kFall = -0.2f;       // per step
+constexpr int kSide = 12;           // tiles along each edge of the terraced field
+constexpr float kFarAway = 200.0f;  // a second field there, out of every mover's reach
+constexpr float kFall = -0.2f;      // per step
 constexpr float kWalk = 0.09f;
 
 // One world of the pair. The reference makes its movers look around afresh after every going, by a
@@ -34,9 +34,9 @@ struct World {
         for (int q = 0; q < kSide; ++q) {
           // Terraces: some steps up are taken, the others are walls to be pushed against.
           const float height = static_cast<float>((q * 7 + r * 3) % 5) * 0.18f;
-          const Vec3 centre(offset + static_cast<float>(q) * 1.5f * kTileRadius,
-                            height - 0.2f,
-                            static_cast<float>(r) * 1.7320508f * kTileRadius + (q % 2) * 0.8660254f * kTileRadius);
+          const Vec3 centre(
+              offset + static_cast<float>(q) * 1.5f * kTileRadius, height - 0.2f,
+              static_cast<float>(r) * 1.7320508f * kTileRadius + (q % 2) * 0.8660254f * kTileRadius);
           Tile t;
           t.solid = world.Add(ColliderDesc{ShapeDesc::Hex(kTileRadius, 0.4f), centre});
           ColliderDesc touch{ShapeDesc::Hex(kTileRadius, 0.6f), centre};
@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         CacheCase{"aSolidInTheListGoes",
                   [](World& w, int step, int j) {
                     if (step % 7 != 0 || j != step % 16) return;
-                    if (World::Tile* t = w.Nearest(w.near, w.world.MoverPosition(w.movers[j]))) w.RemoveTile(*t);
+                    if (World::Tile* t = w.Nearest(w.near, w.world.MoverPosition(w.movers[j])))
+                      w.RemoveTile(*t);
                   }},
         // Only far tiles go: every list keeps all it holds, but ties are settled after the going.
         CacheCase{"aSolidOutsideEveryListGoes",
@@ -169,13 +170,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ColliderDesc crate{ShapeDesc::Box(Vec3(0.2f)), top + Vec3(0.0f, 3.0f, 0.0f)};
                     crate.moving = true;
                     (void)w.world.Add(crate);
-                    if (step % 22 == 0) t->solid = w.world.Add(ColliderDesc{ShapeDesc::Hex(kTileRadius, 0.4f), top - Vec3(0, 0.2f, 0)});
+                    if (step % 22 == 0)
+                      t->solid = w.world.Add(
+                          ColliderDesc{ShapeDesc::Hex(kTileRadius, 0.4f), top - Vec3(0, 0.2f, 0)});
                   }},
         // Between one mover's move and the next one's, near the mover about to move.
         CacheCase{"goingsWithinAStep",
                   [](World& w, int step, int j) {
                     if ((step + j) % 5 != 0) return;
-                    if (World::Tile* t = w.Nearest(w.near, w.world.MoverPosition(w.movers[j]) + Vec3(0, 0, 0.9f)))
+                    if (World::Tile* t =
+                            w.Nearest(w.near, w.world.MoverPosition(w.movers[j]) + Vec3(0, 0, 0.9f)))
                       w.RemoveTile(*t);
                   }},
         // More at once than the goings the world remembers, far and near.
