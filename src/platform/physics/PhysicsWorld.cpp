@@ -7,6 +7,8 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "platform/engine/Assert.h"
@@ -185,6 +187,7 @@ void PhysicsWorld::Remove(ColliderId id) {
   if (!(h.flags & kMoving)) {
     ++staticEpoch_;
     gone_[goneCount_++ % kGoneLog] = {slot, c.generation};
+    if (!(h.flags & kTrigger)) goneSolids_[solidsGone_++ % kGoneSolidLog] = {slot, h.bounds};
   }
   if (h.flags & kMoving) {
     const std::int32_t at = movingIndex_[slot];
@@ -287,9 +290,33 @@ void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, 
     return owner == 0 || owners_[o] != owner;
   };
   MoverState& m = movers_[cold_[self].mover];
-  if (m.cacheEpoch != staticEpoch_ || !Contains(m.cacheBox, box)) {
-    m.cacheBox = box.Expanded(kCacheMargin);
-    m.cacheEpoch = staticEpoch_;
+  if (m.orderEpoch != staticEpoch_ || !Contains(m.orderBox, box)) {
+    m.orderBox = box.Expanded(kCacheMargin);
+    m.orderEpoch = staticEpoch_;
+    m.inOrder = false;
+  }
+  bool refill = m.cacheLayout != staticLayout_ || !Contains(m.cacheBox, box);
+  if (!refill && m.cacheGone != solidsGone_) {
+    // Static colliders only went since (anything else would have changed the layout).
+    if (solidsGone_ - m.cacheGone > kGoneSolidLog) {
+      refill = true;
+    } else {
+      for (std::uint64_t k = m.cacheGone; k < solidsGone_; ++k) {
+        const GoneSolid& g = goneSolids_[k % kGoneSolidLog];
+        if (!g.bounds.Overlaps(m.cacheBox)) continue;
+        const auto at = std::find_if(m.cache.begin(), m.cache.end(),
+                                     [&g](const Candidate& c) { return c.index == g.index; });
+        if (at != m.cache.end()) m.cache.erase(at);
+      }
+      m.cacheGone = solidsGone_;
+    }
+  }
+  if (refill) {
+    // Over the look-around's own box: the list is then in its order.
+    m.cacheBox = m.orderBox;
+    m.cacheLayout = staticLayout_;
+    m.cacheGone = solidsGone_;
+    m.inOrder = true;
     m.cache.clear();
     staticGrid_.Query(m.cacheBox, [&](std::uint32_t o) {
       if (wanted(o, m.cacheBox)) m.cache.push_back({o, broad_[o].bounds});
@@ -299,6 +326,7 @@ void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, 
   candidates_.clear();
   for (const Candidate& c : m.cache)
     if (c.bounds.Overlaps(box)) candidates_.push_back(c);
+  staticCandidates_ = candidates_.size();
   movingGrid_.Query(box, [&](std::uint32_t o) {
     if (wanted(o, box)) candidates_.push_back({o, broad_[o].bounds});
   });
@@ -316,19 +344,57 @@ bool PhysicsWorld::SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 f
       glm::any(glm::greaterThan(swept.max, gathered_.max))) {
     GatherCandidates(self, s, swept.Union(gathered_));  // a slide up a steep slope went past the first guess
   }
+  const MoverState& m = movers_[cold_[self].mover];
+  // Of equally near hits the first in the look-around's order wins. In that order the strict bound
+  // keeps the first; otherwise the bound lets the equally near through, to be settled below.
+  const bool inOrder = m.inOrder;
   bool any = false;
   ShapeSweepHit best;
-  for (const Candidate& c : candidates_) {
+  std::size_t bestAt = 0;
+  float bound = 1.0f;
+  tied_.clear();
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    const Candidate& c = candidates_[i];
     if (!c.bounds.Overlaps(swept)) continue;
     ShapeSweepHit h;
-    if (SweepUprightCapsule(shapes_[c.index], from, a, rho, delta, any ? best.t : 1.0f, h)) {
-      best = h;
-      any = true;
-      if (best.t <= 0.0f) break;
+    if (!SweepUprightCapsule(shapes_[c.index], from, a, rho, delta, bound, h)) continue;
+    if (any && h.t == best.t) {
+      tied_.push_back({i, MoverHit{h.t, h.normal, h.support}});
+      continue;
+    }
+    best = h;
+    bestAt = i;
+    any = true;
+    tied_.clear();
+    if (inOrder && best.t <= 0.0f) break;
+    // The next float up from t (t is never negative): a hit exactly as near passes.
+    bound = inOrder ? best.t : std::bit_cast<float>(std::bit_cast<std::uint32_t>(best.t) + 1u);
+  }
+  if (!any) return false;
+  hit = MoverHit{best.t, best.normal, best.support};
+  if (!tied_.empty()) SettleTie(m, bestAt, hit);
+  return true;
+}
+
+void PhysicsWorld::SettleTie(const MoverState& m, std::size_t bestAt, MoverHit& hit) {
+  auto same = [](const MoverHit& x, const MoverHit& y) {
+    return std::memcmp(&x.normal, &y.normal, sizeof(Vec3)) == 0 &&
+           std::memcmp(&x.support, &y.support, sizeof(Vec3)) == 0;
+  };
+  if (std::all_of(tied_.begin(), tied_.end(), [&](const TiedHit& x) { return same(x.hit, hit); })) return;
+  // The static candidates in the look-around's order, then the moving ones as found.
+  auto order = [&](std::size_t at) {
+    if (at >= staticCandidates_) return (std::uint64_t{1} << 63) + at;
+    return staticGrid_.VisitOrder(candidates_[at].index, m.orderBox);
+  };
+  std::uint64_t first = order(bestAt);
+  for (const TiedHit& x : tied_) {
+    const std::uint64_t key = order(x.candidate);
+    if (key < first) {
+      first = key;
+      hit = x.hit;
     }
   }
-  if (any) hit = MoverHit{best.t, best.normal, best.support};
-  return any;
 }
 
 CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {

@@ -16,7 +16,7 @@
 // - Cost follows what is near: every query and move looks only at the grid cells around it. Colliders
 //   that never moved sit in one grid, moving ones in another; each mover keeps the static solids around
 //   it, and each moving collider the static ones it may touch, and looks again only when it walks out
-//   of that box or something static came or changed.
+//   of that box or something static came or changed (a mover's list loses just the solids that go).
 // Not here: objects, transforms, components (the collider components), rigid-body dynamics.
 // Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
 #pragma once
@@ -223,13 +223,21 @@ class PhysicsWorld {
     MoverSettings settings;
     CollisionFlags flags = CollisionFlags::None;
     std::uint32_t body = 0;
-    // The static solids around the mover, kept while it stays inside `cacheBox` and nothing static
-    // changed (a walker needs a new look around only every few steps). The list is in the order a look
-    // around from the mover's place gives, and the sweeps settle ties between equally near solids by
-    // that order: a list kept past a tile's going would settle some of them otherwise.
+    // The static solids around the mover: every one whose bounds meet `cacheBox`, kept while the mover
+    // stays inside it and nothing static came or changed (a walker needs a new look around only every
+    // few steps). A solid going takes only its own entry away, so a crumbling floor does not cost every
+    // mover a new look.
     std::vector<Candidate> cache;
     Aabb cacheBox;
-    std::uint64_t cacheEpoch = 0;
+    std::uint64_t cacheLayout = 0;  // staticLayout_ when filled; 0: empty
+    std::uint64_t cacheGone = 0;    // solidsGone_ when the last of those gone was taken off
+    // The sweeps settle ties between equally near solids by the order a look around would give, taken
+    // afresh whenever anything static changed (a going too) or the mover left its box: `orderBox`. A
+    // list filled over that very box with nothing gone since is in that order (`inOrder`); otherwise
+    // the tied ones are put in order when there is a tie to settle.
+    Aabb orderBox;
+    std::uint64_t orderEpoch = 0;
+    bool inOrder = false;
   };
   // The static colliders a moving one may touch (a trigger on either side, another owner), kept
   // while it stays inside `box` and nothing static came or changed; like a mover's cache.
@@ -278,6 +286,9 @@ class PhysicsWorld {
   // The cache of what moving collider `slot` may touch, refilled when it no longer holds.
   const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
+  // Puts the hit a look around in order would have found first in `hit` (now the one of candidate
+  // `bestAt`), when the hits in tied_ are as near and differ from it.
+  void SettleTie(const MoverState& m, std::size_t bestAt, MoverHit& hit);
   // The cached ball query behind both OverlapSphere overloads: emit(const SphereQueryCache::Key&) for
   // each hit, in ascending creation order.
   template <class Emit>
@@ -328,8 +339,24 @@ class PhysicsWorld {
   static constexpr std::uint64_t kGoneLog = 16;
   GoneCollider gone_[kGoneLog] = {};
   std::uint64_t goneCount_ = 0;
-  std::vector<Candidate> candidates_;  // solid colliders near the move in progress
+  // The last static solids to go, most recent last, in a ring: a mover's list takes off those of them
+  // it holds (the bounds tell most of them apart at once) instead of being filled again.
+  struct GoneSolid {
+    std::uint32_t index;
+    Aabb bounds;
+  };
+  static constexpr std::uint64_t kGoneSolidLog = 256;
+  GoneSolid goneSolids_[kGoneSolidLog] = {};
+  std::uint64_t solidsGone_ = 0;
+  std::vector<Candidate> candidates_;  // solid colliders near the move in progress: the static ones first
+  std::size_t staticCandidates_ = 0;   // how many of them are static
   Aabb gathered_;                      // the box they were gathered from
+  // A sweep's hits as near as its best, when the candidates are not in the look-around's order.
+  struct TiedHit {
+    std::size_t candidate;
+    MoverHit hit;
+  };
+  std::vector<TiedHit> tied_;
 };
 
 }  // namespace crumble

@@ -228,4 +228,29 @@ void SpatialGrid::Remove(std::uint32_t item) {
   r = Range{};
 }
 
+std::uint64_t SpatialGrid::VisitOrder(std::uint32_t item, const Aabb& box) const noexcept {
+  const Range& r = ranges_[item];
+  if (r.big) return static_cast<std::uint64_t>(std::find(big_.begin(), big_.end(), item) - big_.begin());
+  // A query reports an item in the first cell both share, the corner where both ranges begin, and
+  // within a cell in the order the cell holds its entries; the always-visited list comes before all.
+  int lo[3], hi[3];
+  CellRange(box, lo, hi);
+  int at[3];
+  for (int a = 0; a < 3; ++a)
+    at[a] = std::max(std::clamp(lo[a] - origin_[a], 0, dims_[a] - 1),
+                     std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1));
+  const std::size_t index = Row(at[1], at[2]) + static_cast<std::size_t>(at[0]);
+  const Cell& cell = cells_[index];
+  std::uint32_t position = 0;
+  const std::uint32_t inl = std::min(cell.count, kInline);
+  while (position < inl && cell.items[position] >> kFlagBits != item) ++position;
+  if (position == inl && cell.spill) {
+    const auto& spill = spills_[cell.spill - 1];
+    position += static_cast<std::uint32_t>(
+        std::find_if(spill.begin(), spill.end(), [item](std::uint32_t e) { return e >> kFlagBits == item; }) -
+        spill.begin());
+  }
+  return (static_cast<std::uint64_t>(index) + 1) << 32 | position;
+}
+
 }  // namespace crumble

@@ -38,6 +38,11 @@ class SpatialGrid {
   template <class Visit>
   void Query(const Aabb& box, Visit&& visit);
 
+  // Where a Query over `box` visits `item` (filed, its box overlapping `box`): of two such items the
+  // one visited first has the smaller key. Tells which of a few items a query would meet first without
+  // walking it; valid until the grid next changes.
+  [[nodiscard]] std::uint64_t VisitOrder(std::uint32_t item, const Aabb& box) const noexcept;
+
   [[nodiscard]] float cellSize() const noexcept { return cellSize_; }
   [[nodiscard]] float cellHeight() const noexcept { return cellHeight_; }
 

@@ -13,7 +13,7 @@
 namespace crumble {
 namespace {
 
-TEST(SpatialGrid, QueryVisitsEachItemOnceAndNeverMissesAnOverlap) {
+TEST(SpatialGrid, QueryVisitsEachItemOnceInVisitOrderAndNeverMissesAnOverlap) {
   SpatialGrid grid(2.0f);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> pos(-30.0f, 30.0f), size(0.05f, 6.0f);
@@ -47,7 +47,15 @@ TEST(SpatialGrid, QueryVisitsEachItemOnceAndNeverMissesAnOverlap) {
     }
     const Aabb q = randomBox();
     std::vector<int> seen(boxes.size(), 0);
-    grid.Query(q, [&](std::uint32_t item) { ++seen[item]; });
+    std::vector<std::uint32_t> walk;
+    grid.Query(q, [&](std::uint32_t item) {
+      ++seen[item];
+      walk.push_back(item);
+    });
+    // VisitOrder tells the walk's order without walking: after removals have shuffled cells too.
+    for (std::size_t k = 1; k < walk.size(); ++k)
+      ASSERT_LT(grid.VisitOrder(walk[k - 1], q), grid.VisitOrder(walk[k], q))
+          << "items " << walk[k - 1] << " and " << walk[k] << ", round " << round;
     for (std::uint32_t k = 0; k < boxes.size(); ++k) {
       ASSERT_LE(seen[k], 1) << "item " << k << " visited twice";
       if (filed[k] && boxes[k].Overlaps(q)) {
