@@ -303,7 +303,10 @@ int RunInWindow(World& world, const app::Options& options, const app::RunPlan& p
   if (plan.rememberWindow) d.placementFile = options.saveDir / "window.json";
   d.sizeGiven = options.sizeGiven;
   d.interrupted = &gInterrupted;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+  d.fontCacheFile = "/crumble/label-font.atlas";  // baked while the page was built (cmake/Web.cmake)
+  d.version = CRUMBLE_WEB_FONT_VERSION;
+#else
   d.fontCacheFile = app::DefaultCacheDir() / "label-font.atlas";
   d.version = app::ProgramVersion();
 #endif

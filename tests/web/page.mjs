@@ -11,14 +11,22 @@ const {chromium} = createRequire(import.meta.url)('playwright-core');
 export const kPhone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
 export const kDesktop = {viewport: {width: 1280, height: 720}, hasTouch: false, deviceScaleFactor: 1};
 
-export async function openBrowser(dir) {
+// The software GL that draws the page's WebGL: Chromium's own SwiftShader, or ('llvmpipe') Mesa's,
+// the one the desktop build draws with on this machine, through ANGLE on EGL.
+const kRenderers = {
+  swiftshader: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+  llvmpipe: ['--use-angle=gl-egl'],
+};
+
+// `unlimited`: frames as fast as they can be drawn and shown, not at the display's rate (benchmarks).
+export async function openBrowser(dir, {renderer = 'swiftshader', unlimited = false} = {}) {
   const served = await startServer(dir);
   const browser = await chromium.launch({
     executablePath: process.env.CRUMBLE_CHROMIUM || '/usr/bin/chromium',
     // Sound under the browsers' own rule: it may start only once the player has touched, clicked or
     // typed on the page.
-    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
-      '--autoplay-policy=document-user-activation-required'],
+    args: [...kRenderers[renderer], '--ignore-gpu-blocklist', '--autoplay-policy=document-user-activation-required',
+      ...(unlimited ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : [])],
   });
   return {
     url: served.url,

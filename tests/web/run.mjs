@@ -54,6 +54,11 @@ for (const [name, device] of [['phone', kPhone], ['desktop', kDesktop]]) {
       const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
       assert.deepEqual(size, [device.viewport.width * device.deviceScaleFactor,
         device.viewport.height * device.deviceScaleFactor], 'the canvas fills the page at the pixel ratio');
+      // The label font came baked with the page, not rasterised again in it.
+      const fonts = await page.evaluate(() => [Module.FS.stat('/crumble/label-font.atlas').size,
+        Module.FS.readFile('/save/crumble.log', {encoding: 'utf8'}).split('\n').filter((l) => l.includes('font'))]);
+      assert.ok(fonts[0] > 0, 'the page carries the baked font atlas');
+      assert.deepEqual(fonts[1], [], 'the baked atlas was taken as it is');
       assert.deepEqual(errors, []);
       await context.close();
     });

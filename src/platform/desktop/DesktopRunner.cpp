@@ -146,7 +146,6 @@ class Session {
 
   [[nodiscard]] bool ok() const { return window_.ok(); }
   [[nodiscard]] const std::string& error() const { return window_.error(); }
-  [[nodiscard]] bool benchmark() const { return benchmark_; }
   [[nodiscard]] bool paused() const { return paused_; }
   [[nodiscard]] int exitCode() const { return exitCode_; }
 
@@ -463,7 +462,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
         delete s;
         return false;
       },
-      [s](bool hidden) { s->SetPaused(hidden); }, s->benchmark());
+      [s](bool hidden) { s->SetPaused(hidden); });
 #else
   for (;;) {
     const bool more = session->Frame();
