@@ -55,11 +55,29 @@ add_library(PkgConfig::IMGUI INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::IMGUI INTERFACE crumble_web_imgui)
 
 # crumble_web_page(<program>): the page in CRUMBLE_WEB_OUT: index.html, <program>.js, .wasm and .data
-# (the game's data and its label font, loaded into the page's file system at /crumble).
+# (the game's data, its label font and the font's baked atlas, loaded into the page's file system).
 set(CRUMBLE_WEB_OUT "${PROJECT_BINARY_DIR}/page" CACHE PATH "Where the web page is written")
 set(CRUMBLE_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+# The label font's atlas is baked while building (src/app/BakeLabelFont.cpp, run by
+# node) and packed at /crumble/label-font.atlas, made for CRUMBLE_WEB_FONT_VERSION. The toolchain's own
+# emulator line passes node an option that newer node refuses, so node is called directly.
+set(CRUMBLE_WEB_FONT_VERSION "web")
+find_program(CRUMBLE_NODE node REQUIRED)
 function(crumble_web_page target)
   set(web ${PROJECT_SOURCE_DIR}/src/platform/web)
+  add_executable(crumble_bake_font ${PROJECT_SOURCE_DIR}/src/app/BakeLabelFont.cpp)
+  target_link_libraries(crumble_bake_font PRIVATE crumble_desktop)
+  # Compiled at once from the file: newer node has a fetch() that the toolchain would try on a path.
+  target_link_options(crumble_bake_font PRIVATE -O2 -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+    -sWASM_ASYNC_COMPILATION=0)
+  set(atlas ${CMAKE_BINARY_DIR}/label-font.atlas)
+  add_custom_command(OUTPUT ${atlas}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${atlas}
+    COMMAND ${CRUMBLE_NODE} $<TARGET_FILE:crumble_bake_font> ${atlas} ${CRUMBLE_WEB_FONT_VERSION}
+    DEPENDS crumble_bake_font ${CRUMBLE_WEB_FONT} VERBATIM)
+  add_custom_target(crumble_label_font_atlas DEPENDS ${atlas})
+  add_dependencies(${target} crumble_label_font_atlas)
+  target_compile_definitions(${target} PRIVATE CRUMBLE_WEB_FONT_VERSION="${CRUMBLE_WEB_FONT_VERSION}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CRUMBLE_WEB_OUT} SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -O3 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -lidbfs.js
@@ -67,8 +85,9 @@ function(crumble_web_page target)
     "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-funcs.json"
     "SHELL:--pre-js ${web}/page.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/crumble/data"
-    "SHELL:--preload-file ${CRUMBLE_WEB_FONT}@${CRUMBLE_WEB_FONT}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/page.js ${web}/library-funcs.json)
+    "SHELL:--preload-file ${CRUMBLE_WEB_FONT}@${CRUMBLE_WEB_FONT}"
+    "SHELL:--preload-file ${atlas}@/crumble/label-font.atlas")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/page.js ${web}/library-funcs.json ${atlas})
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_files})
   add_custom_command(TARGET ${target} POST_BUILD

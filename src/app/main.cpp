@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/Autopilot.h"
 #include "app/Balance.h"
@@ -31,6 +33,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiQuery.h"
 #endif
@@ -101,7 +104,9 @@ std::string gProbeAnswer;
 // line against the running game at once ("expect-visible countdown", "pref Money", "click startButton")
 // and answers "ok <what it printed>" or "fail <why>"; "player" answers "ok <x> <z>", where the
 // player's character stands; "where PATH W H" the centre of that UI object on a W x H pixel screen;
-// "paused" answers ok while the application is paused (the tab hidden).
+// "paused" answers ok while the application is paused (the tab hidden); "seconds" the game time
+// since start; "stick" answers "ok <x> <y>" (the joystick's values) while a pointer holds the shown
+// joystick; "notifications" the pending series, one line each as `crumble notifications` lists it.
 // Called from the page between frames.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
   using namespace crumble;
@@ -117,6 +122,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* crumble_probe(const char* line) {
   }
   if (text == "paused")
     return (gProbeAnswer = gPageWorld->applicationPaused() ? "ok paused" : "fail running").c_str();
+  if (text == "seconds")
+    return (gProbeAnswer = "ok " + app::FormatNumber(gPageWorld->time().timeAsDouble())).c_str();
+  if (text == "stick") {
+    std::vector<FloatingJoystick*> sticks;
+    gPageWorld->FindObjectsOfType(sticks);
+    for (const FloatingJoystick* stick : sticks)
+      if (stick->visible())
+        return (gProbeAnswer = "ok " + app::FormatNumber(stick->Horizontal()) + " " +
+                               app::FormatNumber(stick->Vertical()))
+            .c_str();
+    return (gProbeAnswer = "fail no joystick is held").c_str();
+  }
+  if (text == "notifications") {
+    const auto* scheduler =
+        dynamic_cast<const SqliteNotificationScheduler*>(gPageWorld->Service<NotificationScheduler>());
+    if (!scheduler) return (gProbeAnswer = "fail no notification scheduler").c_str();
+    gProbeAnswer = "ok";
+    for (const PendingNotification& p : scheduler->Pending())
+      gProbeAnswer += "\ndue=" + p.dueUtc + " icon=" + p.smallIcon + " title=" + p.title + " body=" + p.body;
+    return gProbeAnswer.c_str();
+  }
   if (text.starts_with("where ")) {
     std::istringstream in(text.substr(6));
     std::string path;
@@ -277,7 +303,10 @@ int RunInWindow(World& world, const app::Options& options, const app::RunPlan& p
   if (plan.rememberWindow) d.placementFile = options.saveDir / "window.json";
   d.sizeGiven = options.sizeGiven;
   d.interrupted = &gInterrupted;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+  d.fontCacheFile = "/crumble/label-font.atlas";  // baked while the page was built (cmake/Web.cmake)
+  d.version = CRUMBLE_WEB_FONT_VERSION;
+#else
   d.fontCacheFile = app::DefaultCacheDir() / "label-font.atlas";
   d.version = app::ProgramVersion();
 #endif

@@ -1,7 +1,7 @@
 // The browser game's figures, in one run on this machine:
 //   web_first_frame_ms=  from navigation to the first menu frame, served from 127.0.0.1
 //   web_transfer_kb=     the compressed bytes of everything the page loaded, in KiB
-//   web_fps=             frames a second of an autoplayed round at 540x960 (--benchmark-frames)
+//   web_fps=             frames a second of an autoplayed round at 540x960 (--benchmark-frames), each shown
 //   desktop_fps=         the desktop program's --benchmark-frames figure for the same round and size
 //   node tests/web/bench.mjs build/web build/default/crumble [FRAMES]    (scripts/web --bench)
 import {execFileSync} from 'node:child_process';
@@ -14,7 +14,9 @@ const desktop = process.argv[3];
 const frames = Number(process.argv[4] || 600);
 const size = {viewport: {width: 540, height: 960}, deviceScaleFactor: 1};
 
-const web = await openBrowser(dir);
+// Each frame is drawn and shown by requestAnimationFrame, the browser's frame-rate limit lifted so the
+// display's rate does not cap it (as the desktop's benchmark runs without vsync).
+const web = await openBrowser(dir, {unlimited: true});
 try {
   const context = await web.browser.newContext(size);
   const before = web.sent();

@@ -1,5 +1,6 @@
 // What the browser tests and the benchmark share: Debian's Chromium driven by playwright-core, the
 // page served compressed from 127.0.0.1, and small helpers that read the game through its probe.
+import {writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {inflateSync} from 'node:zlib';
 
@@ -10,12 +11,22 @@ const {chromium} = createRequire(import.meta.url)('playwright-core');
 export const kPhone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
 export const kDesktop = {viewport: {width: 1280, height: 720}, hasTouch: false, deviceScaleFactor: 1};
 
-export async function openBrowser(dir) {
+// The software GL that draws the page's WebGL: Chromium's own SwiftShader, or ('llvmpipe') Mesa's,
+// the one the desktop build draws with on this machine, through ANGLE on EGL.
+const kRenderers = {
+  swiftshader: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
+  llvmpipe: ['--use-angle=gl-egl'],
+};
+
+// `unlimited`: frames as fast as they can be drawn and shown, not at the display's rate (benchmarks).
+export async function openBrowser(dir, {renderer = 'swiftshader', unlimited = false} = {}) {
   const served = await startServer(dir);
   const browser = await chromium.launch({
     executablePath: process.env.CRUMBLE_CHROMIUM || '/usr/bin/chromium',
-    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
-      '--autoplay-policy=no-user-gesture-required'],
+    // Sound under the browsers' own rule: it may start only once the player has touched, clicked or
+    // typed on the page.
+    args: [...kRenderers[renderer], '--ignore-gpu-blocklist', '--autoplay-policy=document-user-activation-required',
+      ...(unlimited ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : [])],
   });
   return {
     url: served.url,
@@ -60,6 +71,15 @@ export async function waitForProbe(page, line, timeoutMs = 30000) {
   throw new Error(`"${line}" never held: ${answer}`);
 }
 
+// Waits until the game has run some frames more (by its own game time), so input sent before has been
+// taken in.
+export async function framesLater(page, gameSeconds = 0.1) {
+  const now = async () => Number((await probe(page, 'seconds')).slice(3));
+  const until = (await now()) + gameSeconds;
+  const end = Date.now() + 30000;
+  while ((await now()) < until && Date.now() < end) await page.waitForTimeout(50);
+}
+
 // Where a UI object's centre is, in the page's CSS pixels.
 export async function whereOnPage(page, path) {
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height,
@@ -70,28 +90,83 @@ export async function whereOnPage(page, path) {
   return {x: (x * size[2]) / size[0], y: (y * size[3]) / size[1]};
 }
 
-// A tap where a UI object is: a touch on touch screens, else a mouse click.
+// Where a UI object's centre is once it has come to rest (panels slide and pop in): the same place
+// twice a tenth of a second apart, or the last place seen after `timeoutMs`.
+export async function restingPlace(page, path, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  let at = await whereOnPage(page, path);
+  while (Date.now() < end) {
+    await page.waitForTimeout(100);
+    const now = await whereOnPage(page, path);
+    if (Math.abs(now.x - at.x) < 0.5 && Math.abs(now.y - at.y) < 0.5) return now;
+    at = now;
+  }
+  return at;
+}
+
+// A tap where a UI object is at rest: a touch on touch screens, else a mouse click.
 export async function tap(page, path, touch) {
-  const at = await whereOnPage(page, path);
+  const at = await restingPlace(page, path);
   if (touch) await page.touchscreen.tap(at.x, at.y);
   else await page.mouse.click(at.x, at.y);
 }
 
 // A finger put down at `from` and dragged by `by` (CSS pixels), held there; returns a function that
-// lifts it. Chromium's touch events through the DevTools protocol, as a phone sends them.
+// lifts it.
 export async function touchDrag(page, from, by, steps = 8) {
-  const cdp = await page.context().newCDPSession(page);
-  const point = (x, y) => [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
-  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from.x, from.y)});
+  const fingers = await touchScreen(page);
+  await fingers.down(1, from.x, from.y);
   for (let i = 1; i <= steps; ++i) {
-    await cdp.send('Input.dispatchTouchEvent',
-      {type: 'touchMove', touchPoints: point(from.x + (by.x * i) / steps, from.y + (by.y * i) / steps)});
+    await fingers.move(1, from.x + (by.x * i) / steps, from.y + (by.y * i) / steps);
     await page.waitForTimeout(16);
   }
-  return async () => {
-    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-    await cdp.detach();
+  return () => fingers.close();
+}
+
+// Fingers on a phone's screen, each put down, moved and lifted on its own (Chromium's touch events
+// through the DevTools protocol: a start or a move lists every finger down; an end lists the finger
+// that lifts, as Chromium reads it).
+//   const fingers = await touchScreen(page); await fingers.down(1, x, y); await fingers.move(1, x, y);
+//   await fingers.up(1); await fingers.close();
+export async function touchScreen(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const down = new Map();  // id -> {x, y}
+  const point = (id) => ({...down.get(id), id, radiusX: 4, radiusY: 4, force: 1});
+  const send = (type, ids) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: ids.map(point)});
+  return {
+    async down(id, x, y) {
+      down.set(id, {x, y});
+      await send('touchStart', [...down.keys()]);
+    },
+    async move(id, x, y) {
+      down.set(id, {x, y});
+      await send('touchMove', [...down.keys()]);
+    },
+    async up(id) {
+      await send('touchEnd', [id]);
+      down.delete(id);
+    },
+    async close() {
+      for (const id of [...down.keys()]) await this.up(id);
+      await cdp.detach();
+    },
   };
+}
+
+// Chromium's own emulation of the page's screen, changed while the page runs (a phone turned, a
+// window moved to another screen): resolves to a function that sets the CSS size, device pixel ratio
+// and whether it is a phone; screenshot(path) takes the page as it is then. The emulation lasts while
+// its session does: close() ends it.
+export async function screenEmulation(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const set = ({width, height, deviceScaleFactor, mobile}) =>
+    cdp.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile});
+  // Playwright's own screenshot would put its viewport back first: this one takes the screen as it is.
+  const screenshot = async (path) => {
+    const {data} = await cdp.send('Page.captureScreenshot', {format: 'png'});
+    writeFileSync(path, Buffer.from(data, 'base64'));
+  };
+  return {set, screenshot, close: () => cdp.detach()};
 }
 
 // The distinct colours of a PNG (8-bit RGB or RGBA, not interlaced, as Chromium writes them),

@@ -2,8 +2,9 @@
 // gzip as a real host would, so what the page loads is measured as it travels.
 //   node serve.mjs DIR [PORT]     prints "serving http://127.0.0.1:<port>/" (port 0 or none: any free one)
 // As a module: startServer(dir, port) resolves to {url, server, sent()} where sent() is the bytes sent.
+// The files are read and compressed once, when it starts: a page built again needs a new server.
 import {createServer} from 'node:http';
-import {readFile} from 'node:fs/promises';
+import {readdir, readFile, stat} from 'node:fs/promises';
 import {extname, join, normalize, resolve} from 'node:path';
 import {gzipSync} from 'node:zlib';
 import {fileURLToPath} from 'node:url';
@@ -15,9 +16,15 @@ const kTypes = {
   '.data': 'application/octet-stream',
 };
 
-export function startServer(dir, port = 0) {
+export async function startServer(dir, port = 0) {
   const root = resolve(dir);
   const cache = new Map();  // path -> gzipped bytes (the page does not change while served)
+  // Compressed before the first request, as a host keeps its files: the first page's load is not
+  // slowed by the server's own work.
+  for (const name of await readdir(root)) {
+    const file = join(root, name);
+    if ((await stat(file)).isFile()) cache.set(file, gzipSync(await readFile(file), {level: 9}));
+  }
   let sent = 0;
   const server = createServer(async (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));

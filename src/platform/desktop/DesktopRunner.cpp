@@ -146,7 +146,6 @@ class Session {
 
   [[nodiscard]] bool ok() const { return window_.ok(); }
   [[nodiscard]] const std::string& error() const { return window_.error(); }
-  [[nodiscard]] bool benchmark() const { return benchmark_; }
   [[nodiscard]] bool paused() const { return paused_; }
   [[nodiscard]] int exitCode() const { return exitCode_; }
 
@@ -278,17 +277,32 @@ void Session::HandleEvent(const SDL_Event& e, Vec2 screen) {
   }
   if (HandleOverAd(e, screen)) return;
   PointerInput& pointer = parts_->pointer;
+  // A touch screen's fingers come as finger events, each its own pointer; SDL also sends the first
+  // finger as the mouse, which the pointer leaves to the fingers (ImGui and the ad still take it).
+  const auto fingerAt = [screen](const SDL_TouchFingerEvent& f) {
+    return Vec2(f.x * screen.x, f.y * screen.y);
+  };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT)
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
         pointer.Down(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT)
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
         pointer.Up(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), screen);
       break;
     case SDL_MOUSEMOTION:
-      pointer.Move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen);
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        pointer.Move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), screen);
+      break;
+    case SDL_FINGERDOWN:
+      if (!AdOverlay::Showing(world)) pointer.Down(fingerAt(e.tfinger), screen, e.tfinger.fingerId);
+      break;
+    case SDL_FINGERMOTION:
+      pointer.Move(fingerAt(e.tfinger), screen, e.tfinger.fingerId);
+      break;
+    case SDL_FINGERUP:
+      pointer.Up(fingerAt(e.tfinger), screen, e.tfinger.fingerId);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -451,7 +465,7 @@ int DesktopRunner::Run(World& world, const DesktopOptions& options) {
         delete s;
         return false;
       },
-      [s](bool hidden) { s->SetPaused(hidden); }, s->benchmark());
+      [s](bool hidden) { s->SetPaused(hidden); });
 #else
   for (;;) {
     const bool more = session->Frame();

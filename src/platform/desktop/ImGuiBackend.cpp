@@ -138,9 +138,17 @@ std::string LabelFontRecipe(const std::string& version) {
   // The file clock's count is 128 bits wide in some standard libraries (the browser's).
   const auto changed =
       static_cast<long long>(std::filesystem::last_write_time(kFontPath, ec).time_since_epoch().count());
+#ifdef __EMSCRIPTEN__
+  // The page's font and its baked atlas come in one data package, made together; the font's file time
+  // there is the moment the page loaded it.
+  (void)changed;
+  const std::string when = "bundled";
+#else
+  const std::string when = "changed " + std::to_string(changed);
+#endif
   std::string recipe = "crumble " + version + "; imgui " IMGUI_VERSION "; " + kFontPath + " " +
-                       std::to_string(bytes) + " bytes, changed " + std::to_string(changed) + "; " +
-                       std::to_string(kFontPixels) + " px, outline " + std::to_string(kOutlineRadius) +
+                       std::to_string(bytes) + " bytes, " + when + "; " + std::to_string(kFontPixels) +
+                       " px, outline " + std::to_string(kOutlineRadius) +
                        ", rows as packed; glyphs";
   // Appended rather than " " + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
   // temporary string.
@@ -149,6 +157,40 @@ std::string LabelFontRecipe(const std::string& version) {
 }
 
 }  // namespace
+
+LabelFontFaces BakeLabelFont(ImFontAtlas& atlas, const FontCache& fontCache) {
+  LabelFontFaces faces;
+  if (std::filesystem::exists(kFontPath)) {
+    ImFontConfig config;
+    config.OversampleH = 1;  // large glyphs need no oversampling, and the atlas stays small
+    config.OversampleV = 1;
+    faces.face = atlas.AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
+    if (faces.face) {
+      faces.pixels = kFontPixels;
+      faces.outline = atlas.AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
+      atlas.TexGlyphPadding = 2 * kOutlineRadius + 1;
+      // As many rows as the glyphs fill: rounded up to a power of two the large glyphs' 2615 rows
+      // would take 4096, half again of the driver's copy for nothing (GL 3.3 and WebGL2 take any size).
+      atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    }
+  }
+  if (!faces.face) {
+    Warn("desktop: DejaVu Sans Bold not found; labels use ImGui's built-in font");
+    faces.face = atlas.AddFontDefault();
+    faces.pixels = 13.0f;
+  }
+
+  // Rasterising and thickening the large glyphs is most of the start's time: done once, kept in the
+  // cache file, read back at every launch after (ImGui's built-in font is not worth keeping).
+  ImFont* outline = faces.outline;
+  const auto thicken = [outline](ImFontAtlas& built) {
+    if (outline)
+      ThickenGlyphs(*outline, built.TexPixelsAlpha8, built.TexWidth, built.TexHeight, kOutlineRadius);
+  };
+  BuildAtlasWithCache(atlas, outline ? fontCache.file : std::filesystem::path(),
+                      LabelFontRecipe(fontCache.version), thicken);
+  return faces;
+}
 
 ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
   IMGUI_CHECKVERSION();
@@ -181,36 +223,11 @@ ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
   io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
   io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
 
-  ImFont* outline = nullptr;
-  if (std::filesystem::exists(kFontPath)) {
-    ImFontConfig config;
-    config.OversampleH = 1;  // large glyphs need no oversampling, and the atlas stays small
-    config.OversampleV = 1;
-    font_ = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
-    if (font_) {
-      fontPixels_ = kFontPixels;
-      outline = io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
-      io.Fonts->TexGlyphPadding = 2 * kOutlineRadius + 1;
-      // As many rows as the glyphs fill: rounded up to a power of two the large glyphs' 2615 rows
-      // would take 4096, half again of the driver's copy for nothing (GL 3.3 and WebGL2 take any size).
-      io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    }
-  }
-  if (!font_) {
-    Warn("desktop: DejaVu Sans Bold not found; labels use ImGui's built-in font");
-    font_ = io.Fonts->AddFontDefault();
-    fontPixels_ = 13.0f;
-  }
+  const LabelFontFaces faces = BakeLabelFont(*io.Fonts, fontCache);
+  font_ = faces.face;
+  fontPixels_ = faces.pixels;
+  ImFont* outline = faces.outline;
   io.FontDefault = font_;
-
-  // Rasterising and thickening the large glyphs is most of this constructor's time: done once, kept
-  // in the cache file, read back at every launch after (ImGui's built-in font is not worth keeping).
-  const auto thicken = [outline](ImFontAtlas& atlas) {
-    if (outline)
-      ThickenGlyphs(*outline, atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight, kOutlineRadius);
-  };
-  BuildAtlasWithCache(*io.Fonts, outline ? fontCache.file : std::filesystem::path(),
-                      LabelFontRecipe(fontCache.version), thicken);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   // One byte a pixel, in ImGui and in GL: the large glyphs make a 2048x2615 atlas, four times that as

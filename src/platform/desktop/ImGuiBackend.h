@@ -35,6 +35,19 @@ struct FontCache {
   std::string version;
 };
 
+// The label font in an atlas: its face, the thickened copy the outlines draw with (null with ImGui's
+// built-in font), and the pixel size both are baked at.
+struct LabelFontFaces {
+  ImFont* face = nullptr;
+  ImFont* outline = nullptr;
+  float pixels = 13.0f;
+};
+// Adds the label font to `atlas` (ImGui's built-in font when the font file is missing) and bakes it:
+// from the cache file when that holds this recipe's atlas, else rasterised, thickened and written
+// there. The backend's constructor starts with this; the web page's build runs it ahead of time so
+// the page starts from the atlas it carries. Needs an ImGui context, no GL.
+[[nodiscard]] LabelFontFaces BakeLabelFont(ImFontAtlas& atlas, const FontCache& fontCache);
+
 class ImGuiBackend {
  public:
   explicit ImGuiBackend(const FontCache& fontCache = {});

@@ -25,54 +25,93 @@ Vec2 PointsToPixels(Vec2 point, Vec2 windowPoints, Vec2 drawablePixels) noexcept
   return Vec2(point.x * sx, point.y * sy);
 }
 
-void PointerInput::Down(Vec2 position, Vec2 screenSize) {
+PointerInput::Press* PointerInput::Find(PointerId pointer) noexcept {
+  for (Press& p : presses_)
+    if (p.down && p.pointer == pointer) return &p;
+  return nullptr;
+}
+
+bool PointerInput::HeldByAnother(const Press& self, const Button* button,
+                                 const FloatingJoystick* stick) const noexcept {
+  for (const Press& p : presses_) {
+    if (!p.down || &p == &self) continue;
+    if ((button && p.pressed.get() == button) || (stick && p.stick.get() == stick)) return true;
+  }
+  return false;
+}
+
+void PointerInput::LetGo(Press& press) {
+  if (FloatingJoystick* stick = press.stick.get()) stick->PointerUp();
+  if (Button* button = press.pressed.get()) button->pressed = false;
+  press = Press{};
+}
+
+Button* PointerInput::pressedButton() const noexcept {
+  for (const Press& p : presses_)
+    if (p.down && p.pressed) return p.pressed.get();
+  return nullptr;
+}
+
+void PointerInput::Down(Vec2 position, Vec2 screenSize, PointerId pointer) {
+  if (Press* lost = Find(pointer)) LetGo(*lost);
+  Press* press = nullptr;
+  for (Press& p : presses_)
+    if (!p.down) {
+      press = &p;
+      break;
+    }
+  if (!press) return;
   const UiHit hit = UiHitTest(world_, position, screenSize);
   if (InputField* field = focused_.get(); field && field != hit.inputField) {
     field->focused = false;  // the renderer that edits it commits the text when it sees this
     focused_.Reset();
   }
-  drag_ = HandleOf(hit.drag);
-  dragging_ = false;
-  downAt_ = last_ = position;
+  press->down = true;
+  press->pointer = pointer;
+  press->drag = HandleOf(hit.drag);
+  press->downAt = press->last = position;
   if (hit.button && hit.button->clickable()) {
-    pressed_ = HandleOf(hit.button);
+    if (HeldByAnother(*press, hit.button, nullptr)) return;
+    press->pressed = HandleOf(hit.button);
     hit.button->pressed = true;
   } else if (hit.joystick) {
-    if (hit.joystick->PointerDown(position, screenSize)) stick_ = HandleOf(hit.joystick);
+    if (HeldByAnother(*press, nullptr, hit.joystick)) return;
+    if (hit.joystick->PointerDown(position, screenSize)) press->stick = HandleOf(hit.joystick);
   } else if (hit.inputField && hit.inputField->editable()) {
     hit.inputField->focused = true;
     focused_ = HandleOf(hit.inputField);
   }
 }
 
-void PointerInput::Move(Vec2 position, Vec2 screenSize) {
-  if (FloatingJoystick* stick = stick_.get()) stick->PointerDrag(position);
-  if (DragArea* area = drag_.get(); area && !stick_) {
-    if (!dragging_ && glm::length(position - downAt_) > kDragStart) {
-      dragging_ = true;
-      if (Button* button = pressed_.get()) button->pressed = false;
-      pressed_.Reset();  // a drag is no click
+void PointerInput::Move(Vec2 position, Vec2 screenSize, PointerId pointer) {
+  Press* press = Find(pointer);
+  if (!press) return;
+  if (FloatingJoystick* stick = press->stick.get()) stick->PointerDrag(position);
+  if (DragArea* area = press->drag.get(); area && !press->stick) {
+    if (!press->dragging && glm::length(position - press->downAt) > kDragStart) {
+      press->dragging = true;
+      if (Button* button = press->pressed.get()) button->pressed = false;
+      press->pressed.Reset();  // a drag is no click
     }
-    if (dragging_) {
+    if (press->dragging) {
       const RectTransform* rect = area->gameObject().GetComponent<RectTransform>();
-      area->Drag(position - last_, rect ? rect->Place(screenSize).scale : Vec2(1.0f));
-      last_ = position;
+      area->Drag(position - press->last, rect ? rect->Place(screenSize).scale : Vec2(1.0f));
+      press->last = position;
       return;
     }
   }
-  if (Button* button = pressed_.get()) {
+  if (Button* button = press->pressed.get()) {
     const UiHit hit = UiHitTest(world_, position, screenSize);
     button->pressed = hit.button == button && button->clickable();
   }
 }
 
-void PointerInput::Up(Vec2 position, Vec2 screenSize) {
-  if (FloatingJoystick* stick = stick_.get()) stick->PointerUp();
-  stick_.Reset();
-  drag_.Reset();
-  dragging_ = false;
-  Button* button = pressed_.get();
-  pressed_.Reset();
+void PointerInput::Up(Vec2 position, Vec2 screenSize, PointerId pointer) {
+  Press* press = Find(pointer);
+  if (!press) return;
+  Button* button = press->pressed.get();
+  press->pressed.Reset();
+  LetGo(*press);
   if (!button) return;
   button->pressed = false;
   const UiHit hit = UiHitTest(world_, position, screenSize);
@@ -80,16 +119,12 @@ void PointerInput::Up(Vec2 position, Vec2 screenSize) {
 }
 
 void PointerInput::Cancel() {
-  if (FloatingJoystick* stick = stick_.get()) stick->PointerUp();
-  stick_.Reset();
-  drag_.Reset();
-  dragging_ = false;
-  if (Button* button = pressed_.get()) button->pressed = false;
-  pressed_.Reset();
+  for (Press& p : presses_) LetGo(p);
 }
 
 void PointerInput::Steer(const SteerKeys& keys, Vec2 pad) {
-  if (stick_) return;  // the pointer has the stick
+  for (const Press& p : presses_)
+    if (p.down && p.stick) return;  // a pointer has the stick
   const bool padHeld = pad != Vec2(0.0f);
   if ((keys.any() || padHeld) && !focused_) {
     FloatingJoystick* stick = keyStick_.get();

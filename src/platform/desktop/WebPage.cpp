@@ -41,12 +41,10 @@ void FirstFrameDrawn() {
   });
 }
 
-void RunFrames(std::function<bool(bool stop)> frame, std::function<void(bool hidden)> hidden,
-               bool asFastAsPossible) {
+void RunFrames(std::function<bool(bool stop)> frame, std::function<void(bool hidden)> hidden) {
   gFrames = new Frames{std::move(frame), std::move(hidden)};
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-  emscripten_set_main_loop_arg(Step, nullptr, 0, EM_FALSE);
-  if (asFastAsPossible) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+  emscripten_set_main_loop_arg(Step, nullptr, 0, EM_FALSE);  // timed by requestAnimationFrame
   emscripten_unwind_to_js_event_loop();
 }
 

@@ -1,8 +1,11 @@
 // WebPage: what the front end needs of the browser page it runs in (the web build); on the desktop
 // these do nothing or are absent.
 //
-// A page cannot loop: the browser calls a frame function, once per display refresh (or, for a
-// benchmark, as soon as the last frame is done), and the tab's visibility comes as an event.
+// A page cannot loop: the browser calls a frame function, once per display refresh, and the tab's
+// visibility comes as an event. A benchmark's frames come the same way, each one shown: frames drawn
+// between two the browser shows are never shown, and a software GL skips most of their work, so
+// they would count for nothing. To go past the display's rate, the browser is started without its
+// frame-rate limit (tests/web/bench.mjs does).
 // RunFrames starts that and does not come back to its caller: the caller's caller (main) keeps its
 // stack, and everything the frames use must outlive it (the runner's session is on the heap).
 //   frame(false) draws one frame and says whether to go on; frame(true) asks it to finish now.
@@ -28,8 +31,7 @@ namespace crumble::desktop::web {
 void FirstFrameDrawn();
 
 #ifdef __EMSCRIPTEN__
-[[noreturn]] void RunFrames(std::function<bool(bool stop)> frame, std::function<void(bool hidden)> hidden,
-                            bool asFastAsPossible);
+[[noreturn]] void RunFrames(std::function<bool(bool stop)> frame, std::function<void(bool hidden)> hidden);
 
 class PageAddressOpener final : public AddressOpener {
  public:

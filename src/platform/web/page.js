@@ -65,8 +65,16 @@ Module['preRun'].push(function () {
     removeRunDependency('crumble-saves');
   });
 });
+// The canvas's pixels follow the device pixel ratio (zoom, a window moved to another screen): SDL
+// reads the ratio again on the page's resize event, which a change of ratio alone does not always
+// send, so a frame that sees a new ratio sends one.
+var pixelRatio = window.devicePixelRatio;
 Module['postMainLoop'] = function () {
   crumblePage.flushIfChanged();
+  if (window.devicePixelRatio !== pixelRatio) {
+    pixelRatio = window.devicePixelRatio;
+    window.dispatchEvent(new Event('resize'));
+  }
 };
 Module['flushSaves'] = function () {
   crumblePage.flushIfChanged();
@@ -90,3 +98,13 @@ Module['showNotification'] = function (title, body) {
     }
   }
 };
+
+// Sound: browsers let a page's audio start only from an event that counts as the player's own: a
+// key, a click, or the end of a touch. SDL resumes its audio on the first touchstart, which a phone
+// does not count, and then never asks again; so every such event resumes it while it is suspended.
+['keydown', 'mousedown', 'pointerup', 'touchend', 'click'].forEach(function (kind) {
+  window.addEventListener(kind, function () {
+    var audio = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (audio && audio.state === 'suspended') audio.resume();
+  }, true);
+});

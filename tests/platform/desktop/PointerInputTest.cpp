@@ -218,5 +218,72 @@ TEST_F(PointerInputTest, APressElsewhereEndsEditingTheField) {
   EXPECT_EQ(input.focusedField(), nullptr);
 }
 
+// Two thumbs on a touch screen: one steers the joystick that covers the screen, the other presses a
+// button over it. Each keeps what it holds whichever lifts first, and a finger that lands on the held
+// joystick neither moves its base nor takes it over.
+TEST_F(PointerInputTest, EachFingerKeepsWhatItHoldsWhicheverLiftsFirst) {
+  GameObject& area = CreateUiObject(world, "joystick", &canvas.transform());
+  area.GetComponent<RectTransform>()->Stretch();
+  FloatingJoystick& stick = area.AddComponent<FloatingJoystick>();
+  stick.radius = 100.0f;  // reference pixels: 50 screen pixels
+  int clicks = 0;
+  Button& button = CountingButton("jumpButton", {450, 800}, 100, clicks);
+  constexpr PointerId kThumb = 7, kOther = 8;
+  for (const bool stickLiftsFirst : {false, true}) {
+    SCOPED_TRACE(stickLiftsFirst ? "the steering finger lifts first" : "the button finger lifts first");
+    clicks = 0;
+    input.Down({200, 600}, screen, kThumb);
+    input.Move({200, 550}, screen, kThumb);
+    input.Down({450, 800}, screen, kOther);
+    EXPECT_TRUE(button.pressed);
+    input.Move({455, 805}, screen, kOther);
+    EXPECT_GT(stick.Vertical(), 0.9f) << "the other finger's move is not the stick's";
+    EXPECT_FLOAT_EQ(stick.basePosition().x, 200.0f);
+
+    if (stickLiftsFirst) {
+      input.Up({200, 550}, screen, kThumb);
+      EXPECT_FALSE(stick.visible());
+      EXPECT_TRUE(button.pressed) << "the button is still held";
+      input.Up({455, 805}, screen, kOther);
+    } else {
+      input.Up({455, 805}, screen, kOther);
+      EXPECT_EQ(clicks, 1);
+      EXPECT_TRUE(stick.visible()) << "the stick is still held";
+      EXPECT_GT(stick.Vertical(), 0.9f);
+      input.Steer({});
+      EXPECT_GT(stick.Vertical(), 0.9f) << "no key steering while a finger holds the stick";
+      input.Down({400, 300}, screen, kOther);  // a tap on the held joystick
+      input.Move({420, 320}, screen, kOther);
+      input.Up({420, 320}, screen, kOther);
+      EXPECT_FLOAT_EQ(stick.basePosition().x, 200.0f);
+      EXPECT_GT(stick.Vertical(), 0.9f);
+      input.Up({200, 550}, screen, kThumb);
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.pressed);
+    EXPECT_FALSE(stick.visible());
+    EXPECT_EQ(input.pressedButton(), nullptr);
+  }
+}
+
+// A press whose release never came (the window lost the touch) is let go when its pointer goes down
+// again, without a click; an ad taking the screen lets go of every finger.
+TEST_F(PointerInputTest, ALostReleaseOrACancelLetsGoWithoutAClick) {
+  int clicks = 0;
+  Button& first = CountingButton("startButton", {270, 700}, 100, clicks);
+  Button& second = CountingButton("skinsButton", {100, 100}, 100, clicks);
+  input.Down({270, 700}, screen, 1);
+  input.Down({100, 100}, screen, 1);
+  EXPECT_FALSE(first.pressed);
+  EXPECT_TRUE(second.pressed);
+  input.Down({270, 700}, screen, 2);
+  input.Cancel();
+  EXPECT_FALSE(first.pressed);
+  EXPECT_FALSE(second.pressed);
+  input.Up({270, 700}, screen, 2);
+  input.Up({100, 100}, screen, 1);
+  EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace
 }  // namespace crumble::desktop
