@@ -276,6 +276,7 @@ int RunInWindow(World& world, const app::Options& options, const app::RunPlan& p
   d.firstScene = content::kFirstScene;
   if (plan.rememberWindow) d.placementFile = options.saveDir / "window.json";
   d.sizeGiven = options.sizeGiven;
+  d.renderScale = options.renderScale;
   d.interrupted = &gInterrupted;
 #ifndef __EMSCRIPTEN__
   d.fontCacheFile = app::DefaultCacheDir() / "label-font.atlas";
