@@ -80,7 +80,8 @@ double RunForFps(std::vector<std::string> args) {
   }
   std::string seen;
   char buffer[512];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -91,8 +92,15 @@ double RunForFps(std::vector<std::string> args) {
 }
 
 std::vector<std::string> GameArgs(const fs::path& saveDir, const char* size) {
-  std::vector<std::string> args = {CRUMBLE_BINARY_DIR "/crumble", "--seed", "1", "--benchmark-frames",
-                                   std::to_string(gFrames), "--size", size, "--save-dir", saveDir.string()};
+  std::vector<std::string> args = {CRUMBLE_BINARY_DIR "/crumble",
+                                   "--seed",
+                                   "1",
+                                   "--benchmark-frames",
+                                   std::to_string(gFrames),
+                                   "--size",
+                                   size,
+                                   "--save-dir",
+                                   saveDir.string()};
   if (!gRenderScale.empty()) args.insert(args.end(), {"--render-scale", gRenderScale});
   return args;
 }

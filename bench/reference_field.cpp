@@ -107,7 +107,8 @@ Field MakeField(const content::ArenaData& arena, const content::TuningData& tuni
   Field f;
   // The tile template's own mesh (before the randomiser picks a bevel variant).
   const content::ArenaLooks looks = content::MakeArenaLooks(arena);
-  const desktop::SharedMesh mesh = desktop::ShareCorners(desktop::BuildMesh(*looks.tileVariants.front()).vertices);
+  const desktop::SharedMesh mesh =
+      desktop::ShareCorners(desktop::BuildMesh(*looks.tileVariants.front()).vertices);
   std::vector<GLushort> indices(mesh.indices.begin(), mesh.indices.end());
   f.indexCount = static_cast<GLsizei>(indices.size());
 
@@ -202,8 +203,9 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, args.width,
-                                        args.height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window =
+      SDL_CreateWindow("reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, args.width, args.height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     std::fprintf(stderr, "reference: no window or GL 3.3 context: %s\n", SDL_GetError());

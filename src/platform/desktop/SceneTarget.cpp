@@ -10,8 +10,8 @@ namespace crumble::desktop {
 float ChooseRenderScale(int width, int height, std::optional<float> asked) noexcept {
   if (asked) return std::clamp(*asked, kSmallestRenderScale, 1.0f);
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
-  if (pixels <= kAutomaticScenePixels) return 1.0f;
-  return std::max(kSmallestRenderScale, static_cast<float>(std::sqrt(kAutomaticScenePixels / pixels)));
+  if (pixels <= kWholeScenePixels) return 1.0f;
+  return std::max(kSmallestRenderScale, static_cast<float>(std::sqrt(kScaledScenePixels / pixels)));
 }
 
 SceneTarget::Size SceneTarget::Begin(int width, int height, float scale) {

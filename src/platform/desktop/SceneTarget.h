@@ -20,14 +20,18 @@
 
 namespace crumble::desktop {
 
-// The scene's pixels are kept to at most this many when the scale is automatic: twice a 540x960
-// window's, the size the game is tuned for, which a software driver still draws at 60 frames a second.
-inline constexpr double kAutomaticScenePixels = 2.0 * 540 * 960;
+// The automatic scale draws the scene whole in a window of up to twice the pixels of 540x960 (the
+// size the game is laid out for), and past that brings it down to 540x960's pixels. Measured on a
+// software driver at 1080x1920, a frame costs about as much CPU at scales 0.6 to 1 as drawing the
+// scene whole (0.85 costs more: the scaling-up pass eats what the smaller scene saves); at 0.5 it
+// costs a quarter less. So the scale drops straight to a size that pays, not a little below 1.
+inline constexpr double kWholeScenePixels = 2.0 * 540 * 960;
+inline constexpr double kScaledScenePixels = 540.0 * 960;
 inline constexpr float kSmallestRenderScale = 0.25f;
 
 // The scale the scene is drawn at in a window of `width` × `height` pixels: `asked` when given (kept
-// within kSmallestRenderScale..1), else 1 up to kAutomaticScenePixels and, past it, the scale that
-// brings the scene down to that many pixels.
+// within kSmallestRenderScale..1), else 1 up to kWholeScenePixels and, past it, the scale that brings
+// the scene to kScaledScenePixels (never below kSmallestRenderScale).
 [[nodiscard]] float ChooseRenderScale(int width, int height, std::optional<float> asked) noexcept;
 
 class SceneTarget {

@@ -22,17 +22,19 @@
 namespace crumble::desktop {
 namespace {
 
-TEST(RenderScale, IsFullUpToTwicePhonePixelsAndShrinksLargerWindowsToThem) {
+TEST(RenderScale, IsWholeUpToTwicePhonePixelsAndBringsLargerWindowsDownToThem) {
   const struct {
     int width, height;
     std::optional<float> asked;
     float scale;
   } cases[] = {
-      {540, 960, std::nullopt, 1.0f},     // the phone size the game is made for
-      {1280, 720, std::nullopt, 1.0f},    // under twice its pixels
-      {1920, 1080, std::nullopt, 0.707f}, // twice them: half the pixels, each side by 1/sqrt(2)
-      {1080, 1920, std::nullopt, 0.707f},
-      {2160, 3840, std::nullopt, 0.354f},
+      {540, 960, std::nullopt, 1.0f},      // the phone size the game is laid out for
+      {1280, 720, std::nullopt, 1.0f},     // under twice its pixels
+      {1020, 1016, std::nullopt, 1.0f},    // just under: 1,036,320 pixels
+      {1024, 1016, std::nullopt, 0.706f},  // just over: straight down to 540x960's pixels
+      {1080, 1920, std::nullopt, 0.5f},
+      {1920, 1080, std::nullopt, 0.5f},
+      {2160, 3840, std::nullopt, 0.25f},
       {16384, 16384, std::nullopt, 0.25f},  // never below the smallest scale
       {1080, 1920, 1.0f, 1.0f},             // asked: kept as it is, whatever the size
       {540, 960, 0.5f, 0.5f},
