@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -93,7 +94,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   Options& o = result.options;
   CLI::App cli{"Crumble: run across the crumbling hexagons and be the last one standing."};
   cli.name("crumble");
-  std::string saveDir, dataDir, size;
+  std::string saveDir, dataDir, size, renderScale;
   std::int64_t frames = -1, benchmarkFrames = -1;
   std::string roundsText;
   double adFill = -1, adLatency = -1, quitAfter = -1;
@@ -123,6 +124,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   CLI::Option* quitAfterOption =
       cli.add_option("--quit-after", quitAfter, "Quit after SECONDS of play")->check(CLI::NonNegativeNumber);
   cli.add_option("--size", size, "Window size WxH (default: as it was left, else 540x960)");
+  cli.add_option("--render-scale", renderScale,
+                 "Draw the 3D scene at S (0.25 to 1) of the window's sides, or auto for large windows "
+                 "(default: as it was left, else auto)");
   cli.add_option("--benchmark-frames", benchmarkFrames, "Draw N frames of an autoplayed round, print fps=")
       ->check(CLI::PositiveNumber);
   cli.add_option("--now", o.now, "The clock starts at this UTC moment, yyyy-mm-ddThh:mm:ssZ");
@@ -214,6 +218,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     o.width = w;
     o.height = h;
     o.sizeGiven = true;
+  }
+  if (cli.count("--render-scale") > 0) {
+    double scale = -1;
+    const char* last = renderScale.data() + renderScale.size();
+    const auto read = std::from_chars(renderScale.data(), last, scale);
+    if (renderScale == "auto")
+      o.renderScale = 0.0f;
+    else if (read.ec == std::errc() && read.ptr == last && scale >= 0.25 && scale <= 1.0)
+      o.renderScale = static_cast<float>(scale);
+    else
+      return fail("--render-scale takes a share of the window from 0.25 to 1, or auto, not \"" +
+                  renderScale.substr(0, 80) + "\"");
   }
   if (!o.now.empty() && !IsUtcStamp(o.now))
     return fail("--now takes a UTC moment such as 2026-12-23T13:00:00Z, not \"" + o.now + "\"");

@@ -42,6 +42,9 @@ struct Options {
   int height = 960;
   bool sizeGiven = false;  // --size was on the command line: it wins over the remembered window
   std::optional<std::int64_t> benchmarkFrames;
+  // --render-scale: the 3D scene's share of the window's sides, 0.25 to 1, or 0 for "auto" (chosen for
+  // the window's size); unset: as the window was left.
+  std::optional<float> renderScale;
   std::string now;    // UTC yyyy-mm-ddThh:mm:ssZ, checked
   std::string arena;  // given with --arena, it wins for the whole run; empty: the menu's stored choice
   std::string script;

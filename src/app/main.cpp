@@ -302,6 +302,7 @@ int RunInWindow(World& world, const app::Options& options, const app::RunPlan& p
   d.firstScene = content::kFirstScene;
   if (plan.rememberWindow) d.placementFile = options.saveDir / "window.json";
   d.sizeGiven = options.sizeGiven;
+  d.renderScale = options.renderScale;
   d.interrupted = &gInterrupted;
 #ifdef __EMSCRIPTEN__
   d.fontCacheFile = "/crumble/label-font.atlas";  // baked while the page was built (cmake/Web.cmake)

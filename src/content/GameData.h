@@ -47,6 +47,9 @@ struct ArenaData {
   }
 };
 
+// The tile positions of one layer (x, z), middle tile first, then ring by ring.
+[[nodiscard]] std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer);
+
 struct TuningData {
   float fixedDeltaTime = 0.02f;
   float speed = 200, gravity = 1500, jumpValue = 100, jumpDuration = 0.5f;

@@ -102,33 +102,6 @@ Quat LookBack(Vec3 offset) {
 
 // ============================================================================ [templates]
 
-std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer) {
-  // Pointy-topped hexagons on axial coordinates (q, r): neighbours sqrt(3)·R apart along x,
-  // rows 1.5·R apart along z.
-  const int rings = arena.layers[layer].rings;
-  const float r = arena.tileRadius;
-  std::vector<Vec2> out;
-  out.reserve(static_cast<std::size_t>(arena.TilesPerLayer(layer)));
-  auto place = [&](int q, int s) {
-    out.emplace_back(
-        arena.middle.x + r * std::sqrt(3.0f) * (static_cast<float>(q) + static_cast<float>(s) * 0.5f),
-        arena.middle.y + r * 1.5f * static_cast<float>(s));
-  };
-  place(0, 0);
-  // Ring k: start k steps in one direction, then walk k steps along each of the six sides.
-  static constexpr int kDirs[6][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}};
-  for (int k = 1; k <= rings; ++k) {
-    int q = -k, s = k;  // corner at direction 4 × k
-    for (const auto& d : kDirs)
-      for (int step = 0; step < k; ++step) {
-        place(q, s);
-        q += d[0];
-        s += d[1];
-      }
-  }
-  return out;
-}
-
 GameTemplates MakeTemplates(const std::shared_ptr<const SceneContent>& content) {
   GameTemplates t;
   const SceneContent& c = *content;

@@ -71,7 +71,4 @@ void BuildGameScene(World& world, const std::shared_ptr<const SceneContent>& con
 // as it always has, and one seed plays exactly as before.
 inline constexpr float kSplashSeconds = 1.5f;
 
-// The tile positions of one layer (x, z), middle tile first, then ring by ring.
-[[nodiscard]] std::vector<Vec2> LayerTilePositions(const ArenaData& arena, std::size_t layer);
-
 }  // namespace crumble::content

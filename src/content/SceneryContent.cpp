@@ -318,7 +318,7 @@ GameObject& BuildBotsBounds(World& world, const SceneryData& data, const ArenaDa
   const auto& b = data.bounds;
   GameObject& root = world.CreateObject("BotsBounds");
   // One box along each side of the layers' hexagon: its corners lie at multiples of 60° from +x
-  // (GameScene's LayerTilePositions), so side i faces 30° + 60°·i.
+  // (LayerTilePositions, GameData.h), so side i faces 30° + 60°·i.
   const float corner = BoundsRadius(b, arena);
   const float apothem = corner * std::cos(kPi / 6.0f);
   const float height = b.top - b.bottom;

@@ -87,6 +87,48 @@ TEST(CommandLine, ABadRoundCountIsSaidInWords) {
   }
 }
 
+// The scene's share of the window: a number from 0.25 to 1, or "auto" (0); anything else is refused
+// with the option named, and leaving it out leaves it unset (the window's remembered one).
+TEST(CommandLine, TheRenderScaleIsAShareOfTheWindowOrAuto) {
+  const struct {
+    const char* text;
+    std::optional<float> scale;  // unset: refused
+  } cases[] = {
+      {"1", 1.0f},
+      {"0.25", 0.25f},
+      {"0.7", 0.7f},
+      {"auto", 0.0f},
+      {"0.2", std::nullopt},
+      {"1.01", std::nullopt},
+      {"0", std::nullopt},
+      {"-0.5", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"0.5x", std::nullopt},
+      {"", std::nullopt},
+      {"AUTO", std::nullopt},
+      {"half", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("--render-scale \"") + c.text + "\"");
+    std::vector<const char*> args = {"crumble", "--render-scale", c.text};
+    ::testing::internal::CaptureStderr();
+    const ParseResult r = ParseCommandLine(static_cast<int>(args.size()), args.data());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (c.scale) {
+      EXPECT_EQ(r.exitCode, -1) << err;
+      EXPECT_EQ(r.options.renderScale, c.scale);
+    } else {
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(err,
+                std::string("crumble: --render-scale takes a share of the window from 0.25 to 1, or auto, "
+                            "not \"") +
+                    c.text + "\"\n");
+    }
+  }
+  EXPECT_FALSE(Parse({"--headless"}).options.renderScale.has_value());
+}
+
 // The save and the cache directories follow the same XDG rules, each with its own variable.
 TEST(CommandLine, TheDefaultDirectoriesFollowTheXdgRules) {
   const auto keep = [](const char* name) {

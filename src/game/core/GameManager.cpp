@@ -18,7 +18,6 @@
 
 namespace crumble {
 namespace {
-constexpr float kIntroFieldOfView = 60.0f;
 constexpr float kIntroTweenSeconds = 3.0f;
 constexpr double kIntroSeconds = 4.0;
 constexpr float kWinFieldOfView = 30.0f;
@@ -205,7 +204,7 @@ void GameManager::GameStart() {
 
 Sequence GameManager::PlayIntro() {
   if (Camera* cam = world().FindObjectOfType<Camera>())
-    Tweens::Of(world()).FieldOfView(*cam, kIntroFieldOfView, kIntroTweenSeconds);
+    Tweens::Of(world()).FieldOfView(*cam, GameManager::kIntroFieldOfView, kIntroTweenSeconds);
   co_await Wait(kIntroSeconds);
   // Every bot may have fallen during the countdown: that round is already won, and stays so.
   if (gameState != GameState::Countdawn) co_return;

@@ -51,6 +51,8 @@ class GameManager : public Component {
   void OnDeath();
   void OnWin();
   void PlayDiedSfx();
+  // The main camera's field of view once the countdown's intro has widened it: the view of play.
+  static constexpr float kIntroFieldOfView = 60.0f;
 
   // ---- profile
   // The longest player name, in code points, the name field takes and the labels show; a longer

@@ -20,6 +20,7 @@
 #include "platform/desktop/PointerInput.h"
 #include "platform/desktop/SavingNotice.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/SceneTarget.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/desktop/WebPage.h"
@@ -133,6 +134,9 @@ class Session {
                 options.hiddenWindow, placement_.x, placement_.y) {
     const char* report = std::getenv("CRUMBLE_REPORT_STARTUP");
     reportStartup_ = report && std::string(report) == "1";
+    // A scale asked for wins and is kept; else the one kept, else automatic.
+    placement_.renderScale =
+        options.renderScale ? *options.renderScale : (remembered_ ? remembered_->renderScale : 0.0f);
     if (!window_.ok()) return;
     if (remembered_) KeepOnScreen(window_.window());
     if (placement_.fullscreen) window_.SetFullscreen(true);
@@ -211,6 +215,7 @@ class Session {
           audio(sound ? AudioStart::OnOpen : AudioStart::Silent),
           gamepad(false) {}
     ImGuiBackend imgui;
+    SceneTarget target;
     SceneRenderer scene;
     UiRenderer ui;
     PointerInput pointer;
@@ -383,7 +388,11 @@ void Session::Step(double delta, int width, int height) {
   Parts& p = *parts_;
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   auto draw = [&] {
-    p.scene.Draw(world, width, height);
+    const float asked = placement_.renderScale;
+    const SceneTarget::Size drawn = p.target.Begin(
+        width, height, ChooseRenderScale(width, height, asked > 0 ? std::optional(asked) : std::nullopt));
+    p.scene.Draw(world, drawn.width, drawn.height);
+    p.target.End(width, height);
     p.imgui.NewFrame(width, height, static_cast<float>(delta));
     p.ui.Draw(
         world, p.scene.camera(), screen, [&p](Vec3 at) { return p.scene.Hidden(at); }, &p.scene.labels());

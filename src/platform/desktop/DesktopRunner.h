@@ -6,7 +6,8 @@
 // Like the headless runner it loads `firstScene` before the first frame and shuts the world down
 // (the quit callbacks run) when the run ends. Each frame: SDL events (window pause/quit, pointer and keys
 // into the UI, or into the ad overlay while an ad shows: AdOverlay.h), the per-frame hook,
-// World::Frame(realDelta, draw) where draw renders the 3D scene, the UI and over them a showing ad,
+// World::Frame(realDelta, draw) where draw renders the 3D scene (at the render scale, SceneTarget.h), the
+// UI at the window's full resolution and over them a showing ad,
 // the audio device topped up, then the swap. Keys and pads: F11 or Alt+Enter toggles fullscreen;
 // Escape, the Back key and a pad's B raise "back", Enter (outside a text field) and a pad's A
 // "confirm" (UiKeys.h, KeyActions.h, GamepadInput.h); a pad's left stick steers like the arrow keys. The wall
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace crumble {
@@ -54,6 +56,10 @@ struct DesktopOptions {
   // The run opens where the file says and writes where it was left.
   std::filesystem::path placementFile;
   bool sizeGiven = false;  // width × height were asked for: they win over the remembered size
+  // The share of the window's width and height the 3D scene is drawn at (SceneTarget.h): unset, the
+  // one the placement file keeps; 0, chosen for the window's size (ChooseRenderScale); else 0.25 to 1.
+  // A given one is kept in the placement file for the next launch.
+  std::optional<float> renderScale;
   // Called before each frame's World::Frame (an autopilot, scripted input).
   std::function<void(World&)> beforeFrame;
   // Asked before every frame; false ends the run.

@@ -1,11 +1,13 @@
 #include "platform/desktop/WindowPlacement.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "platform/desktop/SceneTarget.h"
 #include "platform/engine/Log.h"
 
 namespace crumble::desktop {
@@ -44,12 +46,21 @@ std::optional<WindowPlacement> ReadWindowPlacement(const std::filesystem::path& 
     return std::nullopt;
   }
   p.fullscreen = fullscreen->get<bool>();
+  if (const auto scale = j.find("renderScale"); scale != j.end()) {
+    const double v = scale->is_number() ? scale->get<double>() : -1.0;
+    if (v >= kSmallestRenderScale && v <= 1.0)
+      p.renderScale = static_cast<float>(v);
+    else
+      Log("desktop: " + file.string() +
+          ": renderScale is not from 0.25 to 1; the scale is chosen for the window");
+  }
   return p;
 }
 
 bool WriteWindowPlacement(const std::filesystem::path& file, const WindowPlacement& p) {
-  const nlohmann::json j = {
+  nlohmann::json j = {
       {"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}, {"fullscreen", p.fullscreen}};
+  if (p.renderScale > 0) j["renderScale"] = std::round(static_cast<double>(p.renderScale) * 1000.0) / 1000.0;
   std::filesystem::path temporary = file;
   temporary += ".new";
   {

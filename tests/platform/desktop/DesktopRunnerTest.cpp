@@ -18,6 +18,7 @@
 #include "platform/desktop/DesktopDevScene.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/ui/FloatingJoystick.h"
 #include "platform/ui/UiKeys.h"
 
@@ -474,6 +475,27 @@ TEST_F(DesktopRunnerTest, TheWindowOpensWhereAndAsLargeAsItWasLeft) {
   EXPECT_EQ(run(true, {}), std::pair(400, 500)) << "a size asked on the command line wins";
   std::ofstream(file) << "{ damaged";
   EXPECT_EQ(run(false, {}), std::pair(400, 500)) << "a damaged file is ignored";
+}
+
+// The render scale is the display's one setting: one asked for is kept with the window for the
+// next launch, a launch that asks nothing keeps it, and asking for "auto" (0) forgets it.
+TEST_F(DesktopRunnerTest, AnAskedRenderScaleIsKeptWithTheWindowUntilAutoIsAsked) {
+  const std::filesystem::path file = dir_ / "window.json";
+  const auto run = [&](std::optional<float> scale) {
+    World world;
+    dev::BuildDevScene(world, 2, 3);
+    DesktopOptions options = HiddenRun();
+    options.placementFile = file;
+    options.renderScale = scale;
+    options.frames = 2;
+    EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 0);
+    const std::optional<WindowPlacement> kept = ReadWindowPlacement(file);
+    return kept ? kept->renderScale : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(run(0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(run(std::nullopt), 0.5f) << "nothing asked: the kept one stays";
+  EXPECT_FLOAT_EQ(run(0.0f), 0.0f) << "auto forgets it";
+  EXPECT_FLOAT_EQ(run(std::nullopt), 0.0f);
 }
 
 }  // namespace

@@ -58,6 +58,27 @@ TEST_F(WindowPlacementTest, ADamagedFileIsIgnoredWithALine) {
   }
 }
 
+// The render scale rides along when one was chosen; an old file without it reads as automatic, and a
+// bad one costs only itself, never the window's place.
+TEST_F(WindowPlacementTest, TheRenderScaleIsKeptAndABadOneIsDroppedAlone) {
+  ASSERT_TRUE(WriteWindowPlacement(file(), {1, 2, 1080, 1920, false, 0.7f}));
+  EXPECT_EQ(ReadWindowPlacement(file()), (WindowPlacement{1, 2, 1080, 1920, false, 0.7f}));
+  const struct {
+    const char* scale;  // the key's text; null: no key
+    float read;
+    bool logged;
+  } cases[] = {{nullptr, 0.0f, false}, {"0.5", 0.5f, false}, {"1", 1.0f, false},      {"0.25", 0.25f, false},
+               {"0.1", 0.0f, true},    {"2", 0.0f, true},    {"\"0.5\"", 0.0f, true}, {"null", 0.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale ? c.scale : "none");
+    Write(std::string("{\"x\":1,\"y\":2,\"width\":300,\"height\":400,\"fullscreen\":false") +
+          (c.scale ? std::string(",\"renderScale\":") + c.scale : "") + "}");
+    LogCapture log;
+    EXPECT_EQ(ReadWindowPlacement(file()), (WindowPlacement{1, 2, 300, 400, false, c.read}));
+    EXPECT_EQ(log.lines().size(), c.logged ? 1u : 0u);
+  }
+}
+
 TEST_F(WindowPlacementTest, AFolderThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
   ASSERT_TRUE(WriteWindowPlacement(file(), {1, 2, 300, 400, false}));
   fs::create_directory(dir_ / "window.json.new");  // the temporary's name is taken by a folder
