@@ -61,11 +61,6 @@ const Mat4& Transform::localToWorld() const noexcept {
   return world_;
 }
 
-Vec3 Transform::position() const noexcept {
-  if (!parent_) return localPosition_;
-  return Vec3(localToWorld()[3]);
-}
-
 Quat Transform::rotation() const noexcept {
   return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }

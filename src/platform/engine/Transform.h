@@ -54,7 +54,12 @@ class Transform {
   void SetLocalEulerAngles(Vec3 degrees) noexcept { SetLocalRotation(QuatFromEulerDegrees(degrees)); }
 
   // ---- world placement
-  [[nodiscard]] Vec3 position() const noexcept;
+  // Inline for the placement already worked out: the common case, asked many times a frame.
+  [[nodiscard]] Vec3 position() const noexcept {
+    if (!parent_) return localPosition_;
+    if (!dirty_) return Vec3(world_[3]);
+    return Vec3(localToWorld()[3]);
+  }
   [[nodiscard]] Quat rotation() const noexcept;
   [[nodiscard]] Vec3 lossyScale() const noexcept;
   void SetPosition(Vec3 p) noexcept;
