@@ -15,12 +15,18 @@ constexpr int kFirstJump = 4;  // the smallest jump kept: 2^4 steps (fewer are s
 constexpr int kLastJump = 11;  // the largest: 2^11 steps; more are made of it again and again
 constexpr int kPieces = 32;    // 4-bit pieces of the state
 
+// A piece's contribution, as the state's two 64-bit halves (words 0 and 1, then 2 and 3).
+struct Half2 {
+  std::uint64_t low, high;
+};
+using JumpTable = std::array<std::array<Half2, 16>, kPieces>;
+
 }  // namespace
 
 struct Random::JumpTables {
   // [k - kFirstJump][piece][value]: where the piece's bits `value` (the rest of the state zero) are
   // after 2^k steps.
-  std::array<std::array<std::array<State, 16>, kPieces>, kLastJump - kFirstJump + 1> table{};
+  std::array<JumpTable, kLastJump - kFirstJump + 1> table{};
 
   JumpTables() noexcept {
     // The images of the 128 single bits after 2^k steps, for k from 0 up.
@@ -48,34 +54,35 @@ struct Random::JumpTables {
     return r;
   }
 
-  static void Tabulate(const std::array<State, 128>& column,
-                       std::array<std::array<State, 16>, kPieces>& out) noexcept {
+  static void Tabulate(const std::array<State, 128>& column, JumpTable& out) noexcept {
     for (std::size_t piece = 0; piece < kPieces; ++piece)
       for (std::size_t value = 0; value < 16; ++value) {
         State r{};
         for (std::size_t b = 0; b < 4; ++b)
           if ((value >> b) & 1u)
             for (std::size_t w = 0; w < 4; ++w) r[w] ^= column[piece * 4 + b][w];
-        out[piece][value] = r;
+        out[piece][value] = {r[0] | (static_cast<std::uint64_t>(r[1]) << 32),
+                             r[2] | (static_cast<std::uint64_t>(r[3]) << 32)};
       }
   }
 };
 
 namespace {
 
-void JumpBy(const std::array<std::array<State, 16>, kPieces>& table, std::uint32_t (&s)[4]) noexcept {
-  std::uint32_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
-  for (std::size_t piece = 0; piece < kPieces; ++piece) {
-    const State& t = table[piece][(s[piece / 8] >> (4 * (piece % 8))) & 15u];
-    r0 ^= t[0];
-    r1 ^= t[1];
-    r2 ^= t[2];
-    r3 ^= t[3];
+void JumpBy(const JumpTable& table, std::uint32_t (&s)[4]) noexcept {
+  const std::uint64_t low = s[0] | (static_cast<std::uint64_t>(s[1]) << 32);
+  const std::uint64_t high = s[2] | (static_cast<std::uint64_t>(s[3]) << 32);
+  std::uint64_t r0 = 0, r1 = 0;
+  for (std::size_t piece = 0; piece < kPieces / 2; ++piece) {
+    const Half2& a = table[piece][(low >> (4 * piece)) & 15u];
+    const Half2& b = table[piece + kPieces / 2][(high >> (4 * piece)) & 15u];
+    r0 ^= a.low ^ b.low;
+    r1 ^= a.high ^ b.high;
   }
-  s[0] = r0;
-  s[1] = r1;
-  s[2] = r2;
-  s[3] = r3;
+  s[0] = static_cast<std::uint32_t>(r0);
+  s[1] = static_cast<std::uint32_t>(r0 >> 32);
+  s[2] = static_cast<std::uint32_t>(r1);
+  s[3] = static_cast<std::uint32_t>(r1 >> 32);
 }
 
 std::uint64_t SplitMix(std::uint64_t& x) noexcept {
