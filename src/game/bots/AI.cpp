@@ -45,9 +45,23 @@ class AngleBelow {
     if (c < cosLimit_ - kMargin) return limit_ >= 180.0f;
     return glm::degrees(std::acos(c)) < limit_;
   }
+  // The same decision for the direction toTile / d (toTile of squared length length2 and length d),
+  // mostly without making the direction: a cosine worked out straight from toTile is off the one
+  // above by a few roundings, far inside kSlack, so where it clears the limit by kSlack the decision
+  // above is already known.
+  [[nodiscard]] bool Towards(Vec3 toTile, float length2, float d) const noexcept {
+    const float denom = forwardLength_ * d;
+    if (denom > 1e-6f) {
+      const float c = glm::dot(forward_, toTile) / denom;
+      if (c > cosLimit_ + kSlack) return limit_ > 0.0f;
+      if (c < cosLimit_ - kSlack) return limit_ >= 180.0f;
+    }
+    return (*this)(length2 > 0.0f ? toTile / d : Vec3(0.0f));
+  }
 
  private:
   static constexpr float kMargin = 1e-4f;  // far above the rounding of acos and of the cosine
+  static constexpr float kSlack = 2.0f * kMargin;
   Vec3 forward_;
   float forwardLength_;
   float limit_;
@@ -180,8 +194,7 @@ void AI::FindTiles() {
     const Vec3 toTile = tile->transform().position() - position;
     const float length2 = glm::dot(toTile, toTile);
     const float d = std::sqrt(length2);  // the distance, as glm::distance works it out
-    const Vec3 direction = length2 > 0.0f ? toTile / d : Vec3(0.0f);
-    if (!inCone(direction)) continue;
+    if (!inCone.Towards(toTile, length2, d)) continue;
     const Hex* hex = tile->GetComponent<Hex>();
     if (!hex || hex->isDissapearing) continue;
     safe.Add(*tile, copies);
