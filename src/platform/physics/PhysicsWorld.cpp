@@ -523,17 +523,13 @@ const std::vector<SphereQueryCache::Key>& PhysicsWorld::CachedSphere(Vec3 centre
     cache.until[i] = travelled + static_cast<double>(answer.margin);
   }
   if (cache.hitsStale) {
-    // Every entry is written at the next place, which only a hit moves on: no branch to mispredict.
-    cache.hitKeys.resize(n);
-    cache.hitUsers.resize(n);
-    std::size_t h = 0;
+    cache.hitKeys.clear();
+    cache.hitUsers.clear();
     for (std::size_t i = 0; i < n; ++i) {
-      cache.hitKeys[h] = cache.keys[i];
-      cache.hitUsers[h] = cache.keys[i].user;
-      h += cache.hits[i];
+      if (!cache.hits[i]) continue;
+      cache.hitKeys.push_back(cache.keys[i]);
+      cache.hitUsers.push_back(cache.keys[i].user);
     }
-    cache.hitKeys.resize(h);
-    cache.hitUsers.resize(h);
     cache.hitsStale = false;
   }
   // With nothing moving on these layers the hits go out as they are, in order already; otherwise the
