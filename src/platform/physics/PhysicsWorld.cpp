@@ -489,14 +489,24 @@ const std::vector<SphereQueryCache::Key>& PhysicsWorld::CachedSphere(Vec3 centre
       // on the list stay in their places, never to answer again: nothing is moved, and the list is
       // made afresh anyway once the ball leaves its box.
       const bool logged = ForEachGoneSince(cache.aliveEpoch, [&](const GoneCollider& g) {
-        const std::size_t n = cache.keys.size();
-        for (std::size_t i = 0; i < n; ++i)
-          if (cache.keys[i].index == g.index && cache.keys[i].generation == g.generation) {
-            cache.until[i] = std::numeric_limits<double>::infinity();
-            cache.hitsStale |= cache.hits[i] != 0;
-            cache.hits[i] = 0;
-            break;
-          }
+        const std::vector<SphereQueryCache::Key>& keys = cache.keys;
+        const std::size_t n = keys.size();
+        auto isGone = [&g](const SphereQueryCache::Key& k) {
+          return k.index == g.index && k.generation == g.generation;
+        };
+        // The list is in serial order, and the slot still holds the gone one's serial unless it was
+        // taken again since: then it is looked for all along the list.
+        std::size_t i = static_cast<std::size_t>(
+            std::lower_bound(keys.begin(), keys.end(), cold_[g.index].serial,
+                             [](const SphereQueryCache::Key& k, std::uint32_t s) { return k.serial < s; }) -
+            keys.begin());
+        if (i >= n || !isGone(keys[i]))
+          i = static_cast<std::size_t>(std::find_if(keys.begin(), keys.end(), isGone) - keys.begin());
+        if (i < n) {
+          cache.until[i] = std::numeric_limits<double>::infinity();
+          cache.hitsStale |= cache.hits[i] != 0;
+          cache.hits[i] = 0;
+        }
       });
       if (!logged) {
         DropGone(cache);
