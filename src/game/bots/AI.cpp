@@ -1,6 +1,8 @@
 #include "game/bots/AI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -43,13 +45,74 @@ class AngleBelow {
     if (c < cosLimit_ - kMargin) return limit_ >= 180.0f;
     return glm::degrees(std::acos(c)) < limit_;
   }
+  // The same decision for the direction toTile / d (toTile of squared length length2 and length d),
+  // mostly without making the direction: a cosine worked out straight from toTile is off the one
+  // above by a few roundings, far inside kSlack, so where it clears the limit by kSlack the decision
+  // above is already known.
+  [[nodiscard]] bool Towards(Vec3 toTile, float length2, float d) const noexcept {
+    const float denom = forwardLength_ * d;
+    if (denom > 1e-6f) {
+      const float c = glm::dot(forward_, toTile) / denom;
+      if (c > cosLimit_ + kSlack) return limit_ > 0.0f;
+      if (c < cosLimit_ - kSlack) return limit_ >= 180.0f;
+    }
+    return (*this)(length2 > 0.0f ? toTile / d : Vec3(0.0f));
+  }
 
  private:
   static constexpr float kMargin = 1e-4f;  // far above the rounding of acos and of the cosine
+  static constexpr float kSlack = 2.0f * kMargin;
   Vec3 forward_;
   float forwardLength_;
   float limit_;
   float cosLimit_;
+};
+
+// Rewrites the list of tiles found, which is mostly last frame's in the same order: the list is kept
+// as it stands while it agrees, and from the first difference on its handles are taken over from the
+// rest of the old list wherever they come again a little further on, so that only new tiles make
+// new handles.
+class SafeTilesWriter {
+ public:
+  SafeTilesWriter(std::vector<Handle<GameObject>>& list, std::vector<Handle<GameObject>>& tail) noexcept
+      : list_(list), tail_(tail) {}
+
+  // The tile, `copies` times over.
+  void Add(GameObject& tile, std::size_t copies) {
+    for (; copies > 0; --copies) {
+      if (agrees_) {
+        if (listed_ < list_.size() && list_[listed_].get() == &tile) {
+          ++listed_;
+          continue;
+        }
+        tail_.assign(std::make_move_iterator(list_.begin() + static_cast<std::ptrdiff_t>(listed_)),
+                     std::make_move_iterator(list_.end()));
+        list_.resize(listed_);
+        agrees_ = false;
+      }
+      const std::size_t end = std::min(tail_.size(), next_ + kLookAhead);
+      std::size_t k = next_;
+      while (k < end && tail_[k].get() != &tile) ++k;
+      if (k < end) {
+        list_.push_back(std::move(tail_[k]));  // a moved-from handle reads as null: never taken twice
+        next_ = k + 1;
+      } else {
+        list_.push_back(tile.handle());
+      }
+    }
+  }
+  void Finish() {
+    if (agrees_) list_.resize(listed_);
+    tail_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kLookAhead = 8;  // how far on an old tile is looked for
+  std::vector<Handle<GameObject>>& list_;
+  std::vector<Handle<GameObject>>& tail_;
+  std::size_t listed_ = 0;  // while it agrees, the old entries kept so far
+  std::size_t next_ = 0;    // then, where the look in the old list's rest starts
+  bool agrees_ = true;
 };
 
 // How many draws RandomPointInBounds takes from the generator for these bounds.
@@ -106,10 +169,12 @@ void AI::FindTiles() {
   QueryHexes(centre);
   const Vec3 position = transform().position();
   const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
-  // Each tile found re-picks the nearest of those found so far and draws a new aim into it. Nothing
-  // moves during the search, so the nearest so far is carried along instead of rescanning the list:
-  // the same choice, one distance per tile instead of a pass over all of them. Only the last aim is
-  // kept; the earlier ones are not worked out, but the generator moves on by their draws all the same.
+  // Each collider found re-picks the nearest tile of those found so far and draws a new aim into it.
+  // Nothing moves during the search, so the nearest so far is carried along instead of rescanning the
+  // list: the same choice, one distance per tile instead of a pass over all of them. Only the last aim
+  // is kept; the earlier ones are not worked out, but the generator moves on by their draws all the
+  // same. A tile's colliders come one after the other: a run of them is judged once, and its later
+  // colliders only re-pick the same tile and draw the same aim again.
   float nearest = std::numeric_limits<float>::infinity();
   GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
   const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
@@ -119,33 +184,20 @@ void AI::FindTiles() {
   std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes
   std::uint64_t lastDraws = 0;     // those of the last aim
   std::uint64_t skippedDraws = 0;  // the draws of the aims before it
-  // The tiles found are mostly those of the last frame, in the same order: the list is kept where it
-  // still agrees, and only rewritten from the first difference on.
-  std::size_t listed = 0;
-  bool agrees = true;
-  const GameObject* judged = nullptr;  // a tile's colliders come one after the other: judge it once
-  bool qualifies = false;
-  float d = 0.0f;
-  for (GameObject* tile : found_) {
-    if (tile != judged) {
-      judged = tile;
-      const Vec3 toTile = tile->transform().position() - position;
-      const float length2 = glm::dot(toTile, toTile);
-      d = std::sqrt(length2);  // the distance, as glm::distance works it out
-      const Vec3 direction = length2 > 0.0f ? toTile / d : Vec3(0.0f);
-      const Hex* hex = inCone(direction) ? tile->GetComponent<Hex>() : nullptr;
-      qualifies = hex && !hex->isDissapearing;
-    }
-    if (!qualifies) continue;
-    if (agrees && listed < safeTiles.size() && safeTiles[listed].get() == tile) {
-      ++listed;
-    } else {
-      if (agrees) {
-        safeTiles.resize(listed);
-        agrees = false;
-      }
-      safeTiles.push_back(tile->handle());
-    }
+  SafeTilesWriter safe(safeTiles, safeTail_);
+  const std::size_t n = colliders_.size();
+  for (std::size_t i = 0; i < n;) {
+    GameObject* tile = &colliders_[i]->gameObject();
+    std::size_t copies = 1;  // the tile's colliders in this run
+    while (i + copies < n && &colliders_[i + copies]->gameObject() == tile) ++copies;
+    i += copies;
+    const Vec3 toTile = tile->transform().position() - position;
+    const float length2 = glm::dot(toTile, toTile);
+    const float d = std::sqrt(length2);  // the distance, as glm::distance works it out
+    if (!inCone.Towards(toTile, length2, d)) continue;
+    const Hex* hex = tile->GetComponent<Hex>();
+    if (!hex || hex->isDissapearing) continue;
+    safe.Add(*tile, copies);
     if (d <= nearest) {  // on equal distances the later one wins
       nearest = d;
       closest = tile;
@@ -157,11 +209,12 @@ void AI::FindTiles() {
     }
     if (aimable) {
       if (aimed) skippedDraws += lastDraws;
+      skippedDraws += (copies - 1) * aimDraws;
       lastDraws = aimDraws;
       aimed = true;
     }
   }
-  if (agrees) safeTiles.resize(listed);
+  safe.Finish();
   if (closest != closestTile.get()) closestTile = closest->handle();
   if (aimed) {
     random().Discard(skippedDraws);
@@ -230,8 +283,6 @@ Vec2 AI::PathStep(const Tiles& grid, Vec3 position) {
 void AI::QueryHexes(Vec3 centre) {
   Physics::Of(world()).OverlapSphere(centre, searchRadius, hexMask, colliders_, QueryTriggers::Include,
                                      nearby_);
-  found_.clear();
-  for (Collider* c : colliders_) found_.push_back(&c->gameObject());
 }
 
 bool AI::AimBounds(const GameObject& tile, Aabb& bounds) {

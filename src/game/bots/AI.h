@@ -96,14 +96,14 @@ class AI : public Component {
   [[nodiscard]] bool Grounded() const;
   // The steering that keeps to the path run's path (see above), from `position`.
   [[nodiscard]] Vec2 PathStep(const Tiles& grid, Vec3 position);
-  // The objects of the colliders on hexMask that meet the search sphere, in query order, into found_.
+  // The colliders on hexMask that meet the search sphere, in query order, into colliders_.
   void QueryHexes(Vec3 centre);
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
   [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
   // Reused from frame to frame, so that the search allocates nothing once warmed up.
   std::vector<Collider*> colliders_;
-  std::vector<GameObject*> found_;
+  std::vector<Handle<GameObject>> safeTail_;  // while safeTiles is rewritten, the rest of the old list
   std::vector<Collider*> tileColliders_;
   SphereQueryCache nearby_;           // the floor around the bot, looked at again only as it walks off
   std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand

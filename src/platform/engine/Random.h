@@ -34,21 +34,11 @@ class Random {
   }
   // Moves on by `draws` draws, as that many NextU32 calls would, without making their values.
   void Discard(std::uint64_t draws) noexcept {
-    // NextU32's steps without its output, on copies the loop keeps in registers.
-    std::uint32_t s0 = s_[0], s1 = s_[1], s2 = s_[2], s3 = s_[3];
-    for (; draws > 0; --draws) {
-      const std::uint32_t t = s1 << 9;
-      s2 ^= s0;
-      s3 ^= s1;
-      s1 ^= s2;
-      s0 ^= s3;
-      s2 ^= t;
-      s3 = Rotl(s3, 11);
+    if (draws >= kJumpFrom) {
+      Jump(draws);
+      return;
     }
-    s_[0] = s0;
-    s_[1] = s1;
-    s_[2] = s2;
-    s_[3] = s3;
+    Step(s_, draws);
   }
   [[nodiscard]] std::uint32_t NextU32() noexcept {
     const std::uint32_t result = Rotl(s_[1] * 5, 7) * 9;
@@ -64,6 +54,27 @@ class Random {
 
  private:
   static constexpr std::uint32_t Rotl(std::uint32_t x, int k) noexcept { return (x << k) | (x >> (32 - k)); }
+  // NextU32's steps without its output, on copies the loop keeps in registers.
+  static void Step(std::uint32_t (&s)[4], std::uint64_t draws) noexcept {
+    std::uint32_t s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+    for (; draws > 0; --draws) {
+      const std::uint32_t t = s1 << 9;
+      s2 ^= s0;
+      s3 ^= s1;
+      s1 ^= s2;
+      s0 ^= s3;
+      s2 ^= t;
+      s3 = Rotl(s3, 11);
+    }
+    s[0] = s0;
+    s[1] = s1;
+    s[2] = s2;
+    s[3] = s3;
+  }
+  // From this many draws on, Discard jumps instead of stepping (Random.cpp).
+  static constexpr std::uint64_t kJumpFrom = 32;
+  struct JumpTables;
+  void Jump(std::uint64_t draws) noexcept;
 
   std::uint32_t s_[4];
 };

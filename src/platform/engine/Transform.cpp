@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,6 +13,14 @@ namespace {
 std::uint64_t NextVersion() noexcept {
   static std::uint64_t counter = 1;
   return ++counter;
+}
+
+// A value set again bit for bit changes nothing: the placement, its version and the watchers stay
+// as they are (characters face the same way step after step). Bits, not ==, so that a zero changing
+// its sign still counts as a change.
+template <class T>
+bool SameBits(const T& a, const T& b) noexcept {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
 
@@ -39,14 +48,18 @@ void Transform::RemoveWatcher(TransformWatcher& watcher) noexcept {
 }
 
 void Transform::SetLocalPosition(Vec3 p) noexcept {
+  if (SameBits(localPosition_, p)) return;
   localPosition_ = p;
   MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) noexcept {
-  localRotation_ = glm::normalize(q);
+  const Quat n = glm::normalize(q);
+  if (SameBits(localRotation_, n)) return;
+  localRotation_ = n;
   MarkDirty();
 }
 void Transform::SetLocalScale(Vec3 s) noexcept {
+  if (SameBits(localScale_, s)) return;
   localScale_ = s;
   MarkDirty();
 }
@@ -59,11 +72,6 @@ const Mat4& Transform::localToWorld() const noexcept {
     dirty_ = false;
   }
   return world_;
-}
-
-Vec3 Transform::position() const noexcept {
-  if (!parent_) return localPosition_;
-  return Vec3(localToWorld()[3]);
 }
 
 Quat Transform::rotation() const noexcept {

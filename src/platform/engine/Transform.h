@@ -2,7 +2,8 @@
 //
 // Units: world units; rotations are unit quaternions, angles given in degrees. The world placement
 // is cached and recomputed lazily after any change to this transform or an ancestor.
-// version() changes whenever the world placement may have changed (physics uses it to resync).
+// version() changes whenever the world placement may have changed (physics uses it to resync); a
+// local value set to what it already is, bit for bit, changes nothing and tells no one.
 // Watchers (TransformWatcher) hear of every such change, and of the object's layer changing or its
 // destruction being asked, so that a service keeping copies of placements touches only what changed.
 #pragma once
@@ -54,7 +55,12 @@ class Transform {
   void SetLocalEulerAngles(Vec3 degrees) noexcept { SetLocalRotation(QuatFromEulerDegrees(degrees)); }
 
   // ---- world placement
-  [[nodiscard]] Vec3 position() const noexcept;
+  // Inline for the placement already worked out: the common case, asked many times a frame.
+  [[nodiscard]] Vec3 position() const noexcept {
+    if (!parent_) return localPosition_;
+    if (!dirty_) return Vec3(world_[3]);
+    return Vec3(localToWorld()[3]);
+  }
   [[nodiscard]] Quat rotation() const noexcept;
   [[nodiscard]] Vec3 lossyScale() const noexcept;
   void SetPosition(Vec3 p) noexcept;

@@ -160,9 +160,11 @@ void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, 
   SyncIfStale();
   // Every collider the core answers with is in the world: no id needs checking.
   core_.OverlapSphereUsers(centre, radius, layerMask, users_, triggers, cache);
-  out.clear();
+  out.resize(users_.size());
+  std::size_t kept = 0;
   for (const std::uint64_t user : users_)
-    if (Collider* c = FromUser(user)) out.push_back(c);
+    if (Collider* c = FromUser(user)) out[kept++] = c;
+  out.resize(kept);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,

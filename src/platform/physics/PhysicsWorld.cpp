@@ -495,22 +495,26 @@ void PhysicsWorld::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  std::vector<ColliderId>& out, QueryTriggers triggers,
                                  SphereQueryCache& cache) {
   out.clear();
-  CachedSphere(centre, radius, layerMask, triggers, cache, [&out](const SphereQueryCache::Key& k) {
+  for (const SphereQueryCache::Key& k : CachedSphere(centre, radius, layerMask, triggers, cache))
     out.push_back(ColliderId{k.index, k.generation});
-  });
 }
 
 void PhysicsWorld::OverlapSphereUsers(Vec3 centre, float radius, std::uint32_t layerMask,
                                       std::vector<std::uint64_t>& out, QueryTriggers triggers,
                                       SphereQueryCache& cache) {
+  const std::vector<SphereQueryCache::Key>& hits = CachedSphere(centre, radius, layerMask, triggers, cache);
+  if (&hits == &cache.hitKeys) {
+    out = cache.hitUsers;  // one copy of the list, into the room `out` already has
+    return;
+  }
   out.clear();
-  CachedSphere(centre, radius, layerMask, triggers, cache,
-               [&out](const SphereQueryCache::Key& k) { out.push_back(k.user); });
+  for (const SphereQueryCache::Key& k : hits) out.push_back(k.user);
 }
 
-template <class Emit>
-void PhysicsWorld::CachedSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
-                                SphereQueryCache& cache, Emit&& emit) {
+const std::vector<SphereQueryCache::Key>& PhysicsWorld::CachedSphere(Vec3 centre, float radius,
+                                                                     std::uint32_t layerMask,
+                                                                     QueryTriggers triggers,
+                                                                     SphereQueryCache& cache) {
   if (listener_) listener_->Queried(centre, radius, layerMask, triggers, &cache);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
@@ -542,6 +546,7 @@ void PhysicsWorld::CachedSphere(Vec3 centre, float radius, std::uint32_t layerMa
     }
     cache.until.assign(ranked_.size(), -1.0);  // not answered yet
     cache.hits.assign(ranked_.size(), 0);
+    cache.hitsStale = true;
     cache.aliveEpoch = staticEpoch_;
     ranked_.clear();
   } else {
@@ -550,44 +555,63 @@ void PhysicsWorld::CachedSphere(Vec3 centre, float radius, std::uint32_t layerMa
       // on the list stay in their places, never to answer again: nothing is moved, and the list is
       // made afresh anyway once the ball leaves its box.
       const bool logged = ForEachGoneSince(cache.aliveEpoch, [&](const GoneCollider& g) {
-        const std::size_t n = cache.keys.size();
-        for (std::size_t i = 0; i < n; ++i)
-          if (cache.keys[i].index == g.index && cache.keys[i].generation == g.generation) {
-            cache.until[i] = std::numeric_limits<double>::infinity();
-            cache.hits[i] = 0;
-            break;
-          }
+        const std::vector<SphereQueryCache::Key>& keys = cache.keys;
+        const std::size_t n = keys.size();
+        auto isGone = [&g](const SphereQueryCache::Key& k) {
+          return k.index == g.index && k.generation == g.generation;
+        };
+        // The list is in serial order, and the slot still holds the gone one's serial unless it was
+        // taken again since: then it is looked for all along the list.
+        std::size_t i = static_cast<std::size_t>(
+            std::lower_bound(keys.begin(), keys.end(), cold_[g.index].serial,
+                             [](const SphereQueryCache::Key& k, std::uint32_t s) { return k.serial < s; }) -
+            keys.begin());
+        if (i >= n || !isGone(keys[i]))
+          i = static_cast<std::size_t>(std::find_if(keys.begin(), keys.end(), isGone) - keys.begin());
+        if (i < n) {
+          cache.until[i] = std::numeric_limits<double>::infinity();
+          cache.hitsStale |= cache.hits[i] != 0;
+          cache.hits[i] = 0;
+        }
       });
-      if (!logged) DropGone(cache);
+      if (!logged) {
+        DropGone(cache);
+        cache.hitsStale = true;
+      }
       cache.aliveEpoch = staticEpoch_;
     }
     cache.travelled += static_cast<double>(glm::length(centre - cache.lastCentre));
   }
   cache.lastCentre = centre;
   // The copies are those of colliders still there, as they are now: a change would have refilled it.
-  // Only the answers that may have changed since they were given are worked out again. With nothing
-  // moving on these layers the hits go out as they are found, in order already; otherwise the moving
-  // ones are looked up and put in their places among them (the insertion sort does only that).
-  const bool withMoving = (MovingLayers() & layerMask) != 0;
-  keyed_.clear();
+  // Only the answers that may have changed since they were given are worked out again, and the list
+  // of hits only when one of them did.
   const std::size_t n = cache.keys.size();
   const double travelled = cache.travelled;
   for (std::size_t i = 0; i < n; ++i) {
-    if (travelled > cache.until[i]) {
-      const SphereQueryCache::Entry& e = cache.entries[i];
-      const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
-      // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
-      cache.hits[i] = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
-      cache.until[i] = travelled + static_cast<double>(answer.margin);
-    }
-    if (!cache.hits[i]) continue;
-    if (withMoving) {
-      keyed_.push_back(cache.keys[i]);
-    } else {
-      emit(cache.keys[i]);
-    }
+    if (!(travelled > cache.until[i])) continue;
+    const SphereQueryCache::Entry& e = cache.entries[i];
+    const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
+    // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
+    const std::uint8_t hit = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
+    cache.hitsStale |= hit != cache.hits[i];
+    cache.hits[i] = hit;
+    cache.until[i] = travelled + static_cast<double>(answer.margin);
   }
-  if (!withMoving) return;
+  if (cache.hitsStale) {
+    cache.hitKeys.clear();
+    cache.hitUsers.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!cache.hits[i]) continue;
+      cache.hitKeys.push_back(cache.keys[i]);
+      cache.hitUsers.push_back(cache.keys[i].user);
+    }
+    cache.hitsStale = false;
+  }
+  // With nothing moving on these layers the hits go out as they are, in order already; otherwise the
+  // moving ones are looked up and put in their places among them (the insertion sort does only that).
+  if (!(MovingLayers() & layerMask)) return cache.hitKeys;
+  keyed_.assign(cache.hitKeys.begin(), cache.hitKeys.end());
   const std::size_t staticHits = keyed_.size();
   movingGrid_.Query(box, [&](std::uint32_t o) {
     if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius)) return;
@@ -598,7 +622,7 @@ void PhysicsWorld::CachedSphere(Vec3 centre, float radius, std::uint32_t layerMa
     InsertionSort(keyed_, [](const SphereQueryCache::Key& x, const SphereQueryCache::Key& y) {
       return x.serial < y.serial;
     });
-  for (const SphereQueryCache::Key& k : keyed_) emit(k);
+  return keyed_;
 }
 
 void PhysicsWorld::DropGone(SphereQueryCache& cache) const {

@@ -106,6 +106,11 @@ struct SphereQueryCache {
   std::vector<Key> keys;
   std::vector<double> until;       // its answer holds while `travelled` is at most this
   std::vector<std::uint8_t> hits;  // its answer: 1 when it meets the ball
+  // The keys (and their users) of the entries that meet the ball, in order: made again only when an
+  // answer changed, so that a query where none did hands out the last list as it stands.
+  std::vector<Key> hitKeys;
+  std::vector<std::uint64_t> hitUsers;
+  bool hitsStale = true;
 };
 
 // Hears every change made to a world and every question put to it, in call order, each after the
@@ -289,11 +294,11 @@ class PhysicsWorld {
   // Puts the hit a look around in order would have found first in `hit` (now the one of candidate
   // `bestAt`), when the hits in tied_ are as near and differ from it.
   void SettleTie(const MoverState& m, std::size_t bestAt, MoverHit& hit);
-  // The cached ball query behind both OverlapSphere overloads: emit(const SphereQueryCache::Key&) for
-  // each hit, in ascending creation order.
-  template <class Emit>
-  void CachedSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
-                    SphereQueryCache& cache, Emit&& emit);
+  // The cached ball query behind the cached OverlapSphere overloads: brings the cache's answers up to
+  // date and returns the hits in ascending creation order. They are cache.hitKeys (and hitUsers) when
+  // nothing moving is on the asked layers, else keyed_ (good until the next query).
+  const std::vector<SphereQueryCache::Key>& CachedSphere(Vec3 centre, float radius, std::uint32_t layerMask,
+                                                         QueryTriggers triggers, SphereQueryCache& cache);
   // Calls gone(index, generation) for each static collider that went since staticEpoch_ was `since`,
   // when nothing but goings happened since; false, calling nothing, when the log does not reach back
   // that far.

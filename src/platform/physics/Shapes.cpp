@@ -457,7 +457,10 @@ bool OverlapsSphereExactly(const WorldShape& s, Vec3 centre, float radius) noexc
 SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexcept {
   // Distances from a point to a convex shape change by no more than the point moves, so each answer
   // below holds while the ball's centre stays within the margin it comes with.
-  const Vec3 a = glm::abs(centre) + glm::abs(s.center) + glm::abs(s.half);
+  // glm::abs(centre) + glm::abs(s.center) + glm::abs(s.half), a component at a time (the same sums).
+  auto sum = [](float c, float m, float h) { return std::abs(c) + std::abs(m) + std::abs(h); };
+  const Vec3 a(sum(centre.x, s.center.x, s.half.x), sum(centre.y, s.center.y, s.half.y),
+               sum(centre.z, s.center.z, s.half.z));
   const float tol = 1e-4f * (1.0f + radius + a.x + a.y + a.z);
   if (s.kind == ShapeKind::HexPrism) {
     // A prism (always upright) lies between the cylinders through its side middles (the apothem)

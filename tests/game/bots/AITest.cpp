@@ -222,6 +222,37 @@ INSTANTIATE_TEST_SUITE_P(Angles, BrainConeTest,
                                            ConeCase{"Full", 360.0f, {"ahead", "right", "aheadLeft"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(BrainSearch, TheTilesFoundFollowTheFloorFrameByFrame) {
+  // A tile with a touch volume as well as its surface is found once for each; tiles crumble and come
+  // back between frames, one at a time and many together, and each frame's list is that frame's.
+  BrainWorld w;
+  const Vec3 bot = kMiddle;
+  for (int i = 0; i < 12; ++i) {
+    GameObject& tile =
+        w.AddHex(bot + Vec3(-1.5f + static_cast<float>(i % 4), -0.8f, -1.0f + static_cast<float>(i / 4)));
+    if (i % 3 == 0) tile.AddComponent<HexCollider>().SetTrigger(true);
+  }
+  AI& brain = w.AddBot(bot, Profile(true, 0.0f), 360.0f);
+  const std::vector<std::vector<int>> crumbling = {{},  {1},  {},      {0, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                                   {},  {11}, {0, 11}, {3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                                   {2}, {}};
+  for (std::size_t step = 0; step < crumbling.size(); ++step) {
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < w.hexes.size(); ++i) {
+      const bool gone = std::find(crumbling[step].begin(), crumbling[step].end(), static_cast<int>(i)) !=
+                        crumbling[step].end();
+      w.hexes[i]->GetComponent<Hex>()->isDissapearing = gone;
+      if (gone) continue;
+      expected.push_back(w.hexes[i]->name());
+      if (i % 3 == 0) expected.push_back(w.hexes[i]->name());
+    }
+    w.Frames(1);
+    std::vector<std::string> found;
+    for (const Handle<GameObject>& t : brain.safeTiles) found.push_back(t ? t->name() : "(gone)");
+    EXPECT_EQ(found, expected) << "step " << step;
+  }
+}
+
 // ============================================================================ choosing a hex
 
 struct TieCase {

@@ -46,11 +46,16 @@ TEST(RandomTest, AFloatRangeTakesTheDrawsItSaysAndDiscardSkipsThem) {
 }
 
 TEST(RandomTest, DiscardingManyDrawsLandsWhereDrawingThemDoes) {
-  for (const std::uint64_t draws : {0ull, 1ull, 2ull, 7ull, 300ull}) {
-    Random drawn(11), skipped(11);
-    for (std::uint64_t i = 0; i < draws; ++i) (void)drawn.NextU32();
-    skipped.Discard(draws);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(drawn.NextU32(), skipped.NextU32()) << draws << " draws";
+  // Around where stepping gives way to jumping, each jump size alone and together, and past the
+  // largest jump.
+  for (const std::uint64_t draws :
+       {0ull, 1ull, 2ull, 7ull, 31ull, 32ull, 33ull, 300ull, 2047ull, 2048ull, 4095ull, 4096ull, 12289ull}) {
+    for (const std::uint64_t seed : {11ull, 12ull}) {
+      Random drawn(seed), skipped(seed);
+      for (std::uint64_t i = 0; i < draws; ++i) (void)drawn.NextU32();
+      skipped.Discard(draws);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(drawn.NextU32(), skipped.NextU32()) << draws << " draws";
+    }
   }
 }
 

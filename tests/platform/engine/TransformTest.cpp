@@ -104,6 +104,22 @@ TEST(TransformTest, AWatcherHearsWhatCanMoveOrRemoveItsObjectAndNothingElse) {
        },
        0},
       {"the ancestor's layer", [](World&, GameObject& g, GameObject&, GameObject&) { g.SetLayer(8); }, 0},
+      // The same values again move nothing, bit for bit; a zero turned negative is a change of bits.
+      {"own position set again",
+       [](World&, GameObject&, GameObject& w, GameObject&) { w.transform().SetLocalPosition(Vec3(0.0f)); },
+       0},
+      {"own facing set again",
+       [](World&, GameObject&, GameObject& w, GameObject&) {
+         w.transform().SetLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));
+       },
+       0},
+      {"an ancestor's scale set again",
+       [](World&, GameObject& g, GameObject&, GameObject&) { g.transform().SetLocalScale(Vec3(1.0f)); }, 0},
+      {"a zero turned negative",
+       [](World&, GameObject&, GameObject& w, GameObject&) {
+         w.transform().SetLocalPosition(Vec3(-0.0f, 0.0f, 0.0f));
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

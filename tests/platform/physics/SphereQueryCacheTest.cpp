@@ -2,7 +2,8 @@
 // (colliders removed, added, moved, re-layered, made triggers, slots reused) must get, at every
 // step, the same colliders in the same order as the query without a cache. In a world that holds
 // still for a while the cache keeps each collider's answer until the ball has gone far enough for
-// it to change, so those cases creep across many collider edges between the changes.
+// it to change, so those cases creep across many collider edges between the changes. The answer
+// as user values, from a cache of its own, is the same list again.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -33,8 +34,10 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
   const DriftCase& p = GetParam();
   std::mt19937 rng(p.seed);
   std::uniform_real_distribution<float> pos(-8.0f, 8.0f), unit(-1.0f, 1.0f), size(0.2f, 1.2f);
+  std::uint64_t nextUser = 1000;
   auto randomDesc = [&] {
     ColliderDesc d;
+    d.user = nextUser++;
     d.position = Vec3(pos(rng), pos(rng) * 0.2f, pos(rng));
     switch (rng() % 4) {
       case 0:
@@ -57,8 +60,9 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
   std::vector<ColliderId> ids;
   for (int i = 0; i < 400; ++i) ids.push_back(world.Add(randomDesc()));
 
-  SphereQueryCache cache;
+  SphereQueryCache cache, usersCache;
   std::vector<ColliderId> cached, plain;
+  std::vector<std::uint64_t> users, plainUsers;
   Vec3 centre(0.0f);
   std::size_t nonEmpty = 0;
   for (int q = 0; q < 2000; ++q) {
@@ -93,6 +97,10 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
     world.OverlapSphere(centre, radius, p.mask, cached, p.triggers, cache);
     world.OverlapSphere(centre, radius, p.mask, plain, p.triggers);
     ASSERT_EQ(cached, plain) << "query " << q;
+    world.OverlapSphereUsers(centre, radius, p.mask, users, p.triggers, usersCache);
+    plainUsers.clear();
+    for (ColliderId id : plain) plainUsers.push_back(world.User(id));
+    ASSERT_EQ(users, plainUsers) << "query " << q;
     if (!plain.empty()) ++nonEmpty;
   }
   EXPECT_GT(nonEmpty, 500u) << "the ball should meet something much of the time";
@@ -105,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DriftCase{"Leaping", 5, 2.0f, ~0u, QueryTriggers::Ignore},
                       DriftCase{"OneLayerNoTriggers", 6, 0.1f, 0b100u, QueryTriggers::Ignore},
                       DriftCase{"StillWorldCreeping", 7, 0.02f, ~0u, QueryTriggers::Include, 100, true},
-                      DriftCase{"StillWorldWalking", 8, 0.15f, 0b011u, QueryTriggers::Include, 40, true}),
+                      DriftCase{"StillWorldWalking", 8, 0.15f, 0b011u, QueryTriggers::Include, 40, true},
+                      // No answer is worked out again: only the world's changes can alter the list.
+                      DriftCase{"StandingStill", 9, 0.0f, ~0u, QueryTriggers::Include, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
