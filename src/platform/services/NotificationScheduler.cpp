@@ -160,6 +160,9 @@ std::string WrongShape(sqlite3* db) {
   return {};
 }
 
+// How long one connection waits for another's write before it gives up on the file.
+constexpr int kBusyWaitMs = 2000;
+
 Opened OpenStore(const std::string& path) {
   Opened o;
   sqlite3* raw = nullptr;
@@ -170,6 +173,8 @@ Opened OpenStore(const std::string& path) {
     o.db.reset();
     return o;
   }
+  // A listing run from the shell may be reading at the moment the game writes: wait for it.
+  sqlite3_busy_timeout(raw, kBusyWaitMs);
   // Read before anything is written, so a file set aside is set aside as it was.
   int step = SQLITE_OK;
   std::string shapeError;
@@ -401,6 +406,8 @@ int ListNotifications(const fs::path& saveDir, std::ostream& out) {
   const Db db(raw);
   int readCode = code;
   std::vector<PendingNotification> rows;
+  // The game may be writing its series right now: a listing waits its turn rather than failing.
+  if (code == SQLITE_OK) sqlite3_busy_timeout(raw, kBusyWaitMs);
   if (code == SQLITE_OK) rows = ReadAll(raw, readCode);
   if (readCode != SQLITE_OK) {
     Warn("notifications: cannot read " + file.string() + " (" +

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/services/NotificationScheduler.h"
@@ -93,6 +94,34 @@ TEST_F(NotificationSchedulerTest, RowsAnotherWriterLeftAreListedByTheMomentTheyN
   std::vector<std::string> titles;
   for (const PendingNotification& p : scheduler.Pending()) titles.push_back(p.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"sooner", "later", "none"}));
+}
+
+// The game writes its series while a player lists it from the shell: each side waits for the other's
+// moment with the file instead of failing (the listing used to answer 2, the game to lose a write).
+TEST_F(NotificationSchedulerTest, AListingAndTheGameWaitForEachOthersWriteInsteadOfFailing) {
+  SqliteNotificationScheduler scheduler(File(), clock_);
+  (void)scheduler.ScheduleWithAppIcon(Request(900, "a"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().string().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(milliseconds{150});
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const std::string listed = Listing();
+  release.join();
+  EXPECT_EQ(listed, "due=2026-12-23T12:15:00Z icon=heart title=a body=body of 900\n");
+
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread releaseAgain([other] {
+    std::this_thread::sleep_for(milliseconds{150});
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  EXPECT_GT(scheduler.ScheduleWithAppIcon(Request(1800, "b")), 0) << "the game's write waited its turn";
+  releaseAgain.join();
+  sqlite3_close(other);
+  EXPECT_EQ(scheduler.Pending().size(), 2u);
+  EXPECT_NE(Listing().find("title=b"), std::string::npos) << "and reached the file";
 }
 
 TEST_F(NotificationSchedulerTest, CancelAllEmptiesTheStoreOnDisk) {
