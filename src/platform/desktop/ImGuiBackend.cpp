@@ -148,8 +148,7 @@ std::string LabelFontRecipe(const std::string& version) {
 #endif
   std::string recipe = "crumble " + version + "; imgui " IMGUI_VERSION "; " + kFontPath + " " +
                        std::to_string(bytes) + " bytes, " + when + "; " + std::to_string(kFontPixels) +
-                       " px, outline " + std::to_string(kOutlineRadius) +
-                       ", rows as packed; glyphs";
+                       " px, outline " + std::to_string(kOutlineRadius) + ", rows as packed; glyphs";
   // Appended rather than " " + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
   // temporary string.
   for (const ImWchar* r = NameGlyphRanges(); *r; ++r) recipe.append(" ").append(std::to_string(*r));
