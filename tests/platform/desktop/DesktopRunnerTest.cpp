@@ -222,7 +222,11 @@ TEST_F(DesktopRunnerTest, TypingIntoAFieldEndsWithEnterAndFocusPausesAndClosingQ
   options.quitAfterSeconds = 20;  // a safety net: the close request below ends the run
   options.sound = false;
   options.shutdownWorld = false;  // the test reads the scene afterwards
+  constexpr int kSettle = 30;
+  constexpr int kLongestSettle = 300;
   int frame = 0;
+  int scriptStart = -1;
+  int settledSince = 0;
   options.beforeFrame = [&](World&) {
     SDL_Event e{};
     const auto mouse = [&](Uint32 type) {
@@ -240,9 +244,14 @@ TEST_F(DesktopRunnerTest, TypingIntoAFieldEndsWithEnterAndFocusPausesAndClosingQ
       e.type = SDL_WINDOWEVENT;
       e.window.event = what;
     };
-    // The window's own focus events arrive while it is mapped; the scripted ones start after them.
-    constexpr int kSettle = 30;
-    const int step = frame++ - kSettle;
+    // The window's own focus events arrive while it is mapped, late on a loaded machine; the scripted
+    // ones start once the window holds the keyboard (or, where nothing ever gives it focus, later).
+    if (scriptStart < 0 && frame >= kSettle &&
+        ((SDL_GetKeyboardFocus() != nullptr && frame >= settledSince + kSettle) || frame >= kLongestSettle))
+      scriptStart = frame;
+    if (SDL_GetKeyboardFocus() == nullptr) settledSince = frame;
+    const int step = scriptStart < 0 ? -1 : frame - scriptStart;
+    ++frame;
     switch (step) {
       case 1:
         mouse(SDL_MOUSEBUTTONDOWN);
@@ -285,7 +294,7 @@ TEST_F(DesktopRunnerTest, TypingIntoAFieldEndsWithEnterAndFocusPausesAndClosingQ
     SDL_PushEvent(&e);
   };
   EXPECT_EQ(RunIgnoringDriverLeaks(world, options), 0);
-  EXPECT_LT(frame, 200) << "the close request should end the run";
+  EXPECT_LT(frame, kLongestSettle + 200) << "the close request should end the run";
   ASSERT_EQ(ended.size(), 1u);
   EXPECT_EQ(ended[0], "Bob") << "focusing the field selects its text, so typing replaces it";
   EXPECT_EQ(field->text(), ended[0]);
