@@ -78,26 +78,29 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(vColor.rgb, uHorizon, vFog), vColor.a); }
 )";
 
+// The ray through a pixel runs from its point on the near plane to its point on the far plane; each
+// of those moves evenly across the screen, so their difference is worked out at the corners and
+// only normalised per pixel.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   float up = max(dir.y, 0.0);
   vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
   float s = max(dot(dir, normalize(uSunDir)), 0.0);
