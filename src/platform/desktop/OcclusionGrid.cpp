@@ -52,7 +52,9 @@ void OcclusionGrid::AddConvex(const std::vector<Vec2>& screen, float farthest) {
   std::vector<Vec2>& hull = hull_;
   hull.assign(screen.begin(), screen.end());
   std::sort(hull.begin(), hull.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  const auto turn = [](Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  const auto turn = [](Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
   std::vector<Vec2>& chain = chain_;
   chain.resize(2 * hull.size());
   std::size_t k = 0;

@@ -50,7 +50,7 @@ TEST_F(OcclusionGridTest, SolidsSideBySideHideWhatSpansThemButNotThroughAGap) {
 }
 
 TEST_F(OcclusionGridTest, TheNearestSolidOverASampleCounts) {
-  grid.AddConvex(Square(Vec2(25), Vec2(55)), 5.0f);  // nearer, over the middle
+  grid.AddConvex(Square(Vec2(25), Vec2(55)), 5.0f);       // nearer, over the middle
   grid.AddConvex(Square(Vec2(0), Vec2(100, 80)), 50.0f);  // far behind, over everything
   EXPECT_TRUE(grid.Hidden(Vec2(30), Vec2(50), 6.0f));
   EXPECT_FALSE(grid.Hidden(Vec2(10), Vec2(50), 20.0f)) << "part of it only behind the far solid";
@@ -71,7 +71,8 @@ TEST_F(OcclusionGridTest, TheOutlineIsTheHullOfTheCornersInAnyOrder) {
 TEST(ConvexCornersTest, ClosedConvexSolidsGiveEachCornerOnce) {
   // A unit cube as twelve triangles, counter-clockwise from outside.
   const Vec3 p[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3},
+                           {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
   std::vector<Vec3> cube;
   for (const auto& f : faces) cube.insert(cube.end(), {p[f[0]], p[f[1]], p[f[2]], p[f[0]], p[f[2]], p[f[3]]});
   EXPECT_EQ(ConvexCorners(cube).size(), 8u);
