@@ -16,6 +16,8 @@
 #include <string>
 #include <variant>
 
+#include "platform/desktop/OcclusionGrid.h"
+
 namespace crumble::desktop {
 
 // ---------------------------------------------------------------------------------------------
@@ -84,11 +86,16 @@ void HexCap(MeshWriter& w, float r, float y, Vec3 outward) {
     w.Triangle(HexCorner(0, r, y), HexCorner(k, r, y), HexCorner(k + 1, r, y), outward);
 }
 
-void HexPrism(MeshWriter& w, float radius, float height, float bevel, int variant) {
+void HexPrism(MeshWriter& w, float radius, float height, float bevel, int variant, std::vector<Vec3>& body) {
   const float top = height * 0.5f, bottom = -height * 0.5f;
   if (variant == 1) bevel *= 1.7f;
   bevel = std::clamp(bevel, 0.0f, std::min(radius * 0.45f, height * 0.9f));
   const float inner = radius - bevel, shoulder = top - bevel;
+  // The bevelled prism up to the flat top, whatever rises on it.
+  body.clear();
+  for (int k = 0; k < 6; ++k)
+    body.insert(body.end(),
+                {HexCorner(k, radius, bottom), HexCorner(k, radius, shoulder), HexCorner(k, inner, top)});
   const Vec3 warmSide{0.93f, 0.78f, 0.62f}, bevelTint{1.04f, 1.0f, 0.95f}, topTint{1.0f};
   for (int k = 0; k < 6; ++k) {
     const Vec3 mid = (HexCorner(k, 1, 0) + HexCorner(k + 1, 1, 0)) * 0.5f;
@@ -221,6 +228,7 @@ void Reorient(MeshData& data, int up, int corner, float drop) {
     v.position = move(v.position - Vec3(0, drop, 0));
     v.normal = move(v.normal);
   }
+  for (Vec3& p : data.occluder) p = move(p - Vec3(0, drop, 0));
   for (std::size_t i = 0; i + 2 < data.vertices.size(); i += 3) {
     MeshVertex &a = data.vertices[i], &b = data.vertices[i + 1], &c = data.vertices[i + 2];
     if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), a.normal) < 0) std::swap(b, c);
@@ -319,7 +327,8 @@ struct ShapeWriter {
   void operator()(const FigureShape&) const {}
   void operator()(const BoxShape& b) const { Box(w, b.size); }
   void operator()(const HexPrismShape& h) const {
-    HexPrism(w, h.radius, h.height, h.bevel.value_or(h.radius * 0.12f), std::clamp(h.variant, 0, 3));
+    HexPrism(w, h.radius, h.height, h.bevel.value_or(h.radius * 0.12f), std::clamp(h.variant, 0, 3),
+             data.occluder);
     data.undersideTriangles = 4;
     const float drop = h.topAtOrigin ? h.height * 0.5f : 0.0f;
     if (h.upAxis != 1 || h.cornerAxis != 2 || drop != 0.0f) Reorient(data, h.upAxis, h.cornerAxis, drop);
@@ -383,6 +392,12 @@ MeshData BuildMesh(const Mesh& mesh) {
   MeshWriter w(data);
   std::visit(ShapeWriter{data, w}, mesh.shape);
   w.Finish();
+  if (data.occluder.empty() && !std::holds_alternative<HexPrismShape>(mesh.shape)) {
+    std::vector<Vec3> positions;
+    positions.reserve(data.vertices.size());
+    for (const MeshVertex& v : data.vertices) positions.push_back(v.position);
+    data.occluder = ConvexCorners(positions);
+  }
   return data;
 }
 

@@ -30,6 +30,9 @@ struct MeshData {
   // How many of the last triangles make a flat underside (one plane, facing out): nothing of it can
   // show from a point on the inner side of that plane. The hexagonal prism has one.
   std::size_t undersideTriangles = 0;
+  // The corners of a convex part of the solid (all of it when it is convex; the body of a tile
+  // under its raised top), which hides what lies behind it; empty when there is none to speak of.
+  std::vector<Vec3> occluder;
 
   [[nodiscard]] bool empty() const noexcept { return vertices.empty(); }
   [[nodiscard]] std::size_t triangleCount() const noexcept { return vertices.size() / 3; }

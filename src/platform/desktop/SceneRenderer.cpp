@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -77,26 +78,29 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(vColor.rgb, uHorizon, vFog), vColor.a); }
 )";
 
+// The ray through a pixel runs from its point on the near plane to its point on the far plane; each
+// of those moves evenly across the screen, so their difference is worked out at the corners and
+// only normalised per pixel.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   float up = max(dir.y, 0.0);
   vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
   float s = max(dot(dir, normalize(uSunDir)), 0.0);
@@ -234,6 +238,7 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   gpu->boundsMax = data.boundsMax;
   gpu->center = (data.boundsMin + data.boundsMax) * 0.5f;
   gpu->radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+  gpu->corners = data.occluder;
   if (gpu->indexCount > 0) {
     const SharedMesh indexed = ShareCorners(data.vertices);
     gpu->vao = MakeVertexArray();
@@ -397,7 +402,7 @@ void SceneRenderer::AddParticles(const ParticleSystem& ps, float now) {
 // [SECTION] Culling and the line of sight
 // ---------------------------------------------------------------------------------------------
 
-void SceneRenderer::Cull(const Mat4& viewProj) {
+void SceneRenderer::Cull(const Mat4& viewProj, int width, int height) {
   // The six planes of the view volume (left, right, bottom, top, near, far), pointing inwards, from
   // the rows of the projection: a point is inside where all six are positive.
   const Mat4 t = glm::transpose(viewProj);
@@ -425,8 +430,10 @@ void SceneRenderer::Cull(const Mat4& viewProj) {
     const Vec3 normal = glm::inverseTranspose(glm::mat3(model)) * mesh.undersideNormal;
     return glm::dot(eye - point, normal) > 0.0f;
   };
-  for (Batch& b : batches_) {
+  for (Batch& b : batches_)
     std::erase_if(b.instances, [&](const Instance& i) { return !visible(*b.mesh, i.model); });
+  CullHidden(viewProj, width, height);
+  for (Batch& b : batches_) {
     const auto split = std::stable_partition(b.instances.begin(), b.instances.end(), [&](const Instance& i) {
       return seesUnderside(*b.mesh, i.model);
     });
@@ -444,6 +451,58 @@ void SceneRenderer::Cull(const Mat4& viewProj) {
   }
   // What is out of view cannot stand between the camera and a label on screen.
   std::erase_if(occluders_, [&](const Occluder& o) { return !visible(*o.mesh, o.model); });
+}
+
+void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
+  // A sample every four pixels of a screen of up to about a thousand rows, coarser above that: what
+  // shows through a crack is a matter of its size on screen, and a larger screen draws it larger.
+  occlusion_.Reset(width, height, std::max(2, height / 480));
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  constexpr float kNearest = 0.05f;  // clip w: a corner this close is at or behind the camera
+  const auto toScreen = [&screen](const Vec4& clip) {
+    return Vec2((clip.x / clip.w * 0.5f + 0.5f) * screen.x, (0.5f - clip.y / clip.w * 0.5f) * screen.y);
+  };
+  bool any = false;
+  for (const Batch& b : batches_) {
+    if (b.transparent || b.mesh->corners.empty()) continue;
+    for (const Instance& i : b.instances) {
+      const Mat4 m = viewProj * i.model;
+      cornerScratch_.clear();
+      float farthest = 0.0f;
+      bool behind = false;
+      for (const Vec3& c : b.mesh->corners) {
+        const Vec4 clip = m * Vec4(c, 1.0f);
+        if (clip.w < kNearest) {
+          behind = true;
+          break;
+        }
+        farthest = std::max(farthest, clip.w);
+        cornerScratch_.push_back(toScreen(clip));
+      }
+      if (behind) continue;
+      occlusion_.AddConvex(cornerScratch_, farthest);
+      any = true;
+    }
+  }
+  if (!any) return;
+  for (Batch& b : batches_) {
+    if (b.transparent) continue;
+    const Vec3 lo = b.mesh->boundsMin, hi = b.mesh->boundsMax;
+    std::erase_if(b.instances, [&](const Instance& i) {
+      const Mat4 m = viewProj * i.model;
+      Vec2 min(std::numeric_limits<float>::infinity()), max(-std::numeric_limits<float>::infinity());
+      float nearest = std::numeric_limits<float>::infinity();
+      for (int k = 0; k < 8; ++k) {
+        const Vec4 clip = m * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f);
+        if (clip.w < kNearest) return false;
+        nearest = std::min(nearest, clip.w);
+        const Vec2 p = toScreen(clip);
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+      }
+      return occlusion_.Hidden(min, max, nearest);
+    });
+  }
 }
 
 void SceneRenderer::ClearSightOfSubject() {
@@ -635,7 +694,7 @@ void SceneRenderer::Render(int width, int height, float now) {
 
   // Near to far, so that the depth test spares the pixels that the floor and characters cover.
   ClearSightOfSubject();
-  Cull(viewProj);
+  Cull(viewProj, width, height);
   UploadInstances();
   DrawBatches(viewProj, eye, horizon, false);
   DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);

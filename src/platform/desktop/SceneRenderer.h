@@ -8,7 +8,9 @@
 // built once per distinct shape and parameters (MeshBuilder.h) and drawn indexed over shared corners
 // (ShareCorners: each triangle takes its flat light from its last corner), so a corner where faces
 // meet is shaded once. Instances whose bounding sphere lies outside the view
-// are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it.
+// are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it;
+// so are opaque instances that convex solids nearer the camera hide wholly (the layers of a floor
+// under its top one: OcclusionGrid.h).
 // Colours with alpha below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
 // ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own plane mesh
 // with waves (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
@@ -30,6 +32,7 @@
 
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/MeshUse.h"
+#include "platform/desktop/OcclusionGrid.h"
 #include "platform/desktop/ParticleEffects.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Rendering.h"
@@ -94,6 +97,7 @@ class SceneRenderer {
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // mesh space
     Vec3 center{0.0f};                      // of the bounding sphere, mesh space
     float radius = 0.0f;
+    std::vector<Vec3> corners;  // mesh space, when the mesh is convex: what hides things behind it
     // This frame's batch of the mesh (opaque, see-through), valid while batchFrame is the frame's.
     std::size_t batch[2] = {0, 0};
     std::uint64_t batchFrame[2] = {0, 0};
@@ -155,7 +159,9 @@ class SceneRenderer {
   void AddParticles(const ParticleSystem& ps, float now);
   void DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon);
   void DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, float time);
-  void Cull(const Mat4& viewProj);
+  void Cull(const Mat4& viewProj, int width, int height);
+  // Leaves out the opaque instances wholly behind opaque convex ones (OcclusionGrid.h).
+  void CullHidden(const Mat4& viewProj, int width, int height);
   void ClearSightOfSubject();
   void UploadInstances();
   void DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bool transparent);
@@ -188,6 +194,8 @@ class SceneRenderer {
   std::vector<Particle> particleScratch_;
   std::vector<Vec3> figureFeet_;  // where each character drawn this frame stands
   std::vector<Instance> fadedScratch_;
+  OcclusionGrid occlusion_;
+  std::vector<Vec2> cornerScratch_;
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;
   bool sceneWater_ = false;  // the scene has its own water plane this frame

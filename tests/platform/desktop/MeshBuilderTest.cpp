@@ -167,6 +167,69 @@ TEST(HexPrismTest, TilesShareMostOfTheirCorners) {
   }
 }
 
+// Whether `p` is inside the closed surface: a ray from it crosses the surface an odd number of times.
+bool Inside(const MeshData& data, Vec3 p) {
+  const Vec3 dir = glm::normalize(Vec3(0.3127f, 0.8314f, 0.4591f));  // along no face or edge
+  int crossings = 0;
+  for (std::size_t i = 0; i + 2 < data.vertices.size(); i += 3) {
+    const Vec3 a = data.vertices[i].position, e1 = data.vertices[i + 1].position - a,
+               e2 = data.vertices[i + 2].position - a;
+    const Vec3 h = glm::cross(dir, e2);
+    const float det = glm::dot(e1, h);
+    if (std::abs(det) < 1e-9f) continue;
+    const Vec3 s = p - a;
+    const float u = glm::dot(s, h) / det;
+    const Vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(dir, q) / det;
+    if (u < 0 || v < 0 || u + v > 1) continue;
+    if (glm::dot(e2, q) / det > 0) ++crossings;
+  }
+  return crossings % 2 == 1;
+}
+
+// What a mesh offers to hide things behind it must be solid all through: its corners, each pulled in a
+// hair towards their middle, lie inside the mesh (a tile's raised top is left out, not guessed at), and
+// a sheet, seen from one side only, offers nothing.
+TEST(MeshBuilderTest, TheOccluderLiesWithinTheSolid) {
+  const struct {
+    const char* name;
+    MeshRef mesh;
+    bool solid;
+  } cases[] = {
+      {"box", MakeMesh("b", BoxShape{Vec3(2, 1, 4)}), true},
+      {"tile", MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .bevel = 0.1f}), true},
+      {"thick bevel", MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .variant = 1}), true},
+      {"dome", MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .variant = 2}), true},
+      {"plateau", MakeMesh("h", HexPrismShape{.radius = 1, .height = 0.5f, .bevel = 0.2f, .variant = 3}),
+       true},
+      {"imported plateau",
+       MakeMesh(
+           "h",
+           HexPrismShape{
+               .radius = 1, .height = 0.5f, .variant = 3, .upAxis = 2, .cornerAxis = 1, .topAtOrigin = true}),
+       true},
+      {"capsule", MakeMesh("c", CapsuleShape{.radius = 0.5f, .height = 3, .segments = 8}), true},
+      {"cylinder", MakeMesh("y", CylinderShape{.radius = 1, .height = 2}), true},
+      {"disc", MakeMesh("d", DiscShape{.radius = 1}), false},
+      {"ring", MakeMesh("r", RingShape{.radius = 1, .inner = 0.6f}), false},
+      {"plane", MakeMesh("p", PlaneShape{.width = 4, .depth = 6}), false},
+  };
+  for (const auto& c : cases) {
+    const MeshData data = BuildMesh(*c.mesh);
+    if (!c.solid) {
+      EXPECT_TRUE(data.occluder.empty()) << c.name;
+      continue;
+    }
+    ASSERT_GE(data.occluder.size(), 4u) << c.name;
+    Vec3 middle(0.0f);
+    for (const Vec3& p : data.occluder) middle += p;
+    middle /= static_cast<float>(data.occluder.size());
+    for (const Vec3& p : data.occluder)
+      EXPECT_TRUE(Inside(data, glm::mix(p, middle, 0.01f)))
+          << c.name << " corner " << p.x << "," << p.y << "," << p.z;
+  }
+}
+
 TEST(MeshBuilderTest, ShapesWithNothingToBuildAreEmpty) {
   EXPECT_TRUE(BuildMesh(*MakeMesh("x")).empty()) << "a name alone";
   EXPECT_TRUE(BuildMesh(*MakeMesh("x", FigureShape{})).empty()) << "a figure is posed, not built";
