@@ -137,8 +137,11 @@ void BuildMenu(World& w, GameObject& canvas, const ScreenSettings& settings, Rou
                              kOrange, "DAILY", 52.0f);
   menu.dailyRewardButton = HandleOf(daily);
   menu.dailyRewardWarningBadge = Badge(w, "dailyRewardWarningBadge", daily.gameObject()).handle();
-  // Start under the character's feet; the arena switch joins it (AddArenaSwitch).
+  // Start under the character's feet; the arena switch joins it (AddArenaSwitch). The row is as wide
+  // as the reference screen, so on a phone narrower than 9:16 it shrinks to the screen's width and
+  // keeps the switch whole beside the start button.
   GameObject& startRow = HeightBand(w, "startRow", panel, 0.0f);
+  startRow.GetComponent<RectTransform>()->keepWidthShare = true;
   menu.startButton = HandleOf(MakeButton(w, "startButton", startRow, {0.5f, 0.0f}, {0.0f, 300.0f},
                                          {620.0f, 200.0f}, kGreen, "PLAY", 96.0f));
   menu.buttonSfx = settings.sounds.button;

@@ -8,7 +8,8 @@
 //                    namesButton, playerNameText,
 //                    skinsButton/newSkinBadge, dailyRewardButton/dailyRewardWarningBadge
 //                    (the title and playerNameText in heading, startButton and arenaButton in
-//                    startRow: bands that keep their 9:16 share of the height, RectTransform.h)
+//                    startRow: bands that keep their 9:16 share of the height, RectTransform.h;
+//                    startRow also its share of the width)
 //   countDawnPanel/popUps: countdown0, countdown1, countdown2     goBand/go     gamePanel: botsCountText
 //   joystick    debugTxt
 //   Win/panel: moneyText, x3RewardButton, continueBtn, crownAnim, Rank (startTrophy, endTrophy,

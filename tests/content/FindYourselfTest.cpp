@@ -264,6 +264,35 @@ TEST_P(ClearViewOnArenaTest, TheMenuAndTheCountdownLeaveThePlayerAndItsLabelInVi
   }
 }
 
+// Every control of the menu lies wholly on the screen, down to the smallest phone and either way up,
+// and a tap on its middle reaches it (the arena switch beside the start button ran off the right edge
+// of phones narrower than 9:16).
+TEST_F(ClearViewTest, EveryMenuControlIsWhollyOnScreenAndTappable) {
+  Load();
+  Seconds(0.6);
+  const Vec2 screens[] = {{320, 568}, {360, 800}, {390, 844},  {320, 740},   {540, 960},
+                          {568, 320}, {844, 390}, {1280, 720}, {1920, 1080}, {2400, 1080}};
+  for (const Vec2 size : screens) {
+    SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+    std::vector<std::string> controls;
+    ForEachUiObject(world, size, [&](GameObject& o, const UiPlacement& p) {
+      if (!o.GetComponent<Button>() && !o.GetComponent<InputField>()) return;
+      controls.push_back(o.name());
+      const Rect& r = p.rect;
+      EXPECT_TRUE(r.position.x >= 0.0f && r.position.y >= 0.0f && r.max().x <= size.x && r.max().y <= size.y)
+          << o.name() << " " << Describe(r);
+      // What the tap lands on is the control or part of it (a switch may be locked in a new profile).
+      const GameObject* at = UiHitTest(world, r.center(), size).target;
+      while (at && at != &o)
+        at = at->transform().parent() ? &at->transform().parent()->gameObject() : nullptr;
+      EXPECT_EQ(at, &o) << "a tap on the middle of " << o.name();
+    });
+    for (const char* name :
+         {"startButton", "arenaButton", "skinsButton", "dailyRewardButton", "playerNameText"})
+      EXPECT_NE(std::find(controls.begin(), controls.end(), name), controls.end()) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arenas, ClearViewOnArenaTest, ::testing::Values("hex", "path"),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -21,11 +21,13 @@ UiPlacement RectTransform::Place(Vec2 screenSize) const {
 
 UiFrame ScreenFrame(const Canvas* canvas, Vec2 screenSize) noexcept {
   const float s = canvas ? canvas->ScaleFactor(screenSize) : 1.0f;
-  // On the reference shape the canvas scale is the height's ratio; on a wider screen it is more.
-  float share = 1.0f;
-  if (canvas && screenSize.y > 0.0f && canvas->referenceResolution.y > 0.0f)
-    share = std::min(1.0f, screenSize.y / canvas->referenceResolution.y / s);
-  return {Vec2(0.0f), screenSize / s, Vec2(0.0f), Vec2(s), share};
+  // On the reference shape the canvas scale is the height's ratio and the width's; on a wider screen
+  // it is more than the height's, on a narrower one more than the width's.
+  Vec2 share{1.0f};
+  if (canvas && glm::all(glm::greaterThan(screenSize, Vec2(0.0f))) &&
+      glm::all(glm::greaterThan(canvas->referenceResolution, Vec2(0.0f))))
+    share = glm::min(Vec2(1.0f), screenSize / canvas->referenceResolution / s);
+  return {Vec2(0.0f), screenSize / s, Vec2(0.0f), Vec2(s), share.y, share.x};
 }
 
 UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
@@ -36,9 +38,14 @@ UiFrame ChildFrame(const UiFrame& parent, const GameObject& object) {
   const Vec2 size = anchorHi - anchorLo + rt->sizeDelta;
   const Vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * rt->pivot + rt->anchoredPosition;
   // The local scale acts about the pivot: p -> pivotAt + k (p - pivotAt), then the parent's map.
-  const Vec2 k = Vec2(object.transform().localScale()) * (rt->keepHeightShare ? parent.heightShare : 1.0f);
-  return {pivotAt - rt->pivot * size, size, parent.offset + parent.scale * pivotAt * (Vec2(1.0f) - k),
-          parent.scale * k, rt->keepHeightShare ? 1.0f : parent.heightShare};
+  const Vec2 k = Vec2(object.transform().localScale()) * (rt->keepHeightShare ? parent.heightShare : 1.0f) *
+                 (rt->keepWidthShare ? parent.widthShare : 1.0f);
+  return {pivotAt - rt->pivot * size,
+          size,
+          parent.offset + parent.scale * pivotAt * (Vec2(1.0f) - k),
+          parent.scale * k,
+          rt->keepHeightShare ? 1.0f : parent.heightShare,
+          rt->keepWidthShare ? 1.0f : parent.widthShare};
 }
 
 UiPlacement ToPlacement(const UiFrame& frame, Vec2 screenSize) noexcept {

@@ -20,7 +20,11 @@
 // follows the width makes its UI taller than that on a wide one. Such an object shrinks about its
 // pivot on a screen wider than its canvas' reference shape (as though scaled by localScale), so that
 // it and everything under it take the share of the screen's height they take on the reference shape;
-// on that shape and on narrower screens it is left as it is.
+// on that shape and on narrower screens it is left as it is. keepWidthShare is its counterpart for a
+// row that must stay whole across the screen: on a screen narrower than the reference shape such an
+// object shrinks about its pivot so that it and everything under it take the share of the screen's
+// width they take on the reference shape (a row as wide as the reference fits the width exactly);
+// on that shape and on wider screens it is left as it is. An object may keep both.
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -61,6 +65,7 @@ class RectTransform final : public Component {
   Vec2 anchoredPosition{0.0f, 0.0f};
   Vec2 sizeDelta{100.0f, 100.0f};
   bool keepHeightShare = false;
+  bool keepWidthShare = false;
 
   // Both anchors at one point of the parent (a fixed-size object).
   void SetAnchor(Vec2 anchor) noexcept { anchorMin = anchorMax = anchor; }
@@ -84,6 +89,8 @@ struct UiFrame {
   // What a keepHeightShare object below shrinks by on this screen (1: not at all); once applied, 1
   // for everything under that object.
   float heightShare = 1.0f;
+  // Likewise for a keepWidthShare object on a screen narrower than the reference shape.
+  float widthShare = 1.0f;
 };
 
 // The whole screen: `canvas` may be null (scale 1).

@@ -225,5 +225,48 @@ TEST_F(UiTreeLayoutTest, KeepHeightShareHoldsTheReferenceShareOfTheHeightOnWideS
   }
 }
 
+// A row as wide as the reference screen, stood on the bottom and keeping its share of the width, with
+// a button at its right end. On the reference shape and wider nothing changes; on a narrower screen
+// the row spans the screen's width exactly, the button stays whole inside it, shrunk evenly, and the
+// tree walk places it the same. A row that keeps both shares does either, as the screen needs.
+TEST_F(UiTreeLayoutTest, KeepWidthShareFitsAReferenceWideRowOnNarrowScreens) {
+  RectTransform& row = Add("row", *canvas, {1080, 600});
+  row.SetAnchor({0.5f, 0.0f});
+  row.pivot = {0.5f, 0.0f};
+  RectTransform& end = Add("end", row.gameObject(), {200, 100}, {-110, 300});
+  end.SetAnchor({1.0f, 0.0f});
+  const Vec2 screens[] = {kReference, kSmall, {390, 844}, {320, 740}, {320, 568}, {1280, 720}, {1000, 1000}};
+  for (const bool alsoHeight : {false, true}) {
+    for (const Vec2 screen : screens) {
+      SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y << (alsoHeight ? " with height" : ""));
+      row.keepWidthShare = row.keepHeightShare = false;
+      const Rect plain = end.WorldRect(screen);
+      row.keepWidthShare = true;
+      row.keepHeightShare = alsoHeight;
+      const Rect kept = end.WorldRect(screen);
+      const Rect keptRow = row.WorldRect(screen);
+      const float aspect = screen.x / screen.y, reference = kReference.x / kReference.y;
+      if (aspect < reference - 1e-6f) {
+        EXPECT_NEAR(keptRow.position.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(keptRow.size.x, screen.x, 1e-3f) << "the row spans the width";
+        EXPECT_NEAR(keptRow.max().y, screen.y, 1e-3f) << "still on the bottom";
+        EXPECT_NEAR(kept.max().x / screen.x, 1.0f - 10.0f / 1080.0f, 1e-5f) << "its right end, as a share";
+        EXPECT_NEAR(kept.size.x / kept.size.y, 2.0f, 1e-4f) << "shrunk evenly";
+        EXPECT_LT(kept.size.x, plain.size.x);
+        EXPECT_GT(plain.max().x, screen.x) << "the plain row runs off the screen";
+      } else if (!alsoHeight || aspect <= reference + 1e-6f) {
+        ExpectRect(kept, plain);
+      } else {
+        EXPECT_LT(kept.size.x, plain.size.x) << "the height share shrinks it";
+      }
+      Rect walked;
+      ForEachUiObject(world, screen, [&](GameObject& o, const UiPlacement& p) {
+        if (&o == &end.gameObject()) walked = p.rect;
+      });
+      ExpectRect(walked, kept);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crumble
