@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "FreshDir.h"
+
 extern char** environ;
 
 namespace {
@@ -51,19 +53,7 @@ constexpr int kMinimalFrames = 300;
 constexpr const char* kFirstFrameLine = "desktop: first frame after ";
 constexpr const char* kMinimalFirstFrameLine = "minimal: first frame";
 
-struct FreshDir {
-  FreshDir() {
-    std::string pattern = (fs::temp_directory_path() / "crumble-desktop-startup-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~FreshDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  FreshDir(const FreshDir&) = delete;
-  FreshDir& operator=(const FreshDir&) = delete;
-  fs::path path;
-};
+using FreshDir = crumble::bench::FreshDir;
 
 bool HaveDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -184,7 +174,7 @@ void BM_DesktopLaunchToFirstFrame(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run -a");
     return;
   }
-  FreshDir save;
+  FreshDir save("crumble-desktop-startup");
   const double firstMs = LaunchToFirstFrameMs(save.path);  // creates the save's files
   const double median = MedianLaunchMs(state, [&save] { return LaunchToFirstFrameMs(save.path); });
   if (median < 0) {
@@ -253,7 +243,7 @@ void BM_DesktopResidentDuringRound(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    FreshDir save;
+    FreshDir save("crumble-desktop-startup");
     Child child =
         Start({"--save-dir", save.path.string(), "--benchmark-frames", std::to_string(gRoundFrames)});
     if (child.pid < 0) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "FreshDir.h"
+
 extern char** environ;
 
 namespace {
@@ -43,19 +45,7 @@ struct SizeFigures {
 SizeFigures gSizes[] = {{"540x960"}, {"1080x1920"}};
 double gTwoCores = -1;
 
-struct FreshDir {
-  FreshDir() {
-    std::string pattern = (fs::temp_directory_path() / "crumble-frames-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~FreshDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  FreshDir(const FreshDir&) = delete;
-  FreshDir& operator=(const FreshDir&) = delete;
-  fs::path path;
-};
+using FreshDir = crumble::bench::FreshDir;
 
 // Runs `args` (the program first, looked up on PATH when it has no slash) with its standard output on
 // a pipe and its standard error discarded; the `fps=` it printed, or a negative number.
@@ -123,7 +113,7 @@ void BM_Frames(benchmark::State& state, SizeFigures* figures) {
   for (auto _ : state) {
     std::vector<double> game, reference;
     for (int run = 0; run < gRuns; ++run) {
-      FreshDir save;
+      FreshDir save("crumble-frames");
       game.push_back(RunForFps(GameArgs(save.path, figures->size)));
       reference.push_back(RunForFps({CRUMBLE_BENCH_DIR "/bench_reference_field", "--frames",
                                      std::to_string(gFrames), "--size", figures->size}));
@@ -144,7 +134,7 @@ void BM_Frames(benchmark::State& state, SizeFigures* figures) {
 void BM_FramesTwoCores(benchmark::State& state) {
   if (!HaveDisplay(state)) return;
   for (auto _ : state) {
-    FreshDir save;
+    FreshDir save("crumble-frames");
     std::vector<std::string> args = GameArgs(save.path, "540x960");
     args.insert(args.begin(), {"taskset", "-c", "0,1"});
     gTwoCores = RunForFps(args);

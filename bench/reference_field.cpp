@@ -26,6 +26,7 @@
 #include "content/GameData.h"
 #include "content/Looks.h"
 #include "game/core/GameManager.h"
+#include "platform/desktop/GlObjects.h"
 #include "platform/desktop/MeshBuilder.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
@@ -59,20 +60,6 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "reference: shader: %s\n", log);
-  }
-  return shader;
-}
-
 struct Args {
   long frames = 600;
   int width = 540, height = 960;
@@ -96,7 +83,8 @@ bool Parse(int argc, char** argv, Args& a) {
 
 // The floor's instanced draw: the tile mesh over shared corners and one offset per tile.
 struct Field {
-  GLuint program = 0, vao = 0, buffers[3] = {0, 0, 0};
+  desktop::GlProgram program;
+  GLuint vao = 0, buffers[3] = {0, 0, 0};
   GLsizei indexCount = 0, tiles = 0;
   Mat4 model{1.0f};  // the tile object's turn and scale, the same for every tile
   Mat4 viewProj{1.0f};
@@ -133,10 +121,7 @@ Field MakeField(const content::ArenaData& arena, const content::TuningData& tuni
   f.color = Vec3(arena.yellow);
   f.background = Vec3(tuning.background);
 
-  f.program = glCreateProgram();
-  glAttachShader(f.program, Compile(GL_VERTEX_SHADER, kVertex));
-  glAttachShader(f.program, Compile(GL_FRAGMENT_SHADER, kFragment));
-  glLinkProgram(f.program);
+  f.program = desktop::MakeProgram("reference", kVertex, kFragment);
   glGenVertexArrays(1, &f.vao);
   glGenBuffers(3, f.buffers);
   glBindVertexArray(f.vao);
@@ -163,12 +148,12 @@ Field MakeField(const content::ArenaData& arena, const content::TuningData& tuni
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
                indices.data(), GL_STATIC_DRAW);
 
-  glUseProgram(f.program);
-  glUniformMatrix4fv(glGetUniformLocation(f.program, "uModel"), 1, GL_FALSE, &f.model[0][0]);
-  glUniformMatrix4fv(glGetUniformLocation(f.program, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
+  glUseProgram(f.program.id());
+  glUniformMatrix4fv(glGetUniformLocation(f.program.id(), "uModel"), 1, GL_FALSE, &f.model[0][0]);
+  glUniformMatrix4fv(glGetUniformLocation(f.program.id(), "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
   const Vec3 sun = glm::normalize(Vec3(0.35f, 0.85f, -0.4f));
-  glUniform3fv(glGetUniformLocation(f.program, "uSunDir"), 1, &sun[0]);
-  glUniform3fv(glGetUniformLocation(f.program, "uColor"), 1, &f.color[0]);
+  glUniform3fv(glGetUniformLocation(f.program.id(), "uSunDir"), 1, &sun[0]);
+  glUniform3fv(glGetUniformLocation(f.program.id(), "uColor"), 1, &f.color[0]);
   glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // shared corners: each face's light is its last corner's
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
@@ -215,21 +200,23 @@ int main(int argc, char** argv) {
   SDL_GL_SetSwapInterval(0);
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
-  const Field field = MakeField(arena, tuning, static_cast<float>(width) / static_cast<float>(height));
-  glViewport(0, 0, width, height);
+  {  // the field's program goes while its context is still there
+    const Field field = MakeField(arena, tuning, static_cast<float>(width) / static_cast<float>(height));
+    glViewport(0, 0, width, height);
 
-  const auto start = std::chrono::steady_clock::now();
-  for (long i = 0; i < args.frames; ++i) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    const auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < args.frames; ++i) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+      }
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDrawElementsInstanced(GL_TRIANGLES, field.indexCount, GL_UNSIGNED_SHORT, nullptr, field.tiles);
+      SDL_GL_SwapWindow(window);
     }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDrawElementsInstanced(GL_TRIANGLES, field.indexCount, GL_UNSIGNED_SHORT, nullptr, field.tiles);
-    SDL_GL_SwapWindow(window);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("fps=%.1f\n", seconds > 0 ? static_cast<double>(args.frames) / seconds : 0.0);
+    std::fprintf(stderr, "reference: %d tiles, %d triangles each\n", field.tiles, field.indexCount / 3);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("fps=%.1f\n", seconds > 0 ? static_cast<double>(args.frames) / seconds : 0.0);
-  std::fprintf(stderr, "reference: %d tiles, %d triangles each\n", field.tiles, field.indexCount / 3);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();

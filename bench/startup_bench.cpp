@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "FreshDir.h"
+
 extern char** environ;
 
 namespace {
@@ -40,20 +42,7 @@ int gLaunches = 10;
 double gStartupMs = 0;
 double gRssMb = 0;
 
-// A fresh, empty save directory, removed with the object.
-struct FreshDir {
-  FreshDir() {
-    std::string pattern = (fs::temp_directory_path() / "crumble-startup-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~FreshDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  FreshDir(const FreshDir&) = delete;
-  FreshDir& operator=(const FreshDir&) = delete;
-  fs::path path;
-};
+using FreshDir = crumble::bench::FreshDir;
 
 // Starts crumble; its standard output goes to `stdoutFd` (-1: /dev/null). Returns the pid or -1.
 pid_t Start(std::vector<std::string> args, int stdoutFd) {
@@ -128,7 +117,7 @@ double LaunchToMenuMs(const fs::path& saveDir) {
 
 // Peak resident MiB of crumble over two autoplayed rounds, sampled every 5 ms.
 double PeakRoundRssMb() {
-  FreshDir save;
+  FreshDir save("crumble-startup");
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return -1;
   std::vector<std::string> args = {"--autoplay", "--rounds", "2", "--save-dir", save.path.string()};
@@ -155,7 +144,7 @@ double PeakRoundRssMb() {
 // The first launch on an empty save creates its files (several fsyncs); the launches timed after it
 // are a returning player's.
 void BM_LaunchToFirstMenuFrame(benchmark::State& state) {
-  FreshDir save;
+  FreshDir save("crumble-startup");
   const double firstMs = LaunchToMenuMs(save.path);
   std::vector<double> times;
   for (auto _ : state) {
