@@ -12,7 +12,8 @@ namespace crumble::bench {
 
 struct FreshDir {
   explicit FreshDir(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
   ~FreshDir() {

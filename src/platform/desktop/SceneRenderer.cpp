@@ -454,8 +454,9 @@ void SceneRenderer::Cull(const Mat4& viewProj, int width, int height) {
 }
 
 void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
-  // A sample every four pixels of a screen of up to about a thousand rows, coarser above that: what
-  // shows through a crack is a matter of its size on screen, and a larger screen draws it larger.
+  // A sample every two pixels of a screen of up to 1439 rows, coarser above that (one every
+  // height / 480): what shows through a crack is a matter of its size on screen, and a larger screen
+  // draws it larger.
   occlusion_.Reset(width, height, std::max(2, height / 480));
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   constexpr float kNearest = 0.05f;  // clip w: a corner this close is at or behind the camera
