@@ -7,8 +7,12 @@
 // Prints `startup_ms=<median of N launches>`, `minimal_gl_startup_ms=<the same for bench_minimal_gl,
 // the floor the display and GL driver set>`, `rss_mb=<peak resident MiB>` and
 // `rss_ratio_vs_minimal_gl=<that over the peak of bench_minimal_gl>` on their own lines after the
-// benchmark table. Needs a display; without one the benchmarks report an error. Goal for the ratio:
-// at most 1.1 (the software GL driver alone takes most of a window program's memory).
+// benchmark table, then the two floors themselves: `minimal_gl_rss_mb=` (the do-nothing window) and
+// `one_shader_gl_rss_mb=` (bench_minimal_gl --one-shader: the same window drawing one textured
+// triangle with one shader program), and `rss_ratio_vs_one_shader_gl=`, the game over the second.
+// Needs a display; without one the benchmarks report an error. Goal for the ratio: at most 1.1 (the
+// software GL driver alone takes most of a window program's memory). On a software driver the
+// first shader drawn brings its compiler in; what the game holds beyond that is the second ratio.
 //
 // The clock runs from posix_spawn to the moment the desktop runner's one start-up line ("first
 // frame after <ms> ms", asked for with CRUMBLE_REPORT_STARTUP=1, written after the first swap)
@@ -48,6 +52,7 @@ double gStartupMs = -1;
 double gMinimalStartupMs = -1;
 double gRssMb = -1;
 double gMinimalRssMb = -1;
+double gOneShaderRssMb = -1;
 constexpr int kMinimalFrames = 300;
 
 constexpr const char* kFirstFrameLine = "desktop: first frame after ";
@@ -215,13 +220,15 @@ void WatchResident(const Child& child, double& peakHwm, double& peakRss) {
   }
 }
 
-void BM_MinimalGlResident(benchmark::State& state) {
+// The peak resident MiB of bench_minimal_gl run with `args`, into `peak`.
+void MinimalGlResident(benchmark::State& state, std::vector<std::string> args, double& peak) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display: run under xvfb-run -a");
     return;
   }
+  args.push_back(std::to_string(kMinimalFrames));
   for (auto _ : state) {
-    Child child = Start({std::to_string(kMinimalFrames)}, CRUMBLE_BENCH_DIR "/bench_minimal_gl");
+    Child child = Start(args, CRUMBLE_BENCH_DIR "/bench_minimal_gl");
     if (child.pid < 0) {
       state.SkipWithError("bench_minimal_gl did not start");
       return;
@@ -232,9 +239,17 @@ void BM_MinimalGlResident(benchmark::State& state) {
       state.SkipWithError("bench_minimal_gl found no window or GL context");
       return;
     }
-    gMinimalRssMb = peakHwm;
+    peak = peakHwm;
     state.counters["vm_hwm_mb"] = peakHwm;
   }
+}
+
+void BM_MinimalGlResident(benchmark::State& state) {
+  MinimalGlResident(state, {}, gMinimalRssMb);
+}
+
+void BM_OneShaderGlResident(benchmark::State& state) {
+  MinimalGlResident(state, {"--one-shader"}, gOneShaderRssMb);
 }
 
 void BM_DesktopResidentDuringRound(benchmark::State& state) {
@@ -290,6 +305,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_MinimalGlResident", BM_MinimalGlResident)
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("BM_OneShaderGlResident", BM_OneShaderGlResident)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -298,5 +316,9 @@ int main(int argc, char** argv) {
   if (gMinimalStartupMs >= 0) std::printf("minimal_gl_startup_ms=%.0f\n", gMinimalStartupMs);
   if (gRssMb >= 0) std::printf("rss_mb=%.1f\n", gRssMb);
   if (gRssMb >= 0 && gMinimalRssMb > 0) std::printf("rss_ratio_vs_minimal_gl=%.3f\n", gRssMb / gMinimalRssMb);
+  if (gMinimalRssMb > 0) std::printf("minimal_gl_rss_mb=%.1f\n", gMinimalRssMb);
+  if (gOneShaderRssMb > 0) std::printf("one_shader_gl_rss_mb=%.1f\n", gOneShaderRssMb);
+  if (gRssMb >= 0 && gOneShaderRssMb > 0)
+    std::printf("rss_ratio_vs_one_shader_gl=%.3f\n", gRssMb / gOneShaderRssMb);
   return 0;
 }
