@@ -4,6 +4,8 @@
 // [SECTION] Rendering
 #include "platform/desktop/ImGuiBackend.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -63,7 +65,22 @@ const ImWchar* NameGlyphRanges() noexcept {
   return kRanges;
 }
 
+const ImWchar* LabelGlyphRanges() noexcept {
+  static const ImWchar kRanges[] = {
+      0x0020, 0x00FF,  // Basic Latin, Latin-1
+      0x2010, 0x2027,  // dashes, quotes, the ellipsis of a cut name
+      0x2030, 0x203A, 0,
+  };
+  return kRanges;
+}
+
 namespace {
+
+bool InRanges(const ImWchar* ranges, ImWchar c) {
+  for (; ranges[0]; ranges += 2)
+    if (c >= ranges[0] && c <= ranges[1]) return true;
+  return false;
+}
 
 // Thickens every glyph of `font` in the atlas by `radius` pixels (a round, anti-aliased dilation
 // of its coverage) and widens its quads to match. The atlas must have been packed with at least
@@ -151,7 +168,7 @@ std::string LabelFontRecipe(const std::string& version) {
                        " px, outline " + std::to_string(kOutlineRadius) + ", rows as packed; glyphs";
   // Appended rather than " " + text: GCC 12 warns falsely (-Wrestrict) on a literal put before a
   // temporary string.
-  for (const ImWchar* r = NameGlyphRanges(); *r; ++r) recipe.append(" ").append(std::to_string(*r));
+  for (const ImWchar* r = LabelGlyphRanges(); *r; ++r) recipe.append(" ").append(std::to_string(*r));
   return recipe;
 }
 
@@ -163,10 +180,10 @@ LabelFontFaces BakeLabelFont(ImFontAtlas& atlas, const FontCache& fontCache) {
     ImFontConfig config;
     config.OversampleH = 1;  // large glyphs need no oversampling, and the atlas stays small
     config.OversampleV = 1;
-    faces.face = atlas.AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
+    faces.face = atlas.AddFontFromFileTTF(kFontPath, kFontPixels, &config, LabelGlyphRanges());
     if (faces.face) {
       faces.pixels = kFontPixels;
-      faces.outline = atlas.AddFontFromFileTTF(kFontPath, kFontPixels, &config, NameGlyphRanges());
+      faces.outline = atlas.AddFontFromFileTTF(kFontPath, kFontPixels, &config, LabelGlyphRanges());
       atlas.TexGlyphPadding = 2 * kOutlineRadius + 1;
       // As many rows as the glyphs fill: rounded up to a power of two the large glyphs' 2615 rows
       // would take 4096, half again of the driver's copy for nothing (GL 3.3 and WebGL2 take any size).
@@ -227,37 +244,13 @@ ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
   fontPixels_ = faces.pixels;
   ImFont* outline = faces.outline;
   io.FontDefault = font_;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  // One byte a pixel, in ImGui and in GL: the large glyphs make a 2048x2615 atlas, four times that as
-  // RGBA. The texture reads it back as white with that coverage for alpha.
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
   labelFont_.face = font_;
   if (outline) {
     labelFont_.outline = outline;
     labelFont_.outlineRadius = static_cast<float>(kOutlineRadius);
   }
-  fontTexture_ = MakeTexture();
-  glBindTexture(GL_TEXTURE_2D, fontTexture_.id());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-#ifdef __EMSCRIPTEN__
-  // WebGL has no swizzle: the coverage goes in as luminance-alpha, white with that alpha.
-  std::vector<unsigned char> whiteWithAlpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2,
-                                            255);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i)
-    whiteWithAlpha[i * 2 + 1] = pixels[i];
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-               whiteWithAlpha.data());
-#else
-  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-#endif
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_.id())));
-  io.Fonts->ClearTexData();
-  io.Fonts->ClearInputData();  // the font files' bytes: the glyphs are baked, nothing reads them again
+  io.UserData = this;  // for WantLabelGlyphs
+  UploadFontTexture();
 
   program_ = MakeProgram("imgui", kVertex, kFragment);
   vao_ = MakeVertexArray();
@@ -290,6 +283,112 @@ ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
   style.Colors[ImGuiCol_TextSelectedBg] = ImVec4(0.3f, 0.6f, 1.0f, 0.45f);
 }
 
+void ImGuiBackend::UploadFontTexture() {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  // One byte a pixel, in ImGui and in GL: the large glyphs make an atlas of megabytes, four times that
+  // as RGBA. The texture reads it back as white with that coverage for alpha.
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  if (!fontTexture_) fontTexture_ = MakeTexture();
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, fontTexture_.id());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  // WebGL has no swizzle: the coverage goes in as luminance-alpha, white with that alpha.
+  std::vector<unsigned char> whiteWithAlpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2,
+                                            255);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i)
+    whiteWithAlpha[i * 2 + 1] = pixels[i];
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+               whiteWithAlpha.data());
+#else
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+#endif
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_.id())));
+  io.Fonts->ClearTexData();
+  io.Fonts->ClearInputData();  // the font files' bytes: the glyphs are baked, nothing reads them again
+}
+
+void ImGuiBackend::WantGlyphs(std::string_view text) {
+  if (!labelFont_.outline) return;  // ImGui's built-in font has no more to give
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end) {
+    unsigned int c = 0;
+    const int length = ImTextCharFromUtf8(&c, at, end);
+    if (length <= 0) break;
+    at += length;
+    if (c < 0x80 || c > 0xFFFF) continue;
+    const auto glyph = static_cast<ImWchar>(c);
+    if (!InRanges(NameGlyphRanges(), glyph) || InRanges(LabelGlyphRanges(), glyph) ||
+        std::binary_search(addedGlyphs_.begin(), addedGlyphs_.end(), glyph) ||
+        std::find(wantedGlyphs_.begin(), wantedGlyphs_.end(), glyph) != wantedGlyphs_.end())
+      continue;
+    wantedGlyphs_.push_back(glyph);
+  }
+}
+
+void WantLabelGlyphs(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return;
+  if (!ImGui::GetCurrentContext()) return;
+  if (auto* backend = static_cast<ImGuiBackend*>(ImGui::GetIO().UserData)) backend->WantGlyphs(text);
+}
+
+void ImGuiBackend::AddWantedGlyphs() {
+  // Asked for once each, whether or not the font has them: a letter it lacks is not asked for again.
+  addedGlyphs_.insert(addedGlyphs_.end(), wantedGlyphs_.begin(), wantedGlyphs_.end());
+  wantedGlyphs_.clear();
+  std::sort(addedGlyphs_.begin(), addedGlyphs_.end());
+  ranges_.clear();
+  for (const ImWchar* r = LabelGlyphRanges(); *r; ++r) ranges_.push_back(*r);
+  for (const ImWchar c : addedGlyphs_) {
+    if (ranges_.back() + 1 == c)
+      ranges_.back() = c;  // runs of letters stay one range
+    else
+      ranges_.insert(ranges_.end(), {c, c});
+  }
+  ranges_.push_back(0);
+
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  std::size_t sizes[2] = {};
+  void* files[2] = {ImFileLoadToMemory(kFontPath, "rb", &sizes[0]),
+                    ImFileLoadToMemory(kFontPath, "rb", &sizes[1])};
+  if (!files[0] || !files[1]) {
+    IM_FREE(files[0]);
+    IM_FREE(files[1]);
+    Warn(std::string("desktop: cannot read ") + kFontPath + " again; names keep the letters the font had");
+    return;
+  }
+  // Into the same two fonts: ImGui rasterises every glyph of the ranges afresh and packs a new atlas.
+  atlas.ClearTexData();
+  ImFont* fonts[2] = {labelFont_.face, labelFont_.outline};
+  for (int i = 0; i < 2; ++i) {
+    ImFontConfig config;
+    config.FontData = files[i];
+    config.FontDataSize = static_cast<int>(sizes[i]);
+    config.FontDataOwnedByAtlas = true;
+    config.SizePixels = kFontPixels;
+    config.OversampleH = config.OversampleV = 1;
+    config.GlyphRanges = ranges_.data();
+    config.DstFont = fonts[i];
+    atlas.ConfigData.push_back(config);
+  }
+  if (!atlas.Build())
+    Warn("desktop: the label font's atlas cannot be baked again with a name's letters");
+  else
+    ThickenGlyphs(*labelFont_.outline, atlas.TexPixelsAlpha8, atlas.TexWidth, atlas.TexHeight,
+                  kOutlineRadius);
+  UploadFontTexture();
+}
+
 ImGuiBackend::~ImGuiBackend() {
   ImGui::DestroyContext(context_);
 }
@@ -316,6 +415,7 @@ void ImGuiBackend::ProcessEvent(const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT:
       io.AddInputCharactersUTF8(e.text.text);
+      WantGlyphs(e.text.text);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -341,6 +441,7 @@ void ImGuiBackend::NewFrame(int width, int height, float deltaSeconds) {
   // is the drawable itself and needs no further scale: text is rasterised at the screen's density.
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = deltaSeconds > 0 ? deltaSeconds : 1.0f / 60.0f;
+  if (!wantedGlyphs_.empty()) AddWantedGlyphs();  // between frames, while the atlas may change
   ImGui::NewFrame();
 }
 

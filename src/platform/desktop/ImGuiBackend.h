@@ -3,10 +3,11 @@
 //
 // Owns the ImGui context for its lifetime. Fonts: DejaVu Sans Bold (fonts-dejavu-core) rasterised
 // at a large size so scaled-up labels stay crisp, with a second copy of its glyphs thickened for
-// one-pass outlines, the two baked once and kept in a cache file when given one; else ImGui's
-// built-in font (outlines then drawn as offset copies). Call order each frame: ProcessEvent for every SDL
-// event, NewFrame, any ImGui drawing, Render (into the current framebuffer). Requires a current GL 3.3 core
-// context for its whole life. Not here: what the UI shows (UiRenderer.h).
+// one-pass outlines, the two baked once and kept in a cache file when given one (the letters of the
+// game's own texts; a name's other letters are baked in at the NewFrame after a text asks for them,
+// WantLabelGlyphs); else ImGui's built-in font (outlines then drawn as offset copies). Call order each frame:
+// ProcessEvent for every SDL event, NewFrame, any ImGui drawing, Render (into the current framebuffer).
+// Requires a current GL 3.3 core context for its whole life. Not here: what the UI shows (UiRenderer.h).
 #pragma once
 
 #include <SDL.h>
@@ -14,16 +15,22 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/desktop/GlObjects.h"
 #include "platform/desktop/SpriteAtlas.h"
 
 namespace crumble::desktop {
 
-// The code points the label font is baked with: Latin with its Extended-A and Vietnamese letters,
+// The code points the label font can draw: Latin with its Extended-A and Vietnamese letters,
 // Greek, Cyrillic, and the punctuation a cut name or a notification uses (the ellipsis among it), so
 // every player's and rival's name draws. Zero-terminated pairs, as ImFontAtlas takes them.
 [[nodiscard]] const ImWchar* NameGlyphRanges() noexcept;
+// The code points the label font's atlas is baked with at the start: Latin-1 and that punctuation,
+// all the game's own texts use. The rest of NameGlyphRanges (four fifths of the atlas's pixels) is
+// added when a text on screen asks for it (WantLabelGlyphs).
+[[nodiscard]] const ImWchar* LabelGlyphRanges() noexcept;
 
 // The font file the labels are drawn with, when the system has it.
 inline constexpr const char* kLabelFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -48,6 +55,11 @@ struct LabelFontFaces {
 // the page starts from the atlas it carries. Needs an ImGui context, no GL.
 [[nodiscard]] LabelFontFaces BakeLabelFont(ImFontAtlas& atlas, const FontCache& fontCache);
 
+// Notes the letters of `text` (UTF-8) the label font can draw but its atlas does not hold yet; the
+// backend of the current ImGui context adds them at its next NewFrame, and until then they draw as
+// ImGui's fallback. Cheap for a text of ASCII alone; nothing without a backend.
+void WantLabelGlyphs(std::string_view text);
+
 class ImGuiBackend {
  public:
   explicit ImGuiBackend(const FontCache& fontCache = {});
@@ -65,7 +77,15 @@ class ImGuiBackend {
   [[nodiscard]] const LabelFont& labelFont() const noexcept { return labelFont_; }
   [[nodiscard]] float fontPixels() const noexcept { return fontPixels_; }
 
+  // See WantLabelGlyphs.
+  void WantGlyphs(std::string_view text);
+
  private:
+  void UploadFontTexture();
+  // Bakes the atlas again with the wanted glyphs added, into the same fonts (every LabelFont copy
+  // stays valid), and uploads it. Between frames only.
+  void AddWantedGlyphs();
+
   ImGuiContext* context_ = nullptr;
   ImFont* font_ = nullptr;
   LabelFont labelFont_;
@@ -74,6 +94,9 @@ class ImGuiBackend {
   GlVertexArray vao_;
   GlBuffer vbo_, ibo_;
   GlTexture fontTexture_;
+  std::vector<ImWchar> addedGlyphs_;   // beyond LabelGlyphRanges, in the atlas or being added
+  std::vector<ImWchar> wantedGlyphs_;  // noted since the last NewFrame
+  std::vector<ImWchar> ranges_;        // the ranges the atlas was last baked with
 };
 
 }  // namespace crumble::desktop

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop/ImGuiBackend.h"
+
 namespace crumble::desktop {
 
 // ---------------------------------------------------------------------------------------------
@@ -28,6 +30,7 @@ ImU32 ToImColor(Vec4 c) noexcept {
 
 void DrawOutlinedText(ImDrawList& list, const LabelFont& font, float size, ImVec2 pos, ImU32 color,
                       ImU32 outlineColor, float outline, std::string_view text) {
+  WantLabelGlyphs(text);
   ImFont* face = font.face ? font.face : ImGui::GetFont();
   const char* begin = text.data();
   const char* end = text.data() + text.size();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/desktop/ImGuiBackend.h"
+
 namespace crumble::desktop {
 
 namespace {
@@ -53,6 +55,7 @@ void Break(const ImFont& font, std::string_view text, float size, float wrap, Te
 }  // namespace
 
 TextLines LayoutText(const ImFont& font, std::string_view text, float size, ImVec2 box) {
+  WantLabelGlyphs(text);
   TextLines out;
   for (int attempt = 0; attempt < 24; ++attempt) {
     Break(font, text, size, std::max(box.x, 1.0f), out);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/ImGuiBackend.h"
 #include "platform/desktop/LabelLayout.h"
 #include "platform/desktop/SpriteAtlas.h"
 #include "platform/desktop/TextLayout.h"
@@ -221,6 +222,7 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
       } else {
         const bool empty = field->text().empty();
         const std::string& shown = empty ? field->placeholder : field->text();
+        WantLabelGlyphs(shown);
         const char* b = shown.data();
         const ImVec2 extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, b + shown.size());
         const ImVec2 at = Align(TextAlignment::MiddleCenter, min, max, extent);
