@@ -24,6 +24,12 @@ namespace {
 // them landing on the frame the decimal value names.
 constexpr double kTimeEpsilon = 1e-5;
 
+// Most objects share a few short tags (every hex has one): the length and the first letter settle
+// most of them before any bytes are compared.
+bool TagIs(const std::string& tag, std::string_view wanted) noexcept {
+  return tag.size() == wanted.size() && (wanted.empty() || (tag[0] == wanted[0] && tag == wanted));
+}
+
 template <class F>
 void ForSubtree(GameObject& o, const F& f) {
   f(o);
@@ -100,13 +106,13 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && o->tag_ == tag && o->lifeline()->alive) return o.get();
+    if (o->activeInHierarchy_ && TagIs(o->tag_, tag) && o->lifeline()->alive) return o.get();
   return nullptr;
 }
 
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && o->tag_ == tag && o->lifeline()->alive) out.push_back(o.get());
+    if (o->activeInHierarchy_ && TagIs(o->tag_, tag) && o->lifeline()->alive) out.push_back(o.get());
 }
 
 GameObject* World::Find(std::string_view name) const {
