@@ -318,6 +318,10 @@ void Autopilot::StayInTheMiddleOf(const GameObject& hex, FloatingJoystick& joyst
 // land on. False when there is none.
 bool Autopilot::StepOn(const GameObject* underfoot, FloatingJoystick& joystick, const Footing& at) {
   CollectTiles(at.feet, lookRadius, floor_);
+  // Each candidate's neighbours are counted at most once, however many looks below ask.
+  tilePlaces_.clear();
+  for (const GameObject* t : tiles_) tilePlaces_.push_back(t->transform().position());
+  standingAround_.assign(tiles_.size(), -1);
   // Where the bots are matters only when choosing, and the search of every object is not free.
   bots_.clear();
   world().FindGameObjectsWithTag("Bot", bots_);
@@ -343,7 +347,7 @@ GameObject* Autopilot::BestHex(const Footing& at, const GameObject* underfoot, f
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     GameObject* t = tiles_[i];
     if (t == underfoot || crumbling_[i] != 0 || OnLayerOf(*t, at.feet) != thisLayer) continue;
-    const Vec3 tp = t->transform().position();
+    const Vec3 tp = tilePlaces_[i];
     if (!thisLayer && tp.y > at.feet.y) continue;
     const Vec2 p(tp.x, tp.z);
     const float dist = glm::distance(p, at.here);
@@ -362,15 +366,16 @@ GameObject* Autopilot::BestHex(const Footing& at, const GameObject* underfoot, f
 
 // How many standing hexes in sight lie around tiles_[i], at its height.
 int Autopilot::StandingAround(std::size_t i) const {
-  const Vec3 tp = tiles_[i]->transform().position();
+  if (standingAround_[i] >= 0) return standingAround_[i];
+  const Vec3 tp = tilePlaces_[i];
   const Vec2 p(tp.x, tp.z);
   int standing = 0;
-  for (std::size_t k = 0; k < tiles_.size(); ++k) {
-    const GameObject* other = tiles_[k];
+  for (std::size_t k = 0; k < tilePlaces_.size(); ++k) {
     if (k == i || crumbling_[k] != 0) continue;
-    const Vec3 op = other->transform().position();
+    const Vec3 op = tilePlaces_[k];
     if (std::abs(op.y - tp.y) < 0.3f && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood) ++standing;
   }
+  standingAround_[i] = standing;
   return standing;
 }
 

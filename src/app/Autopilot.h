@@ -123,6 +123,10 @@ class Autopilot : public Component {
   SphereQueryCache floor_;
   std::vector<GameObject*> tiles_;
   std::vector<char> crumbling_;  // tiles_[i] was crumbling when seen this frame
+  // For the choice of the hex to step on: where tiles_[i] stands, and how many standing hexes are
+  // around it (-1: not counted yet).
+  std::vector<Vec3> tilePlaces_;
+  mutable std::vector<int> standingAround_;
   Handle<GameObject> player_;
   Handle<FloatingJoystick> joystick_;
   std::vector<GameObject*> bots_;

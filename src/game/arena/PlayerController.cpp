@@ -62,7 +62,7 @@ bool PlayerController::PerformanceModeOn() const {
   return GameManager::Instance && GameManager::Instance->PerformanceMode();
 }
 
-void PlayerController::SetAnimBool(const char* name, bool value) {
+void PlayerController::SetAnimBool(std::string_view name, bool value) {
   if (Animator* a = animator.get()) a->SetBool(name, value);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "game/arena/Constants.h"
 #include "platform/engine/Component.h"
@@ -95,7 +96,7 @@ class PlayerController : public Component {
  private:
   [[nodiscard]] bool Grounded() const;
   [[nodiscard]] bool PerformanceModeOn() const;
-  void SetAnimBool(const char* name, bool value);
+  void SetAnimBool(std::string_view name, bool value);
 };
 
 }  // namespace crumble

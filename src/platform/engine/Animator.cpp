@@ -3,16 +3,19 @@
 namespace crumble {
 
 void Animator::SetBool(std::string_view name, bool value) {
-  auto it = bools_.find(name);
-  if (it == bools_.end())
-    bools_.emplace(std::string(name), value);
-  else
-    it->second = value;
+  for (Bool& b : bools_) {
+    if (b.name == name) {
+      b.value = value;
+      return;
+    }
+  }
+  bools_.push_back({std::string(name), value});
 }
 
 bool Animator::GetBool(std::string_view name) const {
-  auto it = bools_.find(name);
-  return it != bools_.end() && it->second;
+  for (const Bool& b : bools_)
+    if (b.name == name) return b.value;
+  return false;
 }
 
 void Animator::SetTrigger(std::string_view name) {

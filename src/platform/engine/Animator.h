@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Component.h"
 
@@ -23,10 +24,14 @@ class Animator final : public Component {
   // How many times the trigger has been fired since the animator was created.
   [[nodiscard]] std::int64_t TriggerCount(std::string_view name) const;
   [[nodiscard]] const std::string& lastTrigger() const noexcept { return lastTrigger_; }
-  [[nodiscard]] const std::map<std::string, bool, std::less<>>& bools() const noexcept { return bools_; }
 
  private:
-  std::map<std::string, bool, std::less<>> bools_;
+  struct Bool {
+    std::string name;
+    bool value;
+  };
+  // A character has a handful, set every physics step: a short list looked through beats a tree.
+  std::vector<Bool> bools_;
   std::map<std::string, std::int64_t, std::less<>> triggers_;
   std::string lastTrigger_;
 };

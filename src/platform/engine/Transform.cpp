@@ -26,6 +26,8 @@ bool SameBits(const T& a, const T& b) noexcept {
 
 void Transform::MarkDirty() noexcept {
   dirty_ = true;
+  inverseStale_ = true;
+  rotationStale_ = true;
   version_ = NextVersion();
   NotifyWatchers();
   for (Transform* c : children_) c->MarkDirty();
@@ -74,8 +76,21 @@ const Mat4& Transform::localToWorld() const noexcept {
   return world_;
 }
 
+const Mat4& Transform::worldToLocal() const noexcept {
+  if (inverseStale_ || dirty_) {
+    worldInverse_ = glm::inverse(localToWorld());
+    inverseStale_ = false;
+  }
+  return worldInverse_;
+}
+
 Quat Transform::rotation() const noexcept {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  if (rotationStale_) {
+    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    rotationStale_ = false;
+  }
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const noexcept {
@@ -83,7 +98,7 @@ Vec3 Transform::lossyScale() const noexcept {
 }
 
 void Transform::SetPosition(Vec3 p) noexcept {
-  SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1.0f)) : p);
+  SetLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p);
 }
 
 void Transform::SetRotation(Quat q) noexcept {
@@ -95,7 +110,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const noexcept {
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const noexcept {
-  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));
+  return Vec3(worldToLocal() * Vec4(world, 1.0f));
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) noexcept {
@@ -136,6 +151,7 @@ void Transform::DetachFromParent() noexcept {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  rotationStale_ = true;  // no longer the parent's turn and its own
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -149,7 +165,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent) parent->children_.push_back(this);
   if (worldPositionStays) {
     if (parent) {
-      localPosition_ = Vec3(glm::inverse(parent->localToWorld()) * Vec4(worldPos, 1.0f));
+      localPosition_ = Vec3(parent->worldToLocal() * Vec4(worldPos, 1.0f));
       localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
       const Vec3 ps = parent->lossyScale();
       localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,

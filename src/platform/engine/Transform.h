@@ -1,7 +1,8 @@
 // Transform: where an object is, relative to its parent, and the object tree itself.
 //
 // Units: world units; rotations are unit quaternions, angles given in degrees. The world placement
-// is cached and recomputed lazily after any change to this transform or an ancestor.
+// (its matrix, that matrix's inverse and the world rotation) is cached and recomputed lazily after
+// any change to this transform or an ancestor.
 // version() changes whenever the world placement may have changed (physics uses it to resync); a
 // local value set to what it already is, bit for bit, changes nothing and tells no one.
 // Watchers (TransformWatcher) hear of every such change, and of the object's layer changing or its
@@ -109,6 +110,8 @@ class Transform {
   friend class World;
   void MarkDirty() noexcept;
   void DetachFromParent() noexcept;
+  // The inverse of localToWorld(): what placing a child at a world position asks for.
+  [[nodiscard]] const Mat4& worldToLocal() const noexcept;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -117,7 +120,11 @@ class Transform {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   mutable Mat4 world_{1.0f};
+  mutable Mat4 worldInverse_{1.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool dirty_ = true;
+  mutable bool inverseStale_ = true;
+  mutable bool rotationStale_ = true;
   std::uint64_t version_ = 1;
   TransformWatcher* watchers_ = nullptr;  // an intrusive list, most recently added first
 };

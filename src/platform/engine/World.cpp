@@ -24,6 +24,12 @@ namespace {
 // them landing on the frame the decimal value names.
 constexpr double kTimeEpsilon = 1e-5;
 
+// Most objects share a few short tags (every hex has one): the length and the first letter settle
+// most of them before any bytes are compared.
+bool TagIs(const std::string& tag, std::string_view wanted) noexcept {
+  return tag.size() == wanted.size() && (wanted.empty() || (tag[0] == wanted[0] && tag == wanted));
+}
+
 template <class F>
 void ForSubtree(GameObject& o, const F& f) {
   f(o);
@@ -100,13 +106,13 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && o->tag_ == tag && o->lifeline()->alive) return o.get();
+    if (o->activeInHierarchy_ && TagIs(o->tag_, tag) && o->lifeline()->alive) return o.get();
   return nullptr;
 }
 
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   for (const auto& o : objects_)
-    if (o->activeInHierarchy_ && o->tag_ == tag && o->lifeline()->alive) out.push_back(o.get());
+    if (o->activeInHierarchy_ && TagIs(o->tag_, tag) && o->lifeline()->alive) out.push_back(o.get());
 }
 
 GameObject* World::Find(std::string_view name) const {
@@ -435,6 +441,7 @@ void World::ReleaseComponent(Component& c) {
 }
 
 void World::DestroyNow(GameObject& object) {
+  ++holdDead_;
   // Disable hooks first, parents before children, then OnDestroy, then the objects go.
   ForSubtree(object, [this](GameObject& o) {
     o.destroyQueued_ = true;
@@ -452,9 +459,11 @@ void World::DestroyNow(GameObject& object) {
   object.transform_.DetachFromParent();
   ForSubtree(object, [this](GameObject& o) {
     for (auto& c : o.components_) ReleaseComponent(*c);
+    if (!o.lifeline()->alive) return;
     o.CutLifeline();
+    ++deadObjects_;
   });
-  garbage_ = true;
+  --holdDead_;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -466,12 +475,15 @@ void World::DestroyComponentNow(Component& c) {
   std::erase_if(list, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
-void World::CollectGarbage() {
-  if (garbage_) {
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->lifeline()->alive; });
-    garbage_ = false;
-  }
+void World::CollectGarbage(Collect when) {
+  // An eighth of the list dead: each freeing then moves the list once for many objects.
+  if (deadObjects_ > 0 && (when == Collect::Now || deadObjects_ * 8 >= objects_.size())) ReleaseDeadObjects();
   if (tickListsDirty_) CompactTickLists();
+}
+
+void World::ReleaseDeadObjects() const noexcept {
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->lifeline()->alive; });
+  deadObjects_ = 0;
 }
 
 void World::CompactTickLists() {
@@ -502,7 +514,7 @@ void World::EndOfFrame() {
     for (auto& h : objects)
       if (GameObject* o = h.get()) DestroyNow(*o);
   }
-  CollectGarbage();
+  CollectGarbage(Collect::WhenMany);
   if (requestedScene_ >= 0) {
     const int index = requestedScene_;
     requestedScene_ = -1;
@@ -554,6 +566,7 @@ void World::DoLoadScene(int buildIndex) {
 void World::SetApplicationPaused(bool paused) {
   const Scope scope(*this);
   paused_ = paused;
+  if (deadObjects_ > 0) ReleaseDeadObjects();  // the hooks below may walk the list themselves
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject& o = *objects_[i];
     if (!o.activeInHierarchy_ || !o.lifeline()->alive) continue;
@@ -564,6 +577,7 @@ void World::SetApplicationPaused(bool paused) {
 
 void World::Shutdown() {
   const Scope scope(*this);
+  if (deadObjects_ > 0) ReleaseDeadObjects();  // the hooks below may walk the list themselves
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject& o = *objects_[i];
     if (!o.activeInHierarchy_ || !o.lifeline()->alive) continue;

@@ -92,8 +92,12 @@ class World {
   // Active objects by name, in creation order.
   [[nodiscard]] GameObject* Find(std::string_view name) const;
 
-  [[nodiscard]] std::size_t objectCount() const noexcept { return objects_.size(); }
-  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& objects() const noexcept { return objects_; }
+  // The live objects, in creation order (destroyed ones are let go of first).
+  [[nodiscard]] std::size_t objectCount() const noexcept { return objects_.size() - deadObjects_; }
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& objects() const noexcept {
+    if (deadObjects_ > 0 && holdDead_ == 0) ReleaseDeadObjects();
+    return objects_;
+  }
 
   // RAII: while one lives, Awake/OnEnable of new components wait until the outermost scope ends.
   class ConstructionScope {
@@ -231,16 +235,23 @@ class World {
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& c);
   void ReleaseComponent(Component& c);
-  void CollectGarbage();
+  // Frees the destroyed objects now, or (lazily) once they are a good share of all of them.
+  enum class Collect : std::uint8_t { Now, WhenMany };
+  void CollectGarbage(Collect when = Collect::Now);
+  void ReleaseDeadObjects() const noexcept;
   void DoLoadScene(int buildIndex);
   void CompactTickLists();
 
   Time time_;
   Random random_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  // Destroyed objects stay in objects_, inert (lifeline cut, components released), until enough
+  // have gathered: freeing each frame's few would move the whole list each time. Every walk of the
+  // list skips them, and objects() lets them go before anyone outside sees the list.
+  mutable std::vector<std::unique_ptr<GameObject>> objects_;
+  mutable std::size_t deadObjects_ = 0;
+  int holdDead_ = 0;  // >0 while objects are being destroyed: their hooks may look at the list
   std::vector<Component*> tickLists_[3];  // fixed, update, late; null slots are compacted away
   bool tickListsDirty_ = false;
-  bool garbage_ = false;  // some object died since the last collection
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> pendingWake_;
   std::vector<GameObject*> destroyQueue_;

@@ -116,6 +116,48 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// A few deaths among many objects are freed later, in a batch: until then nothing may find them.
+TEST_F(LifecycleTest, DestroyedObjectsAmongManyAreNeverFoundAgain) {
+  // Walks the object list from its hooks, as a screen looking for its buttons might.
+  struct Walker : Component {
+    std::size_t* seen = nullptr;
+    void Walk() {
+      for (const auto& o : world().objects()) *seen += o->name().size();
+    }
+    void OnDestroy() override { Walk(); }
+    void OnApplicationPause(bool) override { Walk(); }
+  };
+  std::size_t seen = 0;
+  std::vector<GameObject*> all;
+  for (int i = 0; i < 64; ++i) {
+    GameObject& o = world.CreateObject("tile" + std::to_string(i));
+    o.SetTag("Tile");
+    o.AddComponent<Walker>().seen = &seen;
+    all.push_back(&o);
+  }
+  world.Frame(kFrame);
+  for (int i : {0, 40}) world.Destroy(*all[i]);
+  world.Frame(kFrame);
+  world.SetApplicationPaused(true);  // its hooks walk the list after the deaths
+  world.SetApplicationPaused(false);
+
+  EXPECT_EQ(world.objectCount(), 62u);
+  std::vector<GameObject*> expected = all;
+  std::erase_if(expected, [&](GameObject* o) { return o == all[0] || o == all[40]; });
+  std::vector<GameObject*> listed;
+  for (const auto& o : world.objects()) listed.push_back(o.get());
+  EXPECT_EQ(listed, expected);
+  std::vector<GameObject*> tagged;
+  world.FindGameObjectsWithTag("Tile", tagged);
+  EXPECT_EQ(tagged, expected);
+  std::vector<Walker*> walkers;
+  world.FindObjectsOfType(walkers);
+  EXPECT_EQ(walkers.size(), 62u);
+  EXPECT_EQ(world.Find("tile40"), nullptr);
+  EXPECT_EQ(world.FindObjectOfType<Walker>(), all[1]->GetComponent<Walker>());
+  EXPECT_GT(seen, 0u);
+}
+
 TEST_F(LifecycleTest, ObjectThatNeverWokeIsDestroyedWithoutHooks) {
   GameObject& o = world.CreateObject("o");
   o.SetActive(false);

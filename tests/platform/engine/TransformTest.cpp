@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/engine/World.h"
@@ -24,6 +25,39 @@ TEST(TransformTest, ChildFollowsParentPlacement) {
   ExpectNear(child.transform().position(), {3, 2, 3});  // +z turned 90° about y is +x, doubled
   child.transform().SetPosition({1, 2, 5});
   ExpectNear(child.transform().localPosition(), {-1, 0, 0});
+}
+
+// The world rotation and the inverse placement are kept between changes: a grandparent's turn, a
+// move or a re-parenting must reach a grandchild read (and placed) just before.
+TEST(TransformTest, KeptWorldValuesFollowEveryAncestorChange) {
+  World world;
+  GameObject& top = world.CreateObject("top");
+  GameObject& mid = world.CreateObject("mid", &top.transform());
+  GameObject& leaf = world.CreateObject("leaf", &mid.transform());
+  GameObject& other = world.CreateObject("other");
+  other.transform().SetPosition({0, 10, 0});
+  const Quat quarter = glm::angleAxis(glm::radians(90.0f), kWorldUp);
+  const auto expectTurn = [&](Quat expected) {
+    EXPECT_NEAR(std::abs(glm::dot(leaf.transform().rotation(), expected)), 1.0f, 1e-5f);
+  };
+  leaf.transform().SetPosition({1, 0, 0});  // computes and keeps the inverse of mid's placement
+  expectTurn(Quat(1, 0, 0, 0));
+
+  top.transform().SetLocalRotation(quarter);
+  top.transform().SetPosition({0, 0, 5});
+  expectTurn(quarter);
+  ExpectNear(leaf.transform().position(), {0, 0, 4});  // +x turned 90° about y is -z
+  leaf.transform().SetPosition({2, 0, 5});
+  ExpectNear(leaf.transform().localPosition(), {0, 0, 2});
+  ExpectNear(mid.transform().InverseTransformPoint({2, 0, 5}), {0, 0, 2});
+
+  mid.transform().SetParent(&other.transform(), false);
+  expectTurn(Quat(1, 0, 0, 0));
+  ExpectNear(leaf.transform().position(), {0, 10, 2});
+  leaf.transform().SetParent(nullptr, true);
+  expectTurn(Quat(1, 0, 0, 0));
+  other.transform().SetLocalRotation(quarter);
+  expectTurn(Quat(1, 0, 0, 0));
 }
 
 TEST(TransformTest, ReparentingCanKeepTheWorldPlacement) {
