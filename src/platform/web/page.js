@@ -65,6 +65,16 @@ Module['preRun'].push(function () {
     removeRunDependency('crumble-saves');
   });
 });
+// The runtime runs its preRun steps (the data package unpacked into the file system, the saves read
+// back) only once the wasm is compiled; they need the file system alone, so they run as soon as the
+// script has run instead, while the wasm still compiles. main waits for them as before.
+Module['preInit'] = function () {
+  var early = Module['preRun'];
+  Module['preRun'] = [];
+  early.forEach(function (step) {
+    step();
+  });
+};
 // The canvas's pixels follow the device pixel ratio (zoom, a window moved to another screen): SDL
 // reads the ratio again on the page's resize event, which a change of ratio alone does not always
 // send, so a frame that sees a new ratio sends one.
