@@ -1,9 +1,10 @@
 // The browser game's figures, in one run on this machine:
 //   web_first_frame_ms=  from navigation to the first menu frame, served from 127.0.0.1, in a browser
 //                        that is already running, as a player's is
-//   web_first_frame_stages=  when each stage of that start ended, in ms from navigation: page (its
-//                        script runs), compiled (the wasm), main, setup (the game), window (the WebGL
-//                        context), renderers, first-frame
+//   web_first_frame_stages=  when each stage of that start ended, in ms from navigation: page (the
+//                        page's own script runs), script (the game's has come), saves (read back from
+//                        the browser's storage), compiled (the wasm), main, setup (the game), window
+//                        (the WebGL context), renderers, first-frame
 //   web_first_frame_cold_ms=  the same in a browser launched just before: its GPU process is still
 //                        starting, and the page's first WebGL context waits for it
 //   web_transfer_kb=     the compressed bytes of everything the page loaded, in KiB

@@ -5,8 +5,11 @@
 // at any moment keeps what the game had committed; hiding or leaving the page writes it back too.
 // The game's arguments come from the page's address: every `arg=` parameter in order, after
 // --data-dir /crumble/data --save-dir /save.
+// The performance marks "crumble:script" (this script runs) and "crumble:saves" (the saves are read
+// back) time the start with the page's own and the game's (tests/web/bench.mjs prints them).
 // Hooks for the page and its tests: Module.onFirstFrame (the first frame is drawn),
 // Module.savesWritten (how many write-backs finished), Module.flushSaves() (write back now).
+performance.mark('crumble:script');
 var crumblePage = (function () {
   var saveDir = '/save';
   var stamps = '';
@@ -60,6 +63,7 @@ Module['preRun'].push(function () {
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('crumble-saves');
   FS.syncfs(true, function (err) {
+    performance.mark('crumble:saves');
     if (err) console.warn('crumble: the browser storage could not be read: ' + err);
     crumblePage.setStamp();
     removeRunDependency('crumble-saves');
