@@ -79,8 +79,10 @@ function(crumble_web_page target)
   add_dependencies(${target} crumble_label_font_atlas)
   target_compile_definitions(${target} PRIVATE CRUMBLE_WEB_FONT_VERSION="${CRUMBLE_WEB_FONT_VERSION}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CRUMBLE_WEB_OUT} SUFFIX ".js")
+  # The memory is made by the script, not the wasm, so that the page's files can go into it while the
+  # wasm still compiles (page.js).
   target_link_options(${target} PRIVATE
-    -O3 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -lidbfs.js
+    -O3 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sIMPORTED_MEMORY=1 -lidbfs.js
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[ccall,FS]"
     "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-funcs.json"
     "SHELL:--pre-js ${web}/page.js"

@@ -377,6 +377,9 @@ int Play(const app::Options& options, const app::RunPlan& plan) {
 #endif
     return ready.exitCode;
   }
+#ifdef __EMSCRIPTEN__
+  desktop::web::MarkStart("setup");
+#endif
   logFile = std::make_unique<app::LogFile>(options.saveDir / "crumble.log");
   app::RouteLog(logFile.get(), options.verbose);
 
@@ -409,6 +412,9 @@ int Play(const app::Options& options, const app::RunPlan& plan) {
 
 int main(int argc, char** argv) {
   using namespace crumble;
+#ifdef __EMSCRIPTEN__
+  desktop::web::MarkStart("main");
+#endif
   const app::ParseResult parsed = app::ParseCommandLine(argc, argv);
   if (parsed.exitCode >= 0) return parsed.exitCode;
   const app::Options& options = parsed.options;

@@ -114,6 +114,13 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
     content->characters = characters;
     content->sounds = &SoundBank::Shared;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's one thread makes the sounds a clip a frame from the second frame on, while the splash
+  // shows, so that the game scene does not wait for them all at once (and the first frame for none).
+  world.AddStageCallback(Stage::Services, [frame = 0]() mutable {
+    if (++frame > 1) (void)SoundBank::MakeNextClip();
+  });
+#endif
   SceneContent& content = *arenas.at(names.front());
 
   SettingsResult loaded = LoadSettings(options.dataDir / "settings.json", ProcessEnvironment());

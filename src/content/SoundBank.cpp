@@ -1,7 +1,9 @@
 #include "content/SoundBank.h"
 
 #include <cmath>
+#include <cstddef>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -358,6 +360,49 @@ SoundBank SoundBank::Make() {
   return s;
 }
 
+#ifdef __EMSCRIPTEN__
+
+namespace {
+// The page's one thread makes the shared bank a clip at a time: ahead of need with MakeNextClip, and
+// whatever is left when the bank is first asked for. The same clips, made by the same code.
+struct PageClip {
+  std::shared_ptr<AudioClip> SoundBank::*slot;
+  std::shared_ptr<AudioClip> (*make)();
+};
+constexpr PageClip kPageClips[] = {
+    {&SoundBank::music, Music},
+    {&SoundBank::crumble, Crumble},
+    {&SoundBank::jump, Jump},
+    {&SoundBank::shout, Shout},
+    {&SoundBank::waterDrop, WaterDrop},
+    {&SoundBank::died, Died},
+    {&SoundBank::win, Win},
+    {&SoundBank::countdown, Countdown},
+    {&SoundBank::spawn, Spawn},
+    {&SoundBank::click, Click},
+    {&SoundBank::platformDissapear, PlatformDissapear},
+};
+SoundBank gPageBank;
+std::size_t gPageClipsMade = 0;
+}  // namespace
+
+void SoundBank::Prepare() {}
+
+bool SoundBank::MakeNextClip() {
+  if (gPageClipsMade == std::size(kPageClips)) return false;
+  const PageClip& clip = kPageClips[gPageClipsMade++];
+  gPageBank.*clip.slot = clip.make();
+  return true;
+}
+
+const SoundBank& SoundBank::Shared() {
+  while (MakeNextClip()) {
+  }
+  return gPageBank;
+}
+
+#else
+
 namespace {
 std::shared_future<SoundBank>& Pending() {
   static std::shared_future<SoundBank> bank;
@@ -370,9 +415,15 @@ void SoundBank::Prepare() {
   std::call_once(gStarted, [] { Pending() = std::async(kMakeOn, &SoundBank::Make).share(); });
 }
 
+bool SoundBank::MakeNextClip() {
+  return false;  // threads of their own make them (Prepare)
+}
+
 const SoundBank& SoundBank::Shared() {
   Prepare();
   return Pending().get();
 }
+
+#endif
 
 }  // namespace crumble::content

@@ -26,10 +26,14 @@ struct SoundBank {
 
   [[nodiscard]] static SoundBank Make();
   // Starts making the shared bank on a thread of its own (once; later calls do nothing), so that a
-  // program can go on setting up while it is made.
+  // program can go on setting up while it is made. Not in the browser (see MakeNextClip).
   static void Prepare();
   // The shared bank, waiting for it if it is still being made.
   [[nodiscard]] static const SoundBank& Shared();
+  // In the browser, where the page's one thread makes the shared bank (Prepare starts nothing there),
+  // makes one more of its clips now; false once they are all made. Elsewhere always false: threads
+  // of their own make them.
+  static bool MakeNextClip();
 };
 
 }  // namespace crumble::content

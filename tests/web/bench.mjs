@@ -1,5 +1,12 @@
 // The browser game's figures, in one run on this machine:
-//   web_first_frame_ms=  from navigation to the first menu frame, served from 127.0.0.1
+//   web_first_frame_ms=  from navigation to the first menu frame, served from 127.0.0.1, in a browser
+//                        that is already running, as a player's is
+//   web_first_frame_stages=  when each stage of that start ended, in ms from navigation: page (the
+//                        page's own script runs), script (the game's has come), saves (read back from
+//                        the browser's storage), compiled (the wasm), main, setup (the game), window
+//                        (the WebGL context), renderers, first-frame
+//   web_first_frame_cold_ms=  the same in a browser launched just before: its GPU process is still
+//                        starting, and the page's first WebGL context waits for it
 //   web_transfer_kb=     the compressed bytes of everything the page loaded, in KiB
 //   web_fps=             frames a second of an autoplayed round at 540x960 (--benchmark-frames), each shown
 //   desktop_fps=         the desktop program's --benchmark-frames figure for the same round and size
@@ -17,16 +24,31 @@ const size = {viewport: {width: 540, height: 960}, deviceScaleFactor: 1};
 // Each frame is drawn and shown by requestAnimationFrame, the browser's frame-rate limit lifted so the
 // display's rate does not cap it (as the desktop's benchmark runs without vsync).
 const web = await openBrowser(dir, {unlimited: true});
-try {
+
+// The page opened in a context of its own (nothing cached, nothing stored): when its first frame came,
+// each stage's end, and the bytes it loaded.
+async function firstVisit() {
   const context = await web.browser.newContext(size);
   const before = web.sent();
   const {page} = await openGame(context, web.url);
   await page.waitForTimeout(1000);
-  const firstFrame = await page.evaluate(() => Module.firstFrameMs);
-  const transfer = (web.sent() - before) / 1024;
+  const ms = await page.evaluate(() => Module.firstFrameMs);
+  const stages = await page.evaluate(() => performance.getEntriesByType('mark')
+    .filter((m) => m.name.startsWith('crumble:'))
+    .sort((a, b) => a.startTime - b.startTime)
+    .map((m) => `${m.name.slice(8)}:${Math.round(m.startTime)}`).join(' '));
+  const kb = (web.sent() - before) / 1024;
   await context.close();
-  console.log(`web_first_frame_ms=${Math.round(firstFrame)}`);
-  console.log(`web_transfer_kb=${Math.round(transfer)}`);
+  return {ms, stages, kb};
+}
+
+try {
+  const cold = await firstVisit();  // the browser's first page
+  const visit = await firstVisit();
+  console.log(`web_first_frame_ms=${Math.round(visit.ms)}`);
+  console.log(`web_first_frame_stages=${visit.stages}`);
+  console.log(`web_first_frame_cold_ms=${Math.round(cold.ms)}`);
+  console.log(`web_transfer_kb=${Math.round(visit.kb)}`);
 
   const bench = await web.browser.newContext(size);
   const run = await openGame(bench, web.url, `?arg=--seed&arg=1&arg=--benchmark-frames&arg=${frames}`);

@@ -119,6 +119,15 @@ bool DesktopRunner::DisplayAvailable() {
 
 namespace {
 
+// The sound device and the pads start once the first frame is on screen. The desktop's swap shows
+// it; a page's frame is shown only when its frame function has returned, and opening the browser's
+// audio takes a good part of a frame, so there they start with the second frame.
+#ifdef __EMSCRIPTEN__
+constexpr long kDevicesAfterFrames = 2;
+#else
+constexpr long kDevicesAfterFrames = 1;
+#endif
+
 // One run of the window: everything that lives while it is open, and one frame at a time. The desktop
 // loops over Frame() itself; the browser calls it from its own frame callback.
 class Session {
@@ -138,10 +147,12 @@ class Session {
     placement_.renderScale =
         options.renderScale ? *options.renderScale : (remembered_ ? remembered_->renderScale : 0.0f);
     if (!window_.ok()) return;
+    web::MarkStart("window");
     if (remembered_) KeepOnScreen(window_.window());
     if (placement_.fullscreen) window_.SetFullscreen(true);
     // Everything that holds GL objects is made now that the context is current, and goes before it.
     parts_ = std::make_unique<Parts>(world, options, options.sound && !benchmark_);
+    web::MarkStart("renderers");
     if (options.firstScene >= 0) world.LoadSceneNow(options.firstScene);
     quitAfter_ = options.quitAfterSeconds >= 0 ? options.quitAfterSeconds
                                                : (options.screenshotPath.empty() ? -1.0 : 3.0);
@@ -450,6 +461,8 @@ bool Session::Frame() {
       std::fflush(stderr);
     }
     web::FirstFrameDrawn();
+  }
+  if (frames_ == kDevicesAfterFrames) {
     parts_->audio.Open();  // with the first frame on screen, not before it
     parts_->gamepad.Start();
   }

@@ -41,6 +41,10 @@ void FirstFrameDrawn() {
   });
 }
 
+void MarkStart(const char* stage) {
+  EM_ASM({ performance.mark('crumble:' + UTF8ToString($0)); }, stage);
+}
+
 void RunFrames(std::function<bool(bool stop)> frame, std::function<void(bool hidden)> hidden) {
   gFrames = new Frames{std::move(frame), std::move(hidden)};
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
@@ -72,6 +76,7 @@ void PageNotifier::Show(const PendingNotification& notification) {
 #else
 
 void FirstFrameDrawn() {}
+void MarkStart(const char*) {}
 
 #endif
 

@@ -11,6 +11,8 @@
 //   frame(false) draws one frame and says whether to go on; frame(true) asks it to finish now.
 //   hidden(true/false) reports the tab hidden or shown again, at once, even between frames.
 // FirstFrameDrawn tells the page (its Module.onFirstFrame hook) that the first frame is on screen.
+// MarkStart("stage") sets the browser's performance mark "crumble:stage", so that the page's start
+// can be timed stage by stage (tests/web/bench.mjs prints them).
 //
 // The page's forms of two outside services:
 //   PageAddressOpener  opens a market: or https: address in a new tab (refused ones go nowhere).
@@ -29,6 +31,7 @@
 namespace crumble::desktop::web {
 
 void FirstFrameDrawn();
+void MarkStart(const char* stage);
 
 #ifdef __EMSCRIPTEN__
 [[noreturn]] void RunFrames(std::function<bool(bool stop)> frame, std::function<void(bool hidden)> hidden);

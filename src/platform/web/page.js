@@ -5,8 +5,11 @@
 // at any moment keeps what the game had committed; hiding or leaving the page writes it back too.
 // The game's arguments come from the page's address: every `arg=` parameter in order, after
 // --data-dir /crumble/data --save-dir /save.
+// The performance marks "crumble:script" (this script runs) and "crumble:saves" (the saves are read
+// back) time the start with the page's own and the game's (tests/web/bench.mjs prints them).
 // Hooks for the page and its tests: Module.onFirstFrame (the first frame is drawn),
 // Module.savesWritten (how many write-backs finished), Module.flushSaves() (write back now).
+performance.mark('crumble:script');
 var crumblePage = (function () {
   var saveDir = '/save';
   var stamps = '';
@@ -60,11 +63,22 @@ Module['preRun'].push(function () {
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('crumble-saves');
   FS.syncfs(true, function (err) {
+    performance.mark('crumble:saves');
     if (err) console.warn('crumble: the browser storage could not be read: ' + err);
     crumblePage.setStamp();
     removeRunDependency('crumble-saves');
   });
 });
+// The runtime runs its preRun steps (the data package unpacked into the file system, the saves read
+// back) only once the wasm is compiled; they need the file system alone, so they run as soon as the
+// script has run instead, while the wasm still compiles. main waits for them as before.
+Module['preInit'] = function () {
+  var early = Module['preRun'];
+  Module['preRun'] = [];
+  early.forEach(function (step) {
+    step();
+  });
+};
 // The canvas's pixels follow the device pixel ratio (zoom, a window moved to another screen): SDL
 // reads the ratio again on the page's resize event, which a change of ratio alone does not always
 // send, so a frame that sees a new ratio sends one.
