@@ -202,11 +202,8 @@ void PhysicsWorld::Remove(ColliderId id) {
     freeMovers_.push_back(c.mover);
     c.mover = -1;
   }
-  // Its contacts simply end: whoever removed it asked for no goodbyes.
-  const std::uint64_t serial = c.serial;
-  std::erase_if(contacts_, [serial](const Contact& k) {
-    return (k.key >> 32) == serial || (k.key & 0xffffffffu) == serial;
-  });
+  // Its contacts simply end: whoever removed it asked for no goodbyes. They stay on the last step's
+  // list, never to be found again (serials are not reused), and the next step drops them unreported.
   h.flags = 0;
   ++c.generation;
   free_.push_back(slot);
@@ -657,7 +654,6 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       !Contains(t.box, dh.bounds)) {
     t.box = dh.bounds.Expanded(kCacheMargin);
     t.epoch = staticLayout_;
-    t.aliveEpoch = staticEpoch_;
     t.generation = generation;
     t.flags = dh.flags;
     t.list.clear();
@@ -668,12 +664,6 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       if (owner != 0 && owner == owners_[o]) return;
       if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
     });
-  } else if (t.aliveEpoch != staticEpoch_) {
-    // Static colliders only went since: the ones whose slots moved on to a newer generation go too.
-    std::erase_if(t.list, [this](const Touchable& e) {
-      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
-    });
-    t.aliveEpoch = staticEpoch_;
   }
   return t.list;
 }
@@ -695,8 +685,11 @@ void PhysicsWorld::Step() {
     };
     // The static ones from the cache: the list was sorted out by trigger and owner when it was made.
     // Contacts are sorted below, so the order they are found in does not matter.
+    // Static colliders may have gone since it was made (anything else would have refilled it): those
+    // stay on it until then, and their slots have moved on to a newer generation.
     for (const Touchable& e : TouchablesOf(d)) {
-      if (!dh.bounds.Overlaps(e.bounds) || !Overlaps(shapes_[d], shapes_[e.index])) continue;
+      if (!dh.bounds.Overlaps(e.bounds) || cold_[e.index].generation != e.generation) continue;
+      if (!Overlaps(shapes_[d], shapes_[e.index])) continue;
       add(e.index, broad_[e.index]);
     }
     movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {
@@ -717,7 +710,8 @@ void PhysicsWorld::Step() {
   const std::size_t n = contacts_.size(), m = scratchContacts_.size();
   while (i < n || j < m) {
     if (j == m || (i < n && contacts_[i].key < scratchContacts_[j].key)) {
-      events_.push_back({TriggerEventKind::Exit, contacts_[i].trigger, contacts_[i].other});
+      const Contact& k = contacts_[i];
+      if (IsValid(k.trigger) && IsValid(k.other)) events_.push_back({TriggerEventKind::Exit, k.trigger, k.other});
       ++i;
     } else if (i == n || scratchContacts_[j].key < contacts_[i].key) {
       ++j;

@@ -255,7 +255,6 @@ class PhysicsWorld {
     std::vector<Touchable> list;
     Aabb box;
     std::uint64_t epoch = 0;       // staticLayout_ when filled; 0: empty
-    std::uint64_t aliveEpoch = 0;  // staticEpoch_ when every entry was last known to be there
     std::uint32_t generation = 0;  // of the moving collider it was made for
     std::uint32_t flags = 0;
   };
@@ -288,7 +287,8 @@ class PhysicsWorld {
     return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
   }
   void GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box);
-  // The cache of what moving collider `slot` may touch, refilled when it no longer holds.
+  // The cache of what moving collider `slot` may touch, refilled when it no longer holds. It may still
+  // hold static colliders gone since: their generation tells them.
   const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
   // Puts the hit a look around in order would have found first in `hit` (now the one of candidate

@@ -1,7 +1,6 @@
 #include "platform/physics/SpatialGrid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/engine/Assert.h"
@@ -21,6 +20,13 @@ constexpr int kGrowMargin = 2;
 // Coordinates far out are clamped before they become cell indices (no integer overflow).
 constexpr float kMaxCoord = 1e6f;
 
+// floor(x) as an int, for |x| well within int range: the same value as std::floor, without its call,
+// as every move and query works out a few cell ranges.
+[[nodiscard]] inline int FloorToInt(float x) noexcept {
+  const int i = static_cast<int>(x);
+  return x < static_cast<float>(i) ? i - 1 : i;
+}
+
 }  // namespace
 
 SpatialGrid::SpatialGrid(float cellSize, float cellHeight)
@@ -34,8 +40,8 @@ void SpatialGrid::CellRange(const Aabb& box, int lo[3], int hi[3]) const noexcep
   for (int a = 0; a < 3; ++a) {
     const float mn = std::clamp(box.min[a], -kMaxCoord, kMaxCoord);
     const float mx = std::clamp(box.max[a], -kMaxCoord, kMaxCoord);
-    lo[a] = static_cast<int>(std::floor(mn * inv_[a]));
-    hi[a] = static_cast<int>(std::floor(mx * inv_[a]));
+    lo[a] = FloorToInt(mn * inv_[a]);
+    hi[a] = FloorToInt(mx * inv_[a]);
   }
 }
 
