@@ -711,7 +711,8 @@ void PhysicsWorld::Step() {
   while (i < n || j < m) {
     if (j == m || (i < n && contacts_[i].key < scratchContacts_[j].key)) {
       const Contact& k = contacts_[i];
-      if (IsValid(k.trigger) && IsValid(k.other)) events_.push_back({TriggerEventKind::Exit, k.trigger, k.other});
+      if (IsValid(k.trigger) && IsValid(k.other))
+        events_.push_back({TriggerEventKind::Exit, k.trigger, k.other});
       ++i;
     } else if (i == n || scratchContacts_[j].key < contacts_[i].key) {
       ++j;
