@@ -686,10 +686,11 @@ void PhysicsWorld::Step() {
     // The static ones from the cache: the list was sorted out by trigger and owner when it was made.
     // Contacts are sorted below, so the order they are found in does not matter.
     // Static colliders may have gone since it was made (anything else would have refilled it): those
-    // stay on it until then, and their slots have moved on to a newer generation.
+    // stay on it until then, and their slots have moved on to a newer generation. That is looked up
+    // last, for the few that meet it.
     for (const Touchable& e : TouchablesOf(d)) {
-      if (!dh.bounds.Overlaps(e.bounds) || cold_[e.index].generation != e.generation) continue;
-      if (!Overlaps(shapes_[d], shapes_[e.index])) continue;
+      if (!dh.bounds.Overlaps(e.bounds) || !Overlaps(shapes_[d], shapes_[e.index])) continue;
+      if (cold_[e.index].generation != e.generation) continue;
       add(e.index, broad_[e.index]);
     }
     movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {

@@ -81,7 +81,7 @@ void SpatialGrid::GrowToInclude(const Range& r) {
     freeSpills_.push_back(i);
   }
   for (std::uint32_t item = 0; item < ranges_.size(); ++item) {
-    const Range& ir = ranges_[item];
+    Range& ir = ranges_[item];
     if (ir.filed && !ir.big) File(item, ir);
   }
 }
@@ -147,13 +147,15 @@ void SpatialGrid::Spread(const Range& r) noexcept {
       const std::size_t row = Row(y, z);
       for (int x = lo[0]; x <= hi[0]; ++x) {
         Cell& cell = cells_[row + x];
-        cell.minY = std::min(cell.minY, r.minY);
-        cell.maxY = std::max(cell.maxY, r.maxY);
+        cell.minY = std::min(cell.minY, r.spreadMinY);
+        cell.maxY = std::max(cell.maxY, r.spreadMaxY);
       }
     }
 }
 
-void SpatialGrid::File(std::uint32_t item, const Range& r) {
+void SpatialGrid::File(std::uint32_t item, Range& r) {
+  r.spreadMinY = r.minY;
+  r.spreadMaxY = r.maxY;
   Spread(r);
   int lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
@@ -219,7 +221,12 @@ void SpatialGrid::Update(std::uint32_t item, const Aabb& box) {
       hi[1] == r.hi[1] && hi[2] == r.hi[2]) {
     r.minY = box.min.y;
     r.maxY = box.max.y;
-    Spread(r);  // the same cells, but the box may reach higher or lower within them
+    // The same cells, but the box may reach higher or lower within them than they were widened to.
+    if (r.minY < r.spreadMinY || r.maxY > r.spreadMaxY) {
+      r.spreadMinY = std::min(r.minY, r.spreadMinY);
+      r.spreadMaxY = std::max(r.maxY, r.spreadMaxY);
+      Spread(r);
+    }
     return;
   }
   Unfile(item, r);

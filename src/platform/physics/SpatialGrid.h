@@ -51,6 +51,7 @@ class SpatialGrid {
     int lo[3] = {0, 0, 0};
     int hi[3] = {-1, -1, -1};
     float minY = 0.0f, maxY = 0.0f;  // the item's box, for the heights its cells hold
+    float spreadMinY = 0.0f, spreadMaxY = 0.0f;  // its cells hold these heights at least, since it was filed
     bool filed = false;
     bool big = false;
   };
@@ -61,8 +62,8 @@ class SpatialGrid {
   [[nodiscard]] std::size_t Row(int y, int z) const noexcept {
     return (static_cast<std::size_t>(y) * dims_[2] + z) * dims_[0];
   }
-  void File(std::uint32_t item, const Range& r);
-  // Widens the heights held by the cells the range files into.
+  void File(std::uint32_t item, Range& r);
+  // Widens the heights held by the cells the range files into to its spread heights.
   void Spread(const Range& r) noexcept;
   void Unfile(std::uint32_t item, const Range& r);
   void GrowToInclude(const Range& r);
