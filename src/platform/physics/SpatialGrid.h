@@ -50,7 +50,7 @@ class SpatialGrid {
   struct Range {
     int lo[3] = {0, 0, 0};
     int hi[3] = {-1, -1, -1};
-    float minY = 0.0f, maxY = 0.0f;  // the item's box, for the heights its cells hold
+    float minY = 0.0f, maxY = 0.0f;              // the item's box, for the heights its cells hold
     float spreadMinY = 0.0f, spreadMaxY = 0.0f;  // its cells hold these heights at least, since it was filed
     bool filed = false;
     bool big = false;
