@@ -103,7 +103,7 @@ void PhysicsWorld::Place(std::uint32_t slot) {
   if (grid.Contains(slot)) {
     grid.Update(slot, h.bounds);
   } else {
-    grid.Insert(slot, h.bounds);
+    grid.Insert(slot, h.bounds, (h.flags & kTrigger) != 0);  // the grids tag the triggers
   }
 }
 
@@ -247,6 +247,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
   Broad& h = broad_[Slot(id)];
   h.flags = isTrigger ? (h.flags | kTrigger) : (h.flags & ~kTrigger);
+  GridOf(id.index).SetTag(id.index, isTrigger);
   if (!(h.flags & kMoving)) {
     ++staticEpoch_;
     ++staticLayout_;
@@ -315,7 +316,7 @@ void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, 
     m.cacheGone = solidsGone_;
     m.inOrder = true;
     m.cache.clear();
-    staticGrid_.Query(m.cacheBox, [&](std::uint32_t o) {
+    staticGrid_.Query(m.cacheBox, false, [&](std::uint32_t o) {  // no triggers
       if (wanted(o, m.cacheBox)) m.cache.push_back({o, broad_[o].bounds});
     });
   }
@@ -658,12 +659,18 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
     t.flags = dh.flags;
     t.list.clear();
     const std::uint32_t owner = owners_[slot];
-    staticGrid_.Query(t.box, [&](std::uint32_t o) {
+    auto keep = [&](std::uint32_t o) {
       const Broad& oh = broad_[o];
       if (o == slot || !((dh.flags | oh.flags) & kTrigger)) return;
       if (owner != 0 && owner == owners_[o]) return;
       if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
-    });
+    };
+    // A solid touches only triggers, which the grid tells apart; a trigger touches everything.
+    if (dh.flags & kTrigger) {
+      staticGrid_.Query(t.box, keep);
+    } else {
+      staticGrid_.Query(t.box, true, keep);
+    }
   }
   return t.list;
 }

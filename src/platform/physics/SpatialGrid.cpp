@@ -162,7 +162,7 @@ void SpatialGrid::File(std::uint32_t item, Range& r) {
     lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
     hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
   }
-  const std::uint32_t base = item << kFlagBits;
+  const std::uint32_t base = item << kFlagBits | (r.tag ? kTagged : 0u);
   for (int y = lo[1]; y <= hi[1]; ++y) {
     const std::uint32_t startsY = y == lo[1] ? kStartsY : 0u;
     for (int z = lo[2]; z <= hi[2]; ++z) {
@@ -191,11 +191,12 @@ void SpatialGrid::Unfile(std::uint32_t item, const Range& r) {
     }
 }
 
-void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
-  CRUMBLE_ASSERT(item < (1u << (32 - kFlagBits)), "SpatialGrid: items are numbered below 2^29");
+void SpatialGrid::Insert(std::uint32_t item, const Aabb& box, bool tag) {
+  CRUMBLE_ASSERT(item < (1u << (32 - kFlagBits)), "SpatialGrid: items are numbered below 2^28");
   if (item >= ranges_.size()) ranges_.resize(item + 1);
   Range& r = ranges_[item];
   CRUMBLE_ASSERT(!r.filed, "SpatialGrid::Insert: the item is already filed; use Update");
+  r.tag = tag;
   CellRange(box, r.lo, r.hi);
   r.minY = box.min.y;
   r.maxY = box.max.y;
@@ -231,7 +232,37 @@ void SpatialGrid::Update(std::uint32_t item, const Aabb& box) {
   }
   Unfile(item, r);
   r.filed = false;
-  Insert(item, box);
+  Insert(item, box, r.tag);
+}
+
+void SpatialGrid::SetTag(std::uint32_t item, bool tag) {
+  if (!Contains(item) || ranges_[item].tag == tag) return;
+  Range& r = ranges_[item];
+  r.tag = tag;
+  if (r.big) return;
+  int lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
+    hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
+  }
+  auto retag = [&](std::uint32_t& entry) {
+    if (entry >> kFlagBits != item) return false;
+    entry ^= kTagged;
+    return true;
+  };
+  for (int y = lo[1]; y <= hi[1]; ++y)
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::size_t row = Row(y, z);
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        Cell& cell = cells_[row + x];
+        bool done = false;
+        for (std::uint32_t i = 0; i < std::min(cell.count, kInline) && !done; ++i)
+          done = retag(cell.items[i]);
+        if (!done && cell.spill)
+          for (std::uint32_t& entry : spills_[cell.spill - 1])
+            if (retag(entry)) break;
+      }
+    }
 }
 
 void SpatialGrid::Remove(std::uint32_t item) {
