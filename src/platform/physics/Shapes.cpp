@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace crumble {
 
@@ -48,12 +49,22 @@ WorldShape MakeWorldShape(const ShapeDesc& desc, Vec3 position, Quat rotation) n
     s.center = position + s.DirToWorld(desc.center);
     return s;
   }
-  const glm::mat3 m = glm::mat3_cast(rotation);
-  s.axisX = m[0];
-  s.axisY = m[1];
-  s.axisZ = m[2];
-  s.upright = s.axisY.y > kUprightCos;
-  if (s.upright) {
+  const Quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+  const bool unturned = std::memcmp(&rotation, &identity, sizeof(Quat)) == 0;
+  if (unturned) {
+    // As every character's capsule is: the very axes the turned case works out for it.
+    s.axisX = kWorldRight;
+    s.axisY = kWorldUp;
+    s.axisZ = kWorldForward;
+    s.upright = true;
+  } else {
+    const glm::mat3 m = glm::mat3_cast(rotation);
+    s.axisX = m[0];
+    s.axisY = m[1];
+    s.axisZ = m[2];
+    s.upright = s.axisY.y > kUprightCos;
+  }
+  if (s.upright && !unturned) {
     // Snap so that local y is world y exactly: the fast vertical paths rely on it.
     s.axisY = kWorldUp;
     s.axisX = glm::normalize(Vec3(s.axisX.x, 0.0f, s.axisX.z));

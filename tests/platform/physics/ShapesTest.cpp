@@ -90,6 +90,24 @@ TEST(Shapes, BoundsHoldEveryCornerAndTouchOnEachSide) {
   }
 }
 
+// The unturned pose (every character's) is worked out apart from the rest: it gives what the general
+// case gives an unturned pose it does not recognise as such (one written with a negative zero).
+TEST(Shapes, AnUnturnedShapeIsTheGeneralCasesAnswer) {
+  const Quat plain(1.0f, 0.0f, 0.0f, 0.0f), general(1.0f, -0.0f, 0.0f, -0.0f);
+  for (const ShapeDesc& d :
+       {ShapeDesc::Capsule(0.3f, 1.2f), ShapeDesc::Box(Vec3(0.5f, 0.2f, 0.7f), Vec3(0, 0.1f, 0)),
+        ShapeDesc::Sphere(0.4f)}) {
+    const Vec3 p(12.5f, -3.25f, 0.75f);
+    const WorldShape a = MakeWorldShape(d, p, plain), b = MakeWorldShape(d, p, general);
+    EXPECT_EQ(a.upright, b.upright);
+    EXPECT_EQ(a.center, b.center);
+    EXPECT_EQ(a.half, b.half);
+    EXPECT_EQ(a.axisX, b.axisX);
+    EXPECT_EQ(a.axisY, b.axisY);
+    EXPECT_EQ(a.axisZ, b.axisZ);
+  }
+}
+
 struct OverlapCase {
   const char* name;
   ShapeDesc a;
