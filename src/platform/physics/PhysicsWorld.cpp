@@ -325,7 +325,7 @@ void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, 
   for (const Candidate& c : m.cache)
     if (c.bounds.Overlaps(box)) candidates_.push_back(c);
   staticCandidates_ = candidates_.size();
-  movingGrid_.Query(box, [&](std::uint32_t o) {
+  movingGrid_.Query(box, false, [&](std::uint32_t o) {  // no triggers
     if (wanted(o, box)) candidates_.push_back({o, broad_[o].bounds});
   });
 }
@@ -700,7 +700,7 @@ void PhysicsWorld::Step() {
       if (cold_[e.index].generation != e.generation) continue;
       add(e.index, broad_[e.index]);
     }
-    movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {
+    auto meet = [&](std::uint32_t o) {
       if (o == d) return;
       const Broad& oh = broad_[o];
       if (!((dh.flags | oh.flags) & kTrigger)) return;
@@ -709,7 +709,13 @@ void PhysicsWorld::Step() {
       if (!dh.bounds.Overlaps(oh.bounds)) return;
       if (!Overlaps(shapes_[d], shapes_[o])) return;
       add(o, oh);
-    });
+    };
+    // A solid meets only triggers, which the grid tells apart.
+    if (dh.flags & kTrigger) {
+      movingGrid_.Query(dh.bounds, meet);
+    } else {
+      movingGrid_.Query(dh.bounds, true, meet);
+    }
   }
   SmallSort(scratchContacts_, [](const Contact& x, const Contact& y) { return x.key < y.key; });
 
