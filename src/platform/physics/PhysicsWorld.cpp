@@ -700,7 +700,7 @@ void PhysicsWorld::Step() {
       if (cold_[e.index].generation != e.generation) continue;
       add(e.index, broad_[e.index]);
     }
-    auto meet = [&](std::uint32_t o) {
+    movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {
       if (o == d) return;
       const Broad& oh = broad_[o];
       if (!((dh.flags | oh.flags) & kTrigger)) return;
@@ -709,13 +709,7 @@ void PhysicsWorld::Step() {
       if (!dh.bounds.Overlaps(oh.bounds)) return;
       if (!Overlaps(shapes_[d], shapes_[o])) return;
       add(o, oh);
-    };
-    // A solid meets only triggers, which the grid tells apart.
-    if (dh.flags & kTrigger) {
-      movingGrid_.Query(dh.bounds, meet);
-    } else {
-      movingGrid_.Query(dh.bounds, true, meet);
-    }
+    });
   }
   SmallSort(scratchContacts_, [](const Contact& x, const Contact& y) { return x.key < y.key; });
 
