@@ -1,6 +1,6 @@
 // Our physics core against Bullet's collision world, on the physics of real rounds, in one program.
 //
-//   build/default/bench/bench_physics [--check]
+//   build/default/bench/bench_physics [--check | --ours [game_arena|crowd] [RUNS]]
 //
 // Workloads, each a list of calls replayed call for call on both engines, the same number of times:
 //   game_arena  three autoplayed rounds on the hexagon arena (data/arenas/hex.json: 1,085 tiles of radius
@@ -26,6 +26,7 @@
 //  - queries: the broadphase's box search (aabbTest), then the exact test (the ball's centre's signed
 //    distance to the solid by GJK/EPA, against the radius), the hits in creation order. `--check` replays the
 //    queries on both and reports every query whose answer differs.
+// `--ours` replays ours alone, for a profiler: both workloads or the one named, RUNS times each.
 // Ours keeps what the game keeps: the bots' searches with their SphereQueryCache. `queries_plain` is
 // the same searches without it.
 //
@@ -41,6 +42,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -853,6 +855,14 @@ int main(int argc, char** argv) {
   const Recording queries = Only(rounds, true);
   if (argc > 1 && std::string(argv[1]) == "--check") return CheckQueries(queries);
   const Recording crowd = RecordCrowd(rounds, 18, 1000, 250);
+  if (argc > 1 && std::string(argv[1]) == "--ours") {
+    // Ours alone, for profiling: both workloads, or the one named, as many runs as asked.
+    const std::string only = argc > 2 ? argv[2] : "";
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    if (only != "crowd") (void)Run<Ours>("game_arena", arena, runs);
+    if (only != "game_arena") (void)Run<Ours>("crowd", crowd, runs);
+    return 0;
+  }
 
   constexpr int kRuns = 5;
   constexpr int kCrowdRuns = 3;

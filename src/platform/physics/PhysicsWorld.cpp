@@ -103,7 +103,7 @@ void PhysicsWorld::Place(std::uint32_t slot) {
   if (grid.Contains(slot)) {
     grid.Update(slot, h.bounds);
   } else {
-    grid.Insert(slot, h.bounds);
+    grid.Insert(slot, h.bounds, (h.flags & kTrigger) != 0);  // the grids tag the triggers
   }
 }
 
@@ -202,11 +202,8 @@ void PhysicsWorld::Remove(ColliderId id) {
     freeMovers_.push_back(c.mover);
     c.mover = -1;
   }
-  // Its contacts simply end: whoever removed it asked for no goodbyes.
-  const std::uint64_t serial = c.serial;
-  std::erase_if(contacts_, [serial](const Contact& k) {
-    return (k.key >> 32) == serial || (k.key & 0xffffffffu) == serial;
-  });
+  // Its contacts simply end: whoever removed it asked for no goodbyes. They stay on the last step's
+  // list, never to be found again (serials are not reused), and the next step drops them unreported.
   h.flags = 0;
   ++c.generation;
   free_.push_back(slot);
@@ -250,6 +247,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
   Broad& h = broad_[Slot(id)];
   h.flags = isTrigger ? (h.flags | kTrigger) : (h.flags & ~kTrigger);
+  GridOf(id.index).SetTag(id.index, isTrigger);
   if (!(h.flags & kMoving)) {
     ++staticEpoch_;
     ++staticLayout_;
@@ -318,7 +316,7 @@ void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, 
     m.cacheGone = solidsGone_;
     m.inOrder = true;
     m.cache.clear();
-    staticGrid_.Query(m.cacheBox, [&](std::uint32_t o) {
+    staticGrid_.Query(m.cacheBox, false, [&](std::uint32_t o) {  // no triggers
       if (wanted(o, m.cacheBox)) m.cache.push_back({o, broad_[o].bounds});
     });
   }
@@ -327,7 +325,7 @@ void PhysicsWorld::GatherCandidates(std::uint32_t self, const MoverSettings& s, 
   for (const Candidate& c : m.cache)
     if (c.bounds.Overlaps(box)) candidates_.push_back(c);
   staticCandidates_ = candidates_.size();
-  movingGrid_.Query(box, [&](std::uint32_t o) {
+  movingGrid_.Query(box, false, [&](std::uint32_t o) {  // no triggers
     if (wanted(o, box)) candidates_.push_back({o, broad_[o].bounds});
   });
 }
@@ -657,23 +655,22 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       !Contains(t.box, dh.bounds)) {
     t.box = dh.bounds.Expanded(kCacheMargin);
     t.epoch = staticLayout_;
-    t.aliveEpoch = staticEpoch_;
     t.generation = generation;
     t.flags = dh.flags;
     t.list.clear();
     const std::uint32_t owner = owners_[slot];
-    staticGrid_.Query(t.box, [&](std::uint32_t o) {
+    auto keep = [&](std::uint32_t o) {
       const Broad& oh = broad_[o];
       if (o == slot || !((dh.flags | oh.flags) & kTrigger)) return;
       if (owner != 0 && owner == owners_[o]) return;
       if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
-    });
-  } else if (t.aliveEpoch != staticEpoch_) {
-    // Static colliders only went since: the ones whose slots moved on to a newer generation go too.
-    std::erase_if(t.list, [this](const Touchable& e) {
-      return cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive);
-    });
-    t.aliveEpoch = staticEpoch_;
+    };
+    // A solid touches only triggers, which the grid tells apart; a trigger touches everything.
+    if (dh.flags & kTrigger) {
+      staticGrid_.Query(t.box, keep);
+    } else {
+      staticGrid_.Query(t.box, true, keep);
+    }
   }
   return t.list;
 }
@@ -695,8 +692,12 @@ void PhysicsWorld::Step() {
     };
     // The static ones from the cache: the list was sorted out by trigger and owner when it was made.
     // Contacts are sorted below, so the order they are found in does not matter.
+    // Static colliders may have gone since it was made (anything else would have refilled it): those
+    // stay on it until then, and their slots have moved on to a newer generation. That is looked up
+    // last, for the few that meet it.
     for (const Touchable& e : TouchablesOf(d)) {
       if (!dh.bounds.Overlaps(e.bounds) || !Overlaps(shapes_[d], shapes_[e.index])) continue;
+      if (cold_[e.index].generation != e.generation) continue;
       add(e.index, broad_[e.index]);
     }
     movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {
@@ -717,7 +718,9 @@ void PhysicsWorld::Step() {
   const std::size_t n = contacts_.size(), m = scratchContacts_.size();
   while (i < n || j < m) {
     if (j == m || (i < n && contacts_[i].key < scratchContacts_[j].key)) {
-      events_.push_back({TriggerEventKind::Exit, contacts_[i].trigger, contacts_[i].other});
+      const Contact& k = contacts_[i];
+      if (IsValid(k.trigger) && IsValid(k.other))
+        events_.push_back({TriggerEventKind::Exit, k.trigger, k.other});
       ++i;
     } else if (i == n || scratchContacts_[j].key < contacts_[i].key) {
       ++j;

@@ -16,7 +16,9 @@
 // - Cost follows what is near: every query and move looks only at the grid cells around it. Colliders
 //   that never moved sit in one grid, moving ones in another; each mover keeps the static solids around
 //   it, and each moving collider the static ones it may touch, and looks again only when it walks out
-//   of that box or something static came or changed (a mover's list loses just the solids that go).
+//   of that box or something static came or changed (a mover's list loses just the solids that go;
+//   the other keeps them, told apart by their generation). The grids tag triggers, so a look around
+//   for solids or for triggers alone reads only those.
 // Not here: objects, transforms, components (the collider components), rigid-body dynamics.
 // Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
 #pragma once
@@ -255,7 +257,6 @@ class PhysicsWorld {
     std::vector<Touchable> list;
     Aabb box;
     std::uint64_t epoch = 0;       // staticLayout_ when filled; 0: empty
-    std::uint64_t aliveEpoch = 0;  // staticEpoch_ when every entry was last known to be there
     std::uint32_t generation = 0;  // of the moving collider it was made for
     std::uint32_t flags = 0;
   };
@@ -288,7 +289,8 @@ class PhysicsWorld {
     return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
   }
   void GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box);
-  // The cache of what moving collider `slot` may touch, refilled when it no longer holds.
+  // The cache of what moving collider `slot` may touch, refilled when it no longer holds. It may still
+  // hold static colliders gone since: their generation tells them.
   const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
   // Puts the hit a look around in order would have found first in `hit` (now the one of candidate

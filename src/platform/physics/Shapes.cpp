@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace crumble {
 
@@ -48,12 +49,22 @@ WorldShape MakeWorldShape(const ShapeDesc& desc, Vec3 position, Quat rotation) n
     s.center = position + s.DirToWorld(desc.center);
     return s;
   }
-  const glm::mat3 m = glm::mat3_cast(rotation);
-  s.axisX = m[0];
-  s.axisY = m[1];
-  s.axisZ = m[2];
-  s.upright = s.axisY.y > kUprightCos;
-  if (s.upright) {
+  const Quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+  const bool unturned = std::memcmp(&rotation, &identity, sizeof(Quat)) == 0;
+  if (unturned) {
+    // As every character's capsule is: the very axes the turned case works out for it.
+    s.axisX = kWorldRight;
+    s.axisY = kWorldUp;
+    s.axisZ = kWorldForward;
+    s.upright = true;
+  } else {
+    const glm::mat3 m = glm::mat3_cast(rotation);
+    s.axisX = m[0];
+    s.axisY = m[1];
+    s.axisZ = m[2];
+    s.upright = s.axisY.y > kUprightCos;
+  }
+  if (s.upright && !unturned) {
     // Snap so that local y is world y exactly: the fast vertical paths rely on it.
     s.axisY = kWorldUp;
     s.axisX = glm::normalize(Vec3(s.axisX.x, 0.0f, s.axisX.z));
@@ -488,6 +499,22 @@ bool RoundOverlapsPolytope(const WorldShape& round, const WorldShape& poly) noex
   const float r = round.Radius();
   if (round.kind == ShapeKind::Sphere || round.half.y <= 0.0f) return OverlapsSphere(poly, round.center, r);
   if (poly.upright && round.upright) {
+    if (poly.kind == ShapeKind::HexPrism) {
+      // A character over a tile: the prism lies between the cylinders through its side middles (the
+      // apothem) and through its corners (the circumradius). An axis inside the first meets the
+      // prism as far off as the heights are apart; one clear of the second by the radius misses it.
+      // Only what lies close to either boundary is left to the exact test, so the answer is its own.
+      const Vec3 d = round.center - poly.center;
+      const float rho2 = d.x * d.x + d.z * d.z;
+      const float gapY = std::max(0.0f, std::abs(d.y) - round.half.y - poly.half.y);
+      auto mag = [](Vec3 v) { return std::abs(v.x) + std::abs(v.y) + std::abs(v.z); };
+      const float tol =
+          1e-4f * (1.0f + r + mag(round.center) + mag(poly.center) + mag(poly.half) + round.half.y);
+      const float outer = poly.half.x + r + tol;
+      if (rho2 > outer * outer || gapY > r + tol) return false;
+      const float inner = poly.half.z - tol;
+      if (inner > 0.0f && rho2 < inner * inner && gapY < r - tol) return true;
+    }
     return VerticalSegmentContact(poly, round.center, round.half.y).distance <= r;
   }
   float d2;

@@ -1,7 +1,6 @@
 #include "platform/physics/SpatialGrid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/engine/Assert.h"
@@ -21,6 +20,13 @@ constexpr int kGrowMargin = 2;
 // Coordinates far out are clamped before they become cell indices (no integer overflow).
 constexpr float kMaxCoord = 1e6f;
 
+// floor(x) as an int, for |x| well within int range: the same value as std::floor, without its call,
+// as every move and query works out a few cell ranges.
+[[nodiscard]] inline int FloorToInt(float x) noexcept {
+  const int i = static_cast<int>(x);
+  return x < static_cast<float>(i) ? i - 1 : i;
+}
+
 }  // namespace
 
 SpatialGrid::SpatialGrid(float cellSize, float cellHeight)
@@ -34,8 +40,8 @@ void SpatialGrid::CellRange(const Aabb& box, int lo[3], int hi[3]) const noexcep
   for (int a = 0; a < 3; ++a) {
     const float mn = std::clamp(box.min[a], -kMaxCoord, kMaxCoord);
     const float mx = std::clamp(box.max[a], -kMaxCoord, kMaxCoord);
-    lo[a] = static_cast<int>(std::floor(mn * inv_[a]));
-    hi[a] = static_cast<int>(std::floor(mx * inv_[a]));
+    lo[a] = FloorToInt(mn * inv_[a]);
+    hi[a] = FloorToInt(mx * inv_[a]);
   }
 }
 
@@ -75,7 +81,7 @@ void SpatialGrid::GrowToInclude(const Range& r) {
     freeSpills_.push_back(i);
   }
   for (std::uint32_t item = 0; item < ranges_.size(); ++item) {
-    const Range& ir = ranges_[item];
+    Range& ir = ranges_[item];
     if (ir.filed && !ir.big) File(item, ir);
   }
 }
@@ -141,20 +147,22 @@ void SpatialGrid::Spread(const Range& r) noexcept {
       const std::size_t row = Row(y, z);
       for (int x = lo[0]; x <= hi[0]; ++x) {
         Cell& cell = cells_[row + x];
-        cell.minY = std::min(cell.minY, r.minY);
-        cell.maxY = std::max(cell.maxY, r.maxY);
+        cell.minY = std::min(cell.minY, r.spreadMinY);
+        cell.maxY = std::max(cell.maxY, r.spreadMaxY);
       }
     }
 }
 
-void SpatialGrid::File(std::uint32_t item, const Range& r) {
+void SpatialGrid::File(std::uint32_t item, Range& r) {
+  r.spreadMinY = r.minY;
+  r.spreadMaxY = r.maxY;
   Spread(r);
   int lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
     lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
     hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
   }
-  const std::uint32_t base = item << kFlagBits;
+  const std::uint32_t base = item << kFlagBits | (r.tag ? kTagged : 0u);
   for (int y = lo[1]; y <= hi[1]; ++y) {
     const std::uint32_t startsY = y == lo[1] ? kStartsY : 0u;
     for (int z = lo[2]; z <= hi[2]; ++z) {
@@ -183,11 +191,12 @@ void SpatialGrid::Unfile(std::uint32_t item, const Range& r) {
     }
 }
 
-void SpatialGrid::Insert(std::uint32_t item, const Aabb& box) {
-  CRUMBLE_ASSERT(item < (1u << (32 - kFlagBits)), "SpatialGrid: items are numbered below 2^29");
+void SpatialGrid::Insert(std::uint32_t item, const Aabb& box, bool tag) {
+  CRUMBLE_ASSERT(item < (1u << (32 - kFlagBits)), "SpatialGrid: items are numbered below 2^28");
   if (item >= ranges_.size()) ranges_.resize(item + 1);
   Range& r = ranges_[item];
   CRUMBLE_ASSERT(!r.filed, "SpatialGrid::Insert: the item is already filed; use Update");
+  r.tag = tag;
   CellRange(box, r.lo, r.hi);
   r.minY = box.min.y;
   r.maxY = box.max.y;
@@ -213,12 +222,47 @@ void SpatialGrid::Update(std::uint32_t item, const Aabb& box) {
       hi[1] == r.hi[1] && hi[2] == r.hi[2]) {
     r.minY = box.min.y;
     r.maxY = box.max.y;
-    Spread(r);  // the same cells, but the box may reach higher or lower within them
+    // The same cells, but the box may reach higher or lower within them than they were widened to.
+    if (r.minY < r.spreadMinY || r.maxY > r.spreadMaxY) {
+      r.spreadMinY = std::min(r.minY, r.spreadMinY);
+      r.spreadMaxY = std::max(r.maxY, r.spreadMaxY);
+      Spread(r);
+    }
     return;
   }
   Unfile(item, r);
   r.filed = false;
-  Insert(item, box);
+  Insert(item, box, r.tag);
+}
+
+void SpatialGrid::SetTag(std::uint32_t item, bool tag) {
+  if (!Contains(item) || ranges_[item].tag == tag) return;
+  Range& r = ranges_[item];
+  r.tag = tag;
+  if (r.big) return;
+  int lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::clamp(r.lo[a] - origin_[a], 0, dims_[a] - 1);
+    hi[a] = std::clamp(r.hi[a] - origin_[a], 0, dims_[a] - 1);
+  }
+  auto retag = [&](std::uint32_t& entry) {
+    if (entry >> kFlagBits != item) return false;
+    entry ^= kTagged;
+    return true;
+  };
+  for (int y = lo[1]; y <= hi[1]; ++y)
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+      const std::size_t row = Row(y, z);
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        Cell& cell = cells_[row + x];
+        bool done = false;
+        for (std::uint32_t i = 0; i < std::min(cell.count, kInline) && !done; ++i)
+          done = retag(cell.items[i]);
+        if (!done && cell.spill)
+          for (std::uint32_t& entry : spills_[cell.spill - 1])
+            if (retag(entry)) break;
+      }
+    }
 }
 
 void SpatialGrid::Remove(std::uint32_t item) {

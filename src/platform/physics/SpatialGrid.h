@@ -23,8 +23,11 @@ class SpatialGrid {
   // cellHeight: the cells' vertical edge; the cell size when not given.
   explicit SpatialGrid(float cellSize = 2.0f, float cellHeight = 0.0f);
 
-  // An item is filed at most once; Insert on a filed item is a programming error.
-  void Insert(std::uint32_t item, const Aabb& box);
+  // An item is filed at most once; Insert on a filed item is a programming error. `tag` is one bit of
+  // the owner's about the item, kept with it through updates: a query can ask for only the items
+  // tagged, or only those not, without the owner looking each one up.
+  void Insert(std::uint32_t item, const Aabb& box, bool tag = false);
+  void SetTag(std::uint32_t item, bool tag);
   // Refiles the item only when the set of cells it touches changed.
   void Update(std::uint32_t item, const Aabb& box);
   void Remove(std::uint32_t item);
@@ -36,7 +39,14 @@ class SpatialGrid {
   // nothing as high or as low as `box` (a superset of the items whose boxes overlap it), in the order
   // the cells' rows run. Not reentrant: the visitor must not query or change the grid.
   template <class Visit>
-  void Query(const Aabb& box, Visit&& visit);
+  void Query(const Aabb& box, Visit&& visit) {
+    Walk(box, 0u, 0u, visit);
+  }
+  // The same walk, visiting only the items whose tag is `tag`.
+  template <class Visit>
+  void Query(const Aabb& box, bool tag, Visit&& visit) {
+    Walk(box, kTagged, tag ? kTagged : 0u, visit);
+  }
 
   // Where a Query over `box` visits `item` (filed, its box overlapping `box`): of two such items the
   // one visited first has the smaller key. Tells which of a few items a query would meet first without
@@ -50,9 +60,11 @@ class SpatialGrid {
   struct Range {
     int lo[3] = {0, 0, 0};
     int hi[3] = {-1, -1, -1};
-    float minY = 0.0f, maxY = 0.0f;  // the item's box, for the heights its cells hold
+    float minY = 0.0f, maxY = 0.0f;              // the item's box, for the heights its cells hold
+    float spreadMinY = 0.0f, spreadMaxY = 0.0f;  // its cells hold these heights at least, since it was filed
     bool filed = false;
     bool big = false;
+    bool tag = false;
   };
 
   void CellRange(const Aabb& box, int lo[3], int hi[3]) const noexcept;
@@ -61,18 +73,18 @@ class SpatialGrid {
   [[nodiscard]] std::size_t Row(int y, int z) const noexcept {
     return (static_cast<std::size_t>(y) * dims_[2] + z) * dims_[0];
   }
-  void File(std::uint32_t item, const Range& r);
-  // Widens the heights held by the cells the range files into.
+  void File(std::uint32_t item, Range& r);
+  // Widens the heights held by the cells the range files into to its spread heights.
   void Spread(const Range& r) noexcept;
   void Unfile(std::uint32_t item, const Range& r);
   void GrowToInclude(const Range& r);
 
-  // A cell entry is the item shifted up past three flags saying along which axes the item's cells
-  // begin at this cell. A query then reports an item only in the first cell it shares with the query
-  // (the corner where both ranges begin), which is the cell a walk in row order meets it first: each
+  // A cell entry is the item shifted up past its tag and three flags saying along which axes the
+  // item's cells begin at this cell. A query then reports an item only in the first cell it shares with the
+  // query (the corner where both ranges begin), which is the cell a walk in row order meets it first: each
   // item once, in the same order as marking the ones seen would give, and nothing to mark.
-  static constexpr std::uint32_t kStartsX = 1, kStartsY = 2, kStartsZ = 4;
-  static constexpr int kFlagBits = 3;
+  static constexpr std::uint32_t kStartsX = 1, kStartsY = 2, kStartsZ = 4, kTagged = 8;
+  static constexpr int kFlagBits = 4;
   // A cell holds its first few entries itself, so that looking into one is one cache line; the rest
   // spill into a list of their own.
   // A cell also keeps the lowest and highest point of any box filed in it since the region last grew
@@ -88,6 +100,9 @@ class SpatialGrid {
   };
   void AddToCell(Cell& cell, std::uint32_t entry);
   void RemoveFromCell(Cell& cell, std::uint32_t item);
+  // Visits the entries whose bits under `tagMask` are `tagWant`.
+  template <class Visit>
+  void Walk(const Aabb& box, std::uint32_t tagMask, std::uint32_t tagWant, Visit& visit);
 
   float cellSize_;
   float cellHeight_;
@@ -102,8 +117,9 @@ class SpatialGrid {
 };
 
 template <class Visit>
-void SpatialGrid::Query(const Aabb& box, Visit&& visit) {
-  for (const std::uint32_t item : big_) visit(item);
+void SpatialGrid::Walk(const Aabb& box, std::uint32_t tagMask, std::uint32_t tagWant, Visit& visit) {
+  for (const std::uint32_t item : big_)
+    if (!tagMask || ranges_[item].tag == (tagWant != 0)) visit(item);
   if (cells_.empty()) return;
   int lo[3], hi[3];
   CellRange(box, lo, hi);
@@ -113,22 +129,23 @@ void SpatialGrid::Query(const Aabb& box, Visit&& visit) {
     hi[a] = std::clamp(hi[a] - origin_[a], 0, dims_[a] - 1);
   }
   for (int y = lo[1]; y <= hi[1]; ++y) {
-    const std::uint32_t needY = y == lo[1] ? 0u : kStartsY;
+    const std::uint32_t needY = (y == lo[1] ? 0u : kStartsY) | tagWant;
     for (int z = lo[2]; z <= hi[2]; ++z) {
       const std::uint32_t needYZ = needY | (z == lo[2] ? 0u : kStartsZ);
       const std::size_t row = Row(y, z);
       for (int x = lo[0]; x <= hi[0]; ++x) {
         const std::uint32_t need = needYZ | (x == lo[0] ? 0u : kStartsX);
+        const std::uint32_t mask = (need & ~kTagged) | tagMask;
         const Cell& cell = cells_[row + x];
         if (cell.maxY < box.min.y || cell.minY > box.max.y) continue;
         const std::uint32_t inl = std::min(cell.count, kInline);
         for (std::uint32_t i = 0; i < inl; ++i) {
           const std::uint32_t entry = cell.items[i];
-          if ((entry & need) == need) visit(entry >> kFlagBits);
+          if ((entry & mask) == need) visit(entry >> kFlagBits);
         }
         if (cell.spill) {
           for (const std::uint32_t entry : spills_[cell.spill - 1])
-            if ((entry & need) == need) visit(entry >> kFlagBits);
+            if ((entry & mask) == need) visit(entry >> kFlagBits);
         }
       }
     }

@@ -109,9 +109,9 @@ TEST(SpatialGridMisuse, StopsWithAMessage) {
   EXPECT_DEATH(
       {
         SpatialGrid grid(2.0f);
-        grid.Insert(1u << 29, box);
+        grid.Insert(1u << 28, box);
       },
-      "below 2\\^29");
+      "below 2\\^28");
 }
 
 // The same calls on sound ids go through: the checks stop misuse only.

@@ -13,12 +13,14 @@
 namespace crumble {
 namespace {
 
+// Tagged items too: a query for one tag visits exactly the items of the whole walk with that tag, in
+// the same order, through updates, refiles and retags.
 TEST(SpatialGrid, QueryVisitsEachItemOnceInVisitOrderAndNeverMissesAnOverlap) {
   SpatialGrid grid(2.0f);
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> pos(-30.0f, 30.0f), size(0.05f, 6.0f);
   std::vector<Aabb> boxes(400);
-  std::vector<bool> filed(400, false);
+  std::vector<bool> filed(400, false), tagged(400, false);
   auto randomBox = [&] {
     const Vec3 c(pos(rng), pos(rng) * 0.3f, pos(rng));
     const Vec3 e(size(rng), size(rng) * 0.5f, size(rng));
@@ -30,7 +32,8 @@ TEST(SpatialGrid, QueryVisitsEachItemOnceInVisitOrderAndNeverMissesAnOverlap) {
   boxes[1] = Aabb{Vec3(-200, -1, -200), Vec3(200, 0, 200)};
   for (std::uint32_t i = 0; i < boxes.size(); ++i) {
     if (i > 1) boxes[i] = randomBox();
-    grid.Insert(i, boxes[i]);
+    tagged[i] = i % 3 == 1;
+    grid.Insert(i, boxes[i], tagged[i]);
     filed[i] = true;
   }
   for (int round = 0; round < 200; ++round) {
@@ -39,8 +42,11 @@ TEST(SpatialGrid, QueryVisitsEachItemOnceInVisitOrderAndNeverMissesAnOverlap) {
       if (filed[i])
         grid.Remove(i);
       else
-        grid.Insert(i, boxes[i]);
+        grid.Insert(i, boxes[i], tagged[i]);
       filed[i] = !filed[i];
+    } else if (rng() % 4 == 0) {
+      tagged[i] = !tagged[i];
+      if (filed[i]) grid.SetTag(i, tagged[i]);
     } else if (filed[i]) {
       boxes[i] = randomBox();
       grid.Update(i, boxes[i]);
@@ -56,6 +62,13 @@ TEST(SpatialGrid, QueryVisitsEachItemOnceInVisitOrderAndNeverMissesAnOverlap) {
     for (std::size_t k = 1; k < walk.size(); ++k)
       ASSERT_LT(grid.VisitOrder(walk[k - 1], q), grid.VisitOrder(walk[k], q))
           << "items " << walk[k - 1] << " and " << walk[k] << ", round " << round;
+    for (const bool tag : {false, true}) {
+      std::vector<std::uint32_t> want, got;
+      for (const std::uint32_t item : walk)
+        if (tagged[item] == tag) want.push_back(item);
+      grid.Query(q, tag, [&](std::uint32_t item) { got.push_back(item); });
+      ASSERT_EQ(got, want) << "tag " << tag << ", round " << round;
+    }
     for (std::uint32_t k = 0; k < boxes.size(); ++k) {
       ASSERT_LE(seen[k], 1) << "item " << k << " visited twice";
       if (filed[k] && boxes[k].Overlaps(q)) {

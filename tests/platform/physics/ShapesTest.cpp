@@ -90,6 +90,24 @@ TEST(Shapes, BoundsHoldEveryCornerAndTouchOnEachSide) {
   }
 }
 
+// The unturned pose (every character's) is worked out apart from the rest: it gives what the general
+// case gives an unturned pose it does not recognise as such (one written with a negative zero).
+TEST(Shapes, AnUnturnedShapeIsTheGeneralCasesAnswer) {
+  const Quat plain(1.0f, 0.0f, 0.0f, 0.0f), general(1.0f, -0.0f, 0.0f, -0.0f);
+  for (const ShapeDesc& d :
+       {ShapeDesc::Capsule(0.3f, 1.2f), ShapeDesc::Box(Vec3(0.5f, 0.2f, 0.7f), Vec3(0, 0.1f, 0)),
+        ShapeDesc::Sphere(0.4f)}) {
+    const Vec3 p(12.5f, -3.25f, 0.75f);
+    const WorldShape a = MakeWorldShape(d, p, plain), b = MakeWorldShape(d, p, general);
+    EXPECT_EQ(a.upright, b.upright);
+    EXPECT_EQ(a.center, b.center);
+    EXPECT_EQ(a.half, b.half);
+    EXPECT_EQ(a.axisX, b.axisX);
+    EXPECT_EQ(a.axisY, b.axisY);
+    EXPECT_EQ(a.axisZ, b.axisZ);
+  }
+}
+
 struct OverlapCase {
   const char* name;
   ShapeDesc a;
@@ -157,6 +175,35 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"sphereNearCapsuleTip", ShapeDesc::Sphere(0.5f), Vec3(0, 2.05f, 0), kId,
                     ShapeDesc::Capsule(0.5f, 3), Vec3(0), kId, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A character's capsule over a turned tile, near it and far from the origin (a field of many arenas):
+// the overlap test gives the answer of the exact distance from the capsule's axis to the prism, also
+// where the axis passes close to the prism's side middles or corners, or its tip close to the top.
+TEST(Shapes, CapsuleOverATileAgreesWithTheExactDistance) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  int overlapping = 0;
+  for (const Vec3 origin : {Vec3(0.0f), Vec3(310.0f, 4.0f, -270.0f)}) {
+    for (int i = 0; i < 4000; ++i) {
+      const WorldShape tile =
+          MakeWorldShape(ShapeDesc::Hex(0.7f, 0.4f), origin, glm::angleAxis(u(rng) * kPi, kWorldUp));
+      const WorldShape cap = MakeWorldShape(ShapeDesc::Capsule(0.3f, 1.2f), origin, kId);
+      // Around the boundaries the quick answers stop at: the side middles, the corners, and each of
+      // those grown by the radius; the height where the tip meets the top.
+      const float rims[] = {tile.half.z, tile.half.x, tile.half.z + 0.3f, tile.half.x + 0.3f};
+      const float rho = rims[i % 4] + u(rng) * (i % 8 < 4 ? 1e-3f : 0.3f);
+      const float a = u(rng) * kPi;
+      const float y = 0.4f + 0.3f + 0.3f + u(rng) * (i % 3 ? 0.01f : 0.5f);
+      WorldShape at = cap;
+      at.center = origin + Vec3(rho * std::cos(a), y * (i % 2 ? 1.0f : -1.0f), rho * std::sin(a));
+      const bool exact = VerticalSegmentContact(tile, at.center, at.half.y).distance <= at.Radius();
+      overlapping += exact;
+      ASSERT_EQ(Overlaps(at, tile), exact) << "case " << i << " at " << rho << ", " << y;
+      ASSERT_EQ(Overlaps(tile, at), exact) << "case " << i;
+    }
+  }
+  EXPECT_GT(overlapping, 300);  // both answers really come up
+}
 
 // Points sampled inside one polytope that fall inside the other prove an overlap the test must see.
 TEST(Shapes, PolytopeOverlapNeverMissesASharedPoint) {

@@ -93,6 +93,27 @@ TEST_F(TileRow, RemovingEitherSideEndsTheContactWithoutAnExit) {
   EXPECT_TRUE(exits.empty());
 }
 
+// A tile's slot taken again at once by a moving trigger (a power-up dropped where the tile was): the
+// mover meets the newcomer once, and the tile that went neither exits nor lingers in its place.
+TEST_F(TileRow, AColliderInAGoneTilesSlotIsMetOnceAsItself) {
+  mover = world.AddMover(MoverDesc{kMover, Vec3(0.0f, 1.3f, 0.0f)});
+  (void)world.Move(mover, Vec3(0.0f, -0.3f, 0.0f));
+  StepAndCount();
+  ASSERT_EQ(log.size(), 1u);
+  const ColliderId gone = triggers[0];
+  world.Remove(gone);
+  const ColliderId drop = world.Add(
+      ColliderDesc{ShapeDesc::Sphere(0.5f), world.MoverPosition(mover), Quat(1, 0, 0, 0), 1, true, true});
+  ASSERT_EQ(drop.index, gone.index);
+  StepAndCount();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].kind, TriggerEventKind::Enter);
+  EXPECT_EQ(log[1].trigger, drop);
+  StepAndCount();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_TRUE(exits.empty());
+}
+
 TEST(TriggerContact, AMovedTriggerTouchesStaticCollidersAndStaticPairsNever) {
   PhysicsWorld world;
   // Two static colliders overlapping from the start: no contact, ever.
