@@ -211,7 +211,7 @@ TEST_P(BrainConeTest, QualifiesOnlyHexesStrictlyInsideHalfTheOpening) {
   AI& brain = w.AddBot(bot, Profile(true, 0.0f), GetParam().searchAngle);
   w.Frames(2);
   std::vector<std::string> found;
-  for (const Handle<GameObject>& t : brain.safeTiles) found.push_back(t->name());
+  for (const Handle<GameObject>& t : brain.safeTiles()) found.push_back(t->name());
   EXPECT_EQ(found, GetParam().found);
 }
 
@@ -248,7 +248,7 @@ TEST(BrainSearch, TheTilesFoundFollowTheFloorFrameByFrame) {
     }
     w.Frames(1);
     std::vector<std::string> found;
-    for (const Handle<GameObject>& t : brain.safeTiles) found.push_back(t ? t->name() : "(gone)");
+    for (const Handle<GameObject>& t : brain.safeTiles()) found.push_back(t ? t->name() : "(gone)");
     EXPECT_EQ(found, expected) << "step " << step;
   }
 }
@@ -298,13 +298,13 @@ TEST(BrainChoice, ACrumblingHexIsNeverChosenEvenWhenNearest) {
   near.GetComponent<Hex>()->isDissapearing = true;
   AI& brain = w.AddBot(bot, Profile(true, 0.0f));
   w.Frames(2);
-  ASSERT_EQ(brain.safeTiles.size(), 1u);
+  ASSERT_EQ(brain.safeTiles().size(), 1u);
   EXPECT_EQ(brain.closestTile.get(), &far);
   // Once the last one crumbles too, nothing qualifies and the old aim stays.
   const Vec3 aim = brain.directionToMove;
   far.GetComponent<Hex>()->isDissapearing = true;
   w.Frames(2);
-  EXPECT_TRUE(brain.safeTiles.empty());
+  EXPECT_TRUE(brain.safeTiles().empty());
   EXPECT_EQ(brain.closestTile.get(), &far);
   EXPECT_EQ(brain.directionToMove, aim);
   w.StartPlay();
