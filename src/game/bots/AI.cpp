@@ -227,11 +227,12 @@ void AI::FindTiles() {
       }
       if (consider(tile, t.position, t.hex, copies)) found_.push_back({k, copies});
     };
+    const std::uint32_t* tileOf = keptTileOf_.data();
     std::uint32_t run = 0;
     std::uint32_t copies = 0;  // the run's colliders found so far
     for (std::size_t i = 0; i < n; ++i) {
       if (!nearby_.HitAt(i)) continue;
-      const std::uint32_t k = keptTileOf_[i];
+      const std::uint32_t k = tileOf[i];
       if (copies > 0 && k == run) {
         ++copies;
         continue;

@@ -54,7 +54,7 @@ namespace {
 constexpr float kCacheMargin = 0.5f;
 // A ball query's list reaches a little further: its entries keep their answers, so a longer list
 // costs little and is made again less often.
-constexpr float kSphereCacheMargin = 0.75f;
+constexpr float kSphereCacheMargin = 1.25f;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
@@ -643,16 +643,23 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
   // hits is made again (by CachedSphere) only when one of them did.
   const std::size_t n = cache.keys.size();
   const double travelled = cache.travelled;
+  // Read through plain pointers: the answers written are bytes, which the compiler would otherwise
+  // take to change the lists themselves.
+  double* until = cache.until.data();
+  std::uint8_t* hits = cache.hits.data();
+  const SphereQueryCache::Entry* entries = cache.entries.data();
+  bool changed = false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!(travelled > cache.until[i])) continue;
-    const SphereQueryCache::Entry& e = cache.entries[i];
+    if (!(travelled > until[i])) continue;
+    const SphereQueryCache::Entry& e = entries[i];
     const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
     // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
     const std::uint8_t hit = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
-    cache.hitsStale |= hit != cache.hits[i];
-    cache.hits[i] = hit;
-    cache.until[i] = travelled + static_cast<double>(answer.margin);
+    changed |= hit != hits[i];
+    hits[i] = hit;
+    until[i] = travelled + static_cast<double>(answer.margin);
   }
+  cache.hitsStale |= changed;
 }
 
 void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
