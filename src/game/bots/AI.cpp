@@ -166,7 +166,8 @@ void AI::HexCenter() {
 
 void AI::FindTiles() {
   const Vec3 centre = ground ? ground->transform().position() : transform().position();
-  QueryHexes(centre);
+  const bool kept = Physics::Of(world()).OverlapSphereKept(centre, searchRadius, hexMask,
+                                                           QueryTriggers::Include, nearby_, colliders_);
   const Vec3 position = transform().position();
   const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
   // Each collider found re-picks the nearest tile of those found so far and draws a new aim into it.
@@ -174,7 +175,8 @@ void AI::FindTiles() {
   // list: the same choice, one distance per tile instead of a pass over all of them. Only the last aim
   // is kept; the earlier ones are not worked out, but the generator moves on by their draws all the
   // same. A tile's colliders come one after the other: a run of them is judged once, and its later
-  // colliders only re-pick the same tile and draw the same aim again.
+  // colliders only re-pick the same tile and draw the same aim again (two runs of one tile, split by
+  // colliders not found, come to the same as one run of them all).
   float nearest = std::numeric_limits<float>::infinity();
   GameObject* closest = closestTile.get();  // the nearest so far, as closestTile would read
   const GameObject* aimTile = nullptr;      // whose bounds `aim` holds
@@ -184,23 +186,17 @@ void AI::FindTiles() {
   std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes
   std::uint64_t lastDraws = 0;     // those of the last aim
   std::uint64_t skippedDraws = 0;  // the draws of the aims before it
-  SafeTilesWriter safe(safeTiles, safeTail_);
-  const std::size_t n = colliders_.size();
-  for (std::size_t i = 0; i < n;) {
-    GameObject* tile = &colliders_[i]->gameObject();
-    std::size_t copies = 1;  // the tile's colliders in this run
-    while (i + copies < n && &colliders_[i + copies]->gameObject() == tile) ++copies;
-    i += copies;
-    const Vec3 toTile = tile->transform().position() - position;
+  // Whether the tile qualifies; a qualifying tile re-picks the nearest and draws its aims.
+  auto consider = [&](GameObject & tile, Vec3 tilePosition, const Hex* hex, std::size_t copies)
+      __attribute__((always_inline)) {
+    if (!hex || hex->isDissapearing) return false;
+    const Vec3 toTile = tilePosition - position;
     const float length2 = glm::dot(toTile, toTile);
     const float d = std::sqrt(length2);  // the distance, as glm::distance works it out
-    if (!inCone.Towards(toTile, length2, d)) continue;
-    const Hex* hex = tile->GetComponent<Hex>();
-    if (!hex || hex->isDissapearing) continue;
-    safe.Add(*tile, copies);
+    if (!inCone.Towards(toTile, length2, d)) return false;
     if (d <= nearest) {  // on equal distances the later one wins
       nearest = d;
-      closest = tile;
+      closest = &tile;
     }
     if (closest != aimTile) {
       aimTile = closest;
@@ -213,12 +209,84 @@ void AI::FindTiles() {
       lastDraws = aimDraws;
       aimed = true;
     }
+    return true;
+  };
+  if (kept) {
+    // The floor around the bot, read straight from the kept answers.
+    if (nearby_.fills != keptFills_) KeepTiles();
+    found_.clear();
+    const std::size_t n = nearby_.size();
+    auto considerKept = [&](std::uint32_t k, std::uint32_t copies) __attribute__((always_inline)) {
+      KeptTile& t = keptTiles_[k];
+      GameObject& tile = *t.object;
+      if (tile.destroyPending()) return;  // not found: its colliders leave with it
+      const Transform& placement = tile.transform();
+      if (placement.version() != t.version) {
+        t.position = placement.position();
+        t.version = placement.version();
+      }
+      if (consider(tile, t.position, t.hex, copies)) found_.push_back({k, copies});
+    };
+    const std::uint32_t* tileOf = keptTileOf_.data();
+    std::uint32_t run = 0;
+    std::uint32_t copies = 0;  // the run's colliders found so far
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!nearby_.HitAt(i)) continue;
+      const std::uint32_t k = tileOf[i];
+      if (copies > 0 && k == run) {
+        ++copies;
+        continue;
+      }
+      if (copies > 0) considerKept(run, copies);
+      run = k;
+      copies = 1;
+    }
+    if (copies > 0) considerKept(run, copies);
+    safeStale_ = true;  // the handles are made only when asked for
+  } else {
+    SafeTilesWriter safe(safeTiles_, safeTail_);
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n;) {
+      GameObject* tile = &colliders_[i]->gameObject();
+      std::size_t copies = 1;  // the tile's colliders in this run
+      while (i + copies < n && &colliders_[i + copies]->gameObject() == tile) ++copies;
+      i += copies;
+      if (consider(*tile, tile->transform().position(), tile->GetComponent<Hex>(), copies))
+        safe.Add(*tile, copies);
+    }
+    safe.Finish();
+    safeStale_ = false;
   }
-  safe.Finish();
   if (closest != closestTile.get()) closestTile = closest->handle();
   if (aimed) {
     random().Discard(skippedDraws);
     directionToMove = NormalizedOrZero(RandomPointInBounds(random(), aim) - position);
+  }
+}
+
+const std::vector<Handle<GameObject>>& AI::safeTiles() {
+  if (safeStale_) {
+    safeTiles_.clear();
+    for (const FoundRun& run : found_)
+      safeTiles_.insert(safeTiles_.end(), run.copies, keptTiles_[run.tile].handle);
+    safeStale_ = false;
+  }
+  return safeTiles_;
+}
+
+void AI::KeepTiles() {
+  keptFills_ = nearby_.fills;
+  keptTiles_.clear();
+  keptTileOf_.clear();
+  const std::size_t n = nearby_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject& tile = Physics::ColliderOf(nearby_.UserAt(i)).gameObject();
+    if (keptTiles_.empty() || keptTiles_.back().object != &tile) {
+      const Transform& placement = tile.transform();
+      keptTiles_.push_back(
+          {&tile, tile.GetComponent<Hex>(), placement.position(), placement.version(), tile.handle()});
+    }
+    keptTileOf_.push_back(static_cast<std::uint32_t>(keptTiles_.size() - 1));
   }
 }
 
@@ -250,7 +318,7 @@ void AI::MoveToDirection() {
   } else if (isBoundConscious) {
     const Vec3 c = NormalizedOrZero(hexCenter - position);
     const float dist = glm::distance(hexCenter, position);
-    if (Grounded() || closestTile || !safeTiles.empty()) {
+    if (Grounded() || closestTile || (safeStale_ ? !found_.empty() : !safeTiles_.empty())) {
       decidedDir = Vec2(directionToMove.x, directionToMove.z);
     } else if (!(dist < stoppingDistance)) {
       decidedDir = Vec2(c.x, c.z);
@@ -279,11 +347,6 @@ Vec2 AI::PathStep(const Tiles& grid, Vec3 position) {
 }
 
 // ============================================================================ physics
-
-void AI::QueryHexes(Vec3 centre) {
-  Physics::Of(world()).OverlapSphere(centre, searchRadius, hexMask, colliders_, QueryTriggers::Include,
-                                     nearby_);
-}
 
 bool AI::AimBounds(const GameObject& tile, Aabb& bounds) {
   // The solid collider of the tile (the surface characters stand on), not its touch volume. The

@@ -36,6 +36,7 @@
 namespace crumble {
 
 class Collider;
+class Hex;
 class PlayerController;
 class Tiles;
 
@@ -55,7 +56,6 @@ class AI : public Component {
   Vec3 hexCenter{0.0f};            // the middle of the arena at the bot's height, refreshed every frame
   Vec2 decidedDir{0.0f};           // x goes to Horizontal, y to Vertical
   Handle<GameObject> closestTile;  // kept when a frame finds nothing
-  std::vector<Handle<GameObject>> safeTiles;  // found this frame, in query order
 
   // ---- template settings
   Handle<GameObject> ground;  // the centre of the hex search, a point at the bot's feet
@@ -82,6 +82,8 @@ class AI : public Component {
   // Heard on GAME_STARTED (subscribed at start-up, so a re-enabled brain no longer hears it).
   void OnGameStarted();
   void FindTiles();
+  // The tiles the last search found, in query order: each once for each of its colliders found.
+  [[nodiscard]] const std::vector<Handle<GameObject>>& safeTiles();
   void HexCenter();
   void MoveToDirection();
   // A uniform point in the box: x, then y, then z drawn.
@@ -96,16 +98,40 @@ class AI : public Component {
   [[nodiscard]] bool Grounded() const;
   // The steering that keeps to the path run's path (see above), from `position`.
   [[nodiscard]] Vec2 PathStep(const Tiles& grid, Vec3 position);
-  // The colliders on hexMask that meet the search sphere, in query order, into colliders_.
-  void QueryHexes(Vec3 centre);
+  // Makes keptTiles_ and keptTileOf_ again for the entries nearby_ holds now.
+  void KeepTiles();
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
   [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
   // Reused from frame to frame, so that the search allocates nothing once warmed up.
   std::vector<Collider*> colliders_;
-  std::vector<Handle<GameObject>> safeTail_;  // while safeTiles is rewritten, the rest of the old list
+  // safeTiles(), as last written; stale after a search read from the kept answers (found_ tells)
+  // until it is asked for.
+  std::vector<Handle<GameObject>> safeTiles_;
+  bool safeStale_ = false;
+  std::vector<Handle<GameObject>> safeTail_;  // while safeTiles_ is rewritten, the rest of the old list
   std::vector<Collider*> tileColliders_;
-  SphereQueryCache nearby_;           // the floor around the bot, looked at again only as it walks off
+  SphereQueryCache nearby_;  // the floor around the bot, looked at again only as it walks off
+  // What the search reads of the tiles of nearby_'s entries, made again when its entries are: each
+  // tile once for a run of its colliders, with its Hex (a tile keeps its Hex for life) and its
+  // placement as of `version` (read again once its transform has moved).
+  struct KeptTile {
+    GameObject* object;
+    const Hex* hex;
+    Vec3 position;
+    std::uint64_t version;
+    Handle<GameObject> handle;
+  };
+  std::vector<KeptTile> keptTiles_;
+  std::vector<std::uint32_t> keptTileOf_;  // entry -> its tile in keptTiles_
+  std::uint64_t keptFills_ = 0;            // nearby_.fills when they were made
+  // The tiles found by the last search read from the kept answers: runs of a kept tile's colliders.
+  struct FoundRun {
+    std::uint32_t tile;  // in keptTiles_
+    std::uint32_t copies;
+    friend bool operator==(FoundRun, FoundRun) noexcept = default;
+  };
+  std::vector<FoundRun> found_;
   std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand
   std::vector<Vec2> runnerSpots_;
 };

@@ -111,7 +111,7 @@ Collider* Physics::Resolve(ColliderId id) const {
 }
 
 Collider* Physics::FromUser(std::uint64_t user) {
-  auto* c = reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user));
+  Collider* c = &ColliderOf(user);
   return c->gameObject().destroyPending() ? nullptr : c;
 }
 
@@ -165,6 +165,16 @@ void Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, 
   for (const std::uint64_t user : users_)
     if (Collider* c = FromUser(user)) out[kept++] = c;
   out.resize(kept);
+}
+
+bool Physics::OverlapSphereKept(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                                SphereQueryCache& cache, std::vector<Collider*>& out) {
+  SyncIfStale();
+  if (core_.OverlapSphereKept(centre, radius, layerMask, triggers, cache, users_)) return true;
+  out.clear();
+  for (const std::uint64_t user : users_)
+    if (Collider* c = FromUser(user)) out.push_back(c);
+  return false;
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask,

@@ -61,6 +61,16 @@ class Physics {
   // `cache` from one query to the next (PhysicsWorld.h).
   void OverlapSphere(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<Collider*>& out,
                      QueryTriggers triggers, SphereQueryCache& cache);
+  // The same question, answered in the cache where it can be (PhysicsWorld::OverlapSphereKept): true
+  // when the colliders found are the cache's entries i with HitAt(i), each ColliderOf(UserAt(i)), less
+  // those whose objects wait to be destroyed; false when `out` holds them instead, as above.
+  [[nodiscard]] bool OverlapSphereKept(Vec3 centre, float radius, std::uint32_t layerMask,
+                                       QueryTriggers triggers, SphereQueryCache& cache,
+                                       std::vector<Collider*>& out);
+  // The collider a cache entry's user value stands for, whether or not its object waits to be destroyed.
+  [[nodiscard]] static Collider& ColliderOf(std::uint64_t user) noexcept {
+    return *reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user));
+  }
   // World-space bounds of a collider (its object's current placement).
   [[nodiscard]] static Aabb Bounds(const Collider& collider);
 

@@ -54,7 +54,7 @@ namespace {
 constexpr float kCacheMargin = 0.5f;
 // A ball query's list reaches a little further: its entries keep their answers, so a longer list
 // costs little and is made again less often.
-constexpr float kSphereCacheMargin = 0.75f;
+constexpr float kSphereCacheMargin = 1.25f;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
@@ -509,10 +509,64 @@ void PhysicsWorld::OverlapSphereUsers(Vec3 centre, float radius, std::uint32_t l
   for (const SphereQueryCache::Key& k : hits) out.push_back(k.user);
 }
 
+bool PhysicsWorld::OverlapSphereKept(Vec3 centre, float radius, std::uint32_t layerMask,
+                                     QueryTriggers triggers, SphereQueryCache& cache,
+                                     std::vector<std::uint64_t>& out) {
+  RefreshSphere(centre, radius, layerMask, triggers, cache);
+  if (!(MovingLayers() & layerMask)) return true;
+  out.clear();
+  for (const SphereQueryCache::Key& k : HitList(centre, radius, layerMask, triggers, cache))
+    out.push_back(k.user);
+  return false;
+}
+
 const std::vector<SphereQueryCache::Key>& PhysicsWorld::CachedSphere(Vec3 centre, float radius,
                                                                      std::uint32_t layerMask,
                                                                      QueryTriggers triggers,
                                                                      SphereQueryCache& cache) {
+  RefreshSphere(centre, radius, layerMask, triggers, cache);
+  return HitList(centre, radius, layerMask, triggers, cache);
+}
+
+const std::vector<SphereQueryCache::Key>& PhysicsWorld::HitList(Vec3 centre, float radius,
+                                                                std::uint32_t layerMask,
+                                                                QueryTriggers triggers,
+                                                                SphereQueryCache& cache) {
+  const std::size_t n = cache.keys.size();
+  if (cache.hitsStale) {
+    cache.hitKeys.clear();
+    cache.hitUsers.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!cache.hits[i]) continue;
+      cache.hitKeys.push_back(cache.keys[i]);
+      cache.hitUsers.push_back(cache.keys[i].user);
+    }
+    cache.hitsStale = false;
+  }
+  // With nothing moving on these layers the hits go out as they are, in order already; otherwise the
+  // moving ones are looked up and put in their places among them (the insertion sort does only that).
+  if (!(MovingLayers() & layerMask)) return cache.hitKeys;
+  const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
+  const bool withTriggers = triggers == QueryTriggers::Include;
+  keyed_.assign(cache.hitKeys.begin(), cache.hitKeys.end());
+  const std::size_t staticHits = keyed_.size();
+  movingGrid_.Query(box, [&](std::uint32_t o) {
+    const Broad& h = broad_[o];
+    if (!(h.layerBit & layerMask) || (!withTriggers && (h.flags & kTrigger)) || !h.bounds.Overlaps(box) ||
+        !OverlapsSphere(shapes_[o], centre, radius))
+      return;
+    const Cold& c = cold_[o];
+    keyed_.push_back({c.user, c.serial, o, c.generation});
+  });
+  if (keyed_.size() > staticHits)
+    InsertionSort(keyed_, [](const SphereQueryCache::Key& x, const SphereQueryCache::Key& y) {
+      return x.serial < y.serial;
+    });
+  return keyed_;
+}
+
+void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                                 SphereQueryCache& cache) {
   if (listener_) listener_->Queried(centre, radius, layerMask, triggers, &cache);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
   const bool withTriggers = triggers == QueryTriggers::Include;
@@ -546,6 +600,7 @@ const std::vector<SphereQueryCache::Key>& PhysicsWorld::CachedSphere(Vec3 centre
     cache.hits.assign(ranked_.size(), 0);
     cache.hitsStale = true;
     cache.aliveEpoch = staticEpoch_;
+    ++cache.fills;
     ranked_.clear();
   } else {
     if (cache.aliveEpoch != staticEpoch_) {
@@ -582,45 +637,27 @@ const std::vector<SphereQueryCache::Key>& PhysicsWorld::CachedSphere(Vec3 centre
   }
   cache.lastCentre = centre;
   // The copies are those of colliders still there, as they are now: a change would have refilled it.
-  // Only the answers that may have changed since they were given are worked out again, and the list
-  // of hits only when one of them did.
+  // Only the answers that may have changed since they were given are worked out again; the list of
+  // hits is made again (by CachedSphere) only when one of them did.
   const std::size_t n = cache.keys.size();
   const double travelled = cache.travelled;
+  // Read through plain pointers: the answers written are bytes, which the compiler would otherwise
+  // take to change the lists themselves.
+  double* until = cache.until.data();
+  std::uint8_t* hits = cache.hits.data();
+  const SphereQueryCache::Entry* entries = cache.entries.data();
+  bool changed = false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!(travelled > cache.until[i])) continue;
-    const SphereQueryCache::Entry& e = cache.entries[i];
+    if (!(travelled > until[i])) continue;
+    const SphereQueryCache::Entry& e = entries[i];
     const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
     // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
     const std::uint8_t hit = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
-    cache.hitsStale |= hit != cache.hits[i];
-    cache.hits[i] = hit;
-    cache.until[i] = travelled + static_cast<double>(answer.margin);
+    changed |= hit != hits[i];
+    hits[i] = hit;
+    until[i] = travelled + static_cast<double>(answer.margin);
   }
-  if (cache.hitsStale) {
-    cache.hitKeys.clear();
-    cache.hitUsers.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!cache.hits[i]) continue;
-      cache.hitKeys.push_back(cache.keys[i]);
-      cache.hitUsers.push_back(cache.keys[i].user);
-    }
-    cache.hitsStale = false;
-  }
-  // With nothing moving on these layers the hits go out as they are, in order already; otherwise the
-  // moving ones are looked up and put in their places among them (the insertion sort does only that).
-  if (!(MovingLayers() & layerMask)) return cache.hitKeys;
-  keyed_.assign(cache.hitKeys.begin(), cache.hitKeys.end());
-  const std::size_t staticHits = keyed_.size();
-  movingGrid_.Query(box, [&](std::uint32_t o) {
-    if (!wanted(o) || !broad_[o].bounds.Overlaps(box) || !OverlapsSphere(shapes_[o], centre, radius)) return;
-    const Cold& c = cold_[o];
-    keyed_.push_back({c.user, c.serial, o, c.generation});
-  });
-  if (keyed_.size() > staticHits)
-    InsertionSort(keyed_, [](const SphereQueryCache::Key& x, const SphereQueryCache::Key& y) {
-      return x.serial < y.serial;
-    });
-  return keyed_;
+  cache.hitsStale |= changed;
 }
 
 void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
@@ -641,6 +678,7 @@ void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
   cache.keys.resize(kept);
   cache.until.resize(kept);
   cache.hits.resize(kept);
+  ++cache.fills;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -113,6 +113,14 @@ struct SphereQueryCache {
   std::vector<Key> hitKeys;
   std::vector<std::uint64_t> hitUsers;
   bool hitsStale = true;
+  // Counts the times the entries were made again or closed up (their places changed): a caller that
+  // keeps something of its own for each entry (OverlapSphereKept) makes it again when this moves on.
+  std::uint64_t fills = 0;
+
+  // What OverlapSphereKept answers: entry i's user value, and whether it meets the ball.
+  [[nodiscard]] std::size_t size() const noexcept { return keys.size(); }
+  [[nodiscard]] std::uint64_t UserAt(std::size_t i) const noexcept { return keys[i].user; }
+  [[nodiscard]] bool HitAt(std::size_t i) const noexcept { return hits[i] != 0; }
 };
 
 // Hears every change made to a world and every question put to it, in call order, each after the
@@ -188,6 +196,13 @@ class PhysicsWorld {
   // goes straight back to its own objects and has no use for the ids.
   void OverlapSphereUsers(Vec3 centre, float radius, std::uint32_t layerMask, std::vector<std::uint64_t>& out,
                           QueryTriggers triggers, SphereQueryCache& cache);
+  // The same question for a caller that reads the answer from the cache itself, without a list made:
+  // true when the cache holds all of it (nothing moving is on the asked layers), the colliders that
+  // meet the ball being then its entries i with HitAt(i), in ascending creation order, and `out`
+  // untouched. False when it does not: then `out` holds the answer as OverlapSphereUsers gives it.
+  [[nodiscard]] bool OverlapSphereKept(Vec3 centre, float radius, std::uint32_t layerMask,
+                                       QueryTriggers triggers, SphereQueryCache& cache,
+                                       std::vector<std::uint64_t>& out);
 
   // --- Contacts ---
   // Brings contacts up to date; events() then holds the ended contacts, then the begun ones, each in
@@ -301,6 +316,12 @@ class PhysicsWorld {
   // nothing moving is on the asked layers, else keyed_ (good until the next query).
   const std::vector<SphereQueryCache::Key>& CachedSphere(Vec3 centre, float radius, std::uint32_t layerMask,
                                                          QueryTriggers triggers, SphereQueryCache& cache);
+  // Brings the cache's entries and their answers up to date for the ball; the list of hits is left
+  // stale (hitsStale) when an answer changed. HitList then makes the list the overloads hand out.
+  const std::vector<SphereQueryCache::Key>& HitList(Vec3 centre, float radius, std::uint32_t layerMask,
+                                                    QueryTriggers triggers, SphereQueryCache& cache);
+  void RefreshSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                     SphereQueryCache& cache);
   // Calls gone(index, generation) for each static collider that went since staticEpoch_ was `since`,
   // when nothing but goings happened since; false, calling nothing, when the log does not reach back
   // that far.

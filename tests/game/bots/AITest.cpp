@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,7 +213,7 @@ TEST_P(BrainConeTest, QualifiesOnlyHexesStrictlyInsideHalfTheOpening) {
   AI& brain = w.AddBot(bot, Profile(true, 0.0f), GetParam().searchAngle);
   w.Frames(2);
   std::vector<std::string> found;
-  for (const Handle<GameObject>& t : brain.safeTiles) found.push_back(t->name());
+  for (const Handle<GameObject>& t : brain.safeTiles()) found.push_back(t->name());
   EXPECT_EQ(found, GetParam().found);
 }
 
@@ -248,10 +250,110 @@ TEST(BrainSearch, TheTilesFoundFollowTheFloorFrameByFrame) {
     }
     w.Frames(1);
     std::vector<std::string> found;
-    for (const Handle<GameObject>& t : brain.safeTiles) found.push_back(t ? t->name() : "(gone)");
+    for (const Handle<GameObject>& t : brain.safeTiles()) found.push_back(t ? t->name() : "(gone)");
     EXPECT_EQ(found, expected) << "step " << step;
   }
 }
+
+// The floor around a bot is read straight from the physics' kept answers, unless something moving
+// shares the floor's layer: then from the listed colliders. Both ways must find the same tiles, pick
+// the same one and draw the same aims, frame by frame, while the bot wanders over an arena that
+// crumbles and loses tiles under it (the last world holds a moving collider far below, on the floor's
+// layer, so that it reads the list).
+struct KeptFloorCase {
+  const char* name;
+  unsigned seed;
+  float searchRadius;
+  float searchAngle;
+};
+
+void PrintTo(const KeptFloorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BrainKeptFloorTest : public ::testing::TestWithParam<KeptFloorCase> {};
+
+// Destroys its target in its own update, ahead of the bot's: the tile is then waiting to be destroyed
+// while the bot looks, its colliders still in the physics.
+struct TileBreaker : Component {
+  GameObject* target = nullptr;
+  void Update() override {
+    if (target) world().Destroy(*target);
+    target = nullptr;
+  }
+};
+
+TEST_P(BrainKeptFloorTest, FindsAndAimsAsTheListedSearchWhileTheArenaCrumbles) {
+  const KeptFloorCase& p = GetParam();
+  BrainWorld kept, listed;
+  std::vector<AI*> brains;
+  std::vector<TileBreaker*> breakers;
+  for (BrainWorld* w : {&kept, &listed}) {
+    breakers.push_back(&w->world.CreateObject("breaker").AddComponent<TileBreaker>());
+    for (int row = 0; row < 12; ++row)
+      for (int col = 0; col < 12; ++col) {
+        const Vec3 at(-6.0f + 1.2f * static_cast<float>(col) + (row % 2 == 1 ? 0.6f : 0.0f), -0.8f,
+                      -6.0f + 1.04f * static_cast<float>(row));
+        GameObject& tile = w->AddHex(kMiddle + at);
+        HexCollider& touch = tile.AddComponent<HexCollider>();
+        touch.SetTrigger(true);
+        touch.SetHeight(0.6f);
+      }
+    brains.push_back(&w->AddBot(kMiddle, Profile(true, 0.0f, 2.0f, p.searchRadius), p.searchAngle));
+  }
+  GameObject& below = listed.world.CreateObject("below");
+  below.SetLayer(kHexLayer);
+  below.AddComponent<BoxCollider>();
+  std::mt19937 rng(p.seed);
+  auto names = [](AI& brain) {
+    std::vector<std::string> found;
+    for (const Handle<GameObject>& t : brain.safeTiles()) found.push_back(t ? t->name() : "(gone)");
+    return found;
+  };
+  int framesWithTiles = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    // Wandering in loops, turning as it goes; now and then a tile crumbles or goes altogether.
+    const float t = static_cast<float>(frame) * 0.02f;
+    const Vec3 spot = kMiddle + Vec3(4.0f * std::sin(t * 1.3f), 0.0f, 4.0f * std::cos(t * 0.7f));
+    const float heading = static_cast<float>(frame) * 3.0f;
+    const std::size_t crumble = rng() % kept.hexes.size();
+    const bool crumbleNow = rng() % 4 == 0;
+    const std::size_t destroy = rng() % kept.hexes.size();
+    const bool destroyNow = rng() % 8 == 0;
+    for (BrainWorld* w : {&kept, &listed}) {
+      GameObject& bot = (w == &kept ? brains[0] : brains[1])->gameObject();
+      bot.transform().SetPosition(spot);
+      bot.transform().SetLocalEulerAngles(Vec3(0.0f, heading, 0.0f));
+      if (GameObject* tile = w->hexes[crumble]; crumbleNow && tile && !tile->destroyPending())
+        tile->GetComponent<Hex>()->isDissapearing = true;
+      if (GameObject* tile = w->hexes[destroy]; destroyNow && tile && !tile->destroyPending()) {
+        if (frame % 2 == 0)
+          w->world.Destroy(*tile);
+        else
+          breakers[w == &kept ? 0 : 1]->target = tile;
+        w->hexes[destroy] = nullptr;
+      }
+    }
+    below.transform().SetPosition(Vec3(0.0f, -100.0f - static_cast<float>(frame % 2), 0.0f));
+    kept.Frames(1);
+    listed.Frames(1);
+    AI& a = *brains[0];
+    AI& b = *brains[1];
+    ASSERT_EQ(names(a), names(b)) << "frame " << frame;
+    ASSERT_EQ(a.closestTile ? a.closestTile->name() : "", b.closestTile ? b.closestTile->name() : "")
+        << "frame " << frame;
+    ASSERT_EQ(a.directionToMove, b.directionToMove) << "frame " << frame;
+    if (!a.safeTiles().empty()) ++framesWithTiles;
+  }
+  EXPECT_GT(framesWithTiles, 400) << "the bot mostly had tiles around it";
+  EXPECT_EQ(kept.world.random().Range(0, 1 << 30), listed.world.random().Range(0, 1 << 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, BrainKeptFloorTest,
+                         ::testing::Values(KeptFloorCase{"Narrow", 1u, 2.8f, 150.0f},
+                                           KeptFloorCase{"Wide", 2u, 4.5f, 300.0f},
+                                           KeptFloorCase{"AllRound", 3u, 3.5f, 360.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ============================================================================ choosing a hex
 
@@ -298,13 +400,13 @@ TEST(BrainChoice, ACrumblingHexIsNeverChosenEvenWhenNearest) {
   near.GetComponent<Hex>()->isDissapearing = true;
   AI& brain = w.AddBot(bot, Profile(true, 0.0f));
   w.Frames(2);
-  ASSERT_EQ(brain.safeTiles.size(), 1u);
+  ASSERT_EQ(brain.safeTiles().size(), 1u);
   EXPECT_EQ(brain.closestTile.get(), &far);
   // Once the last one crumbles too, nothing qualifies and the old aim stays.
   const Vec3 aim = brain.directionToMove;
   far.GetComponent<Hex>()->isDissapearing = true;
   w.Frames(2);
-  EXPECT_TRUE(brain.safeTiles.empty());
+  EXPECT_TRUE(brain.safeTiles().empty());
   EXPECT_EQ(brain.closestTile.get(), &far);
   EXPECT_EQ(brain.directionToMove, aim);
   w.StartPlay();

@@ -3,7 +3,8 @@
 // step, the same colliders in the same order as the query without a cache. In a world that holds
 // still for a while the cache keeps each collider's answer until the ball has gone far enough for
 // it to change, so those cases creep across many collider edges between the changes. The answer
-// as user values, from a cache of its own, is the same list again.
+// as user values, from a cache of its own, is the same list again, and so is the one read in place
+// from a third cache.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,8 +21,9 @@ struct DriftCase {
   float step;  // how far the ball drifts per query: small steps reuse the list, large ones refill it
   std::uint32_t mask;
   QueryTriggers triggers;
-  int changeEvery = 1;      // queries between two changes of the world
-  bool sameRadius = false;  // one radius throughout, as a bot's search has
+  int changeEvery = 1;        // queries between two changes of the world
+  bool sameRadius = false;    // one radius throughout, as a bot's search has
+  bool nothingMoves = false;  // no collider ever moves: a floor that only loses and gains tiles
 };
 
 void PrintTo(const DriftCase& c, std::ostream* os) {
@@ -53,14 +55,16 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
     d.rotation = glm::normalize(Quat(unit(rng), unit(rng), unit(rng), unit(rng)));
     d.layer = static_cast<int>(rng() % 3);
     d.isTrigger = rng() % 3 == 0;
-    d.moving = rng() % 10 == 0;
+    d.moving = !p.nothingMoves && rng() % 10 == 0;
     return d;
   };
   PhysicsWorld world{2.0f};
   std::vector<ColliderId> ids;
   for (int i = 0; i < 400; ++i) ids.push_back(world.Add(randomDesc()));
 
-  SphereQueryCache cache, usersCache;
+  SphereQueryCache cache, usersCache, keptCache;
+  std::vector<std::uint64_t> keptUsers;
+  std::size_t readInPlace = 0;
   std::vector<ColliderId> cached, plain;
   std::vector<std::uint64_t> users, plainUsers;
   Vec3 centre(0.0f);
@@ -72,7 +76,7 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
       case 0: {
         world.Remove(ids[k]);
         ColliderDesc d = randomDesc();
-        d.moving = rng() % 2 == 0;  // the freed slot again, now perhaps for a moving collider
+        d.moving = !p.nothingMoves && rng() % 2 == 0;  // the freed slot again, perhaps for a moving one
         ids[k] = world.Add(d);
         break;
       }
@@ -80,7 +84,8 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
         world.Remove(ids[k]);
         break;
       case 2:
-        if (world.IsValid(ids[k])) world.SetPose(ids[k], Vec3(pos(rng), 0.0f, pos(rng)), Quat(1, 0, 0, 0));
+        if (world.IsValid(ids[k]) && !p.nothingMoves)
+          world.SetPose(ids[k], Vec3(pos(rng), 0.0f, pos(rng)), Quat(1, 0, 0, 0));
         break;
       case 3:
         if (world.IsValid(ids[k])) world.SetLayer(ids[k], static_cast<int>(rng() % 3));
@@ -101,9 +106,20 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
     plainUsers.clear();
     for (ColliderId id : plain) plainUsers.push_back(world.User(id));
     ASSERT_EQ(users, plainUsers) << "query " << q;
+    // Read in place when nothing moving is on the layers asked about, else handed out as a list.
+    if (world.OverlapSphereKept(centre, radius, p.mask, p.triggers, keptCache, keptUsers)) {
+      keptUsers.clear();
+      for (std::size_t i = 0; i < keptCache.size(); ++i)
+        if (keptCache.HitAt(i)) keptUsers.push_back(keptCache.UserAt(i));
+      ++readInPlace;
+    }
+    ASSERT_EQ(keptUsers, plainUsers) << "query " << q;
     if (!plain.empty()) ++nonEmpty;
   }
   EXPECT_GT(nonEmpty, 500u) << "the ball should meet something much of the time";
+  if (p.nothingMoves) {
+    EXPECT_EQ(readInPlace, 2000u) << "with nothing moving every answer is read in place";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DriftCase{"StillWorldCreeping", 7, 0.02f, ~0u, QueryTriggers::Include, 100, true},
                       DriftCase{"StillWorldWalking", 8, 0.15f, 0b011u, QueryTriggers::Include, 40, true},
                       // No answer is worked out again: only the world's changes can alter the list.
-                      DriftCase{"StandingStill", 9, 0.0f, ~0u, QueryTriggers::Include, 1, true}),
+                      DriftCase{"StandingStill", 9, 0.0f, ~0u, QueryTriggers::Include, 1, true},
+                      DriftCase{"FloorCreeping", 10, 0.05f, ~0u, QueryTriggers::Include, 10, true, true},
+                      DriftCase{"FloorLeaping", 11, 1.0f, 0b011u, QueryTriggers::Include, 3, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
