@@ -10,6 +10,7 @@
 //   web_transfer_kb=     the compressed bytes of everything the page loaded, in KiB
 //   web_fps=             frames a second of an autoplayed round at 540x960 (--benchmark-frames), each shown
 //   desktop_fps=         the desktop program's --benchmark-frames figure for the same round and size
+//   web_renderer=        the software WebGL2 the page drew with (tests/web/page.mjs; CRUMBLE_WEB_GL picks it)
 //   node tests/web/bench.mjs build/web build/default/crumble [FRAMES]    (scripts/web --bench)
 import {execFileSync} from 'node:child_process';
 import {resolve} from 'node:path';
@@ -55,8 +56,12 @@ try {
   await run.page.waitForFunction(() => true);
   const deadline = Date.now() + 300000;
   let line;
+  const renderer = await web.renderer(run.page);
   while (!(line = run.log.find((l) => l.startsWith('fps='))) && Date.now() < deadline) await run.page.waitForTimeout(250);
+  // A frame rate from a page whose drawing was taken away part way is no figure.
+  if (await run.page.evaluate(() => Module.webglLost)) line = undefined;
   console.log(`web_fps=${line ? line.slice(4) : 'none'}`);
+  console.log(`web_renderer=${renderer}`);
   await bench.close();
 
   if (desktop) {

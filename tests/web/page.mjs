@@ -11,27 +11,43 @@ const {chromium} = createRequire(import.meta.url)('playwright-core');
 export const kPhone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
 export const kDesktop = {viewport: {width: 1280, height: 720}, hasTouch: false, deviceScaleFactor: 1};
 
-// The software GL that draws the page's WebGL: Chromium's own SwiftShader, or ('llvmpipe') Mesa's,
-// the one the desktop build draws with on this machine, through ANGLE on EGL.
+// The software GL that draws the page's WebGL2, a real one a player's browser takes too:
+//   llvmpipe      ANGLE on Mesa's OpenGL ES (EGL), drawn by llvmpipe, the rasteriser the desktop
+//                 build draws with on this machine: the benchmark's comparison is like for like
+//   swiftshader   ANGLE on Chromium's own SwiftShader (Vulkan): needs no Mesa, but draws the same
+//                 frames about three times slower
+// CRUMBLE_WEB_GL=swiftshader picks the other one.
 const kRenderers = {
-  swiftshader: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-  llvmpipe: ['--use-angle=gl-egl'],
+  llvmpipe: {args: ['--use-angle=gl-egl'], name: /llvmpipe/},
+  swiftshader: {args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'], name: /SwiftShader/},
 };
 
 // `unlimited`: frames as fast as they can be drawn and shown, not at the display's rate (benchmarks).
-export async function openBrowser(dir, {renderer = 'swiftshader', unlimited = false} = {}) {
+export async function openBrowser(dir, {renderer = process.env.CRUMBLE_WEB_GL || 'llvmpipe', unlimited = false} = {}) {
+  const gl = kRenderers[renderer];
+  if (!gl) throw new Error(`no renderer "${renderer}": ${Object.keys(kRenderers).join(', ')}`);
   const served = await startServer(dir);
   const browser = await chromium.launch({
     executablePath: process.env.CRUMBLE_CHROMIUM || '/usr/bin/chromium',
     // Sound under the browsers' own rule: it may start only once the player has touched, clicked or
     // typed on the page.
-    args: [...kRenderers[renderer], '--ignore-gpu-blocklist', '--autoplay-policy=document-user-activation-required',
+    args: [...gl.args, '--ignore-gpu-blocklist', '--autoplay-policy=document-user-activation-required',
       ...(unlimited ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : [])],
   });
   return {
     url: served.url,
     sent: served.sent,
     browser,
+    // The WebGL2 renderer `page` draws with, as the page reads it; throws if it is not the one asked for.
+    async renderer(page) {
+      const name = await page.evaluate(() => {
+        const c = document.createElement('canvas').getContext('webgl2');
+        const info = c && c.getExtension('WEBGL_debug_renderer_info');
+        return c ? c.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : c.RENDERER) : 'no WebGL2';
+      });
+      if (!gl.name.test(name)) throw new Error(`the page draws with "${name}", not ${renderer}`);
+      return name;
+    },
     async close() {
       await browser.close();
       served.server.close();

@@ -48,6 +48,7 @@ for (const [name, device] of [['phone', kPhone], ['desktop', kDesktop]]) {
       const context = await web.browser.newContext(device);
       const {page, errors} = await openGame(context, web.url);
       await waitForProbe(page, 'expect-visible startButton');
+      await web.renderer(page);  // the software WebGL2 asked for, not a fallback
       await page.waitForTimeout(500);
       const png = await page.screenshot({path: join(shots, `${name}-menu.png`)});
       assert.ok(distinctColours(png) > 20, 'the canvas shows a picture, not one colour');
@@ -295,6 +296,21 @@ describe('sound', () => {
       await context.close();
     });
   }
+});
+
+describe('the page\'s WebGL taken away', () => {
+  test('the page says so as an error, not with a frozen picture alone', async () => {
+    const context = await web.browser.newContext(kDesktop);
+    const {page, errors} = await openGame(context, web.url);
+    await waitForProbe(page, 'expect-visible startButton');
+    assert.deepEqual(errors, []);
+    // What a GPU process that stops does to the page, through WebGL's own test extension.
+    await page.evaluate(() => Module.ctx.getExtension('WEBGL_lose_context').loseContext());
+    await page.waitForFunction(() => Module.webglLost, null, {timeout: 10000});
+    assert.equal(errors.length, 1, errors.join(' | '));
+    assert.match(errors[0], /WebGL drawing/);
+    await context.close();
+  });
 });
 
 describe('saves in the browser storage', () => {

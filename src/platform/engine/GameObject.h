@@ -52,8 +52,10 @@ class GameObject : public Tracked {
 
   template <class T>
   [[nodiscard]] T* GetComponent() const noexcept;
+  // Always inlined, so that a walk over many objects makes no call for each: in the browser every
+  // call that an exception could leave through goes out to JavaScript and back.
   template <class T>
-  void GetComponents(std::vector<T*>& out) const;
+  __attribute__((always_inline)) void GetComponents(std::vector<T*>& out) const;
   // Searches this object, then its children depth-first.
   template <class T>
   [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const noexcept;
@@ -155,7 +157,7 @@ T* GameObject::GetComponent() const noexcept {
 }
 
 template <class T>
-void GameObject::GetComponents(std::vector<T*>& out) const {
+inline void GameObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_)
     if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyQueued_) out.push_back(t);
 }

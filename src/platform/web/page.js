@@ -122,3 +122,10 @@ Module['showNotification'] = function (title, body) {
     if (audio && audio.state === 'suspended') audio.resume();
   }, true);
 });
+
+// The browser may take the page's WebGL away (its GPU process stopped or was reset): the game draws
+// nothing more, so say so plainly rather than leave a frozen picture. Module.webglLost tells the tests.
+Module['canvas'].addEventListener('webglcontextlost', function () {
+  Module['webglLost'] = true;
+  console.error('crumble: the browser took away the page\'s WebGL drawing (its GPU stopped): reload the page to play on');
+});
