@@ -463,45 +463,76 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
   const auto toScreen = [&screen](const Vec4& clip) {
     return Vec2((clip.x / clip.w * 0.5f + 0.5f) * screen.x, (0.5f - clip.y / clip.w * 0.5f) * screen.y);
   };
-  bool any = false;
-  for (const Batch& b : batches_) {
-    if (b.transparent || b.mesh->corners.empty()) continue;
-    for (const Instance& i : b.instances) {
-      const Mat4 m = viewProj * i.model;
-      cornerScratch_.clear();
-      float farthest = 0.0f;
-      bool behind = false;
-      for (const Vec3& c : b.mesh->corners) {
-        const Vec4 clip = m * Vec4(c, 1.0f);
-        if (clip.w < kNearest) {
-          behind = true;
-          break;
-        }
-        farthest = std::max(farthest, clip.w);
-        cornerScratch_.push_back(toScreen(clip));
-      }
-      if (behind) continue;
-      occlusion_.AddConvex(cornerScratch_, farthest);
-      any = true;
-    }
-  }
-  if (!any) return;
-  for (Batch& b : batches_) {
+  // Every opaque instance's box on screen, once.
+  boxScratch_.clear();
+  occluderOrder_.clear();
+  for (std::size_t bi = 0; bi < batches_.size(); ++bi) {
+    const Batch& b = batches_[bi];
     if (b.transparent) continue;
     const Vec3 lo = b.mesh->boundsMin, hi = b.mesh->boundsMax;
-    std::erase_if(b.instances, [&](const Instance& i) {
-      const Mat4 m = viewProj * i.model;
-      Vec2 min(std::numeric_limits<float>::infinity()), max(-std::numeric_limits<float>::infinity());
-      float nearest = std::numeric_limits<float>::infinity();
-      for (int k = 0; k < 8; ++k) {
+    for (std::size_t ii = 0; ii < b.instances.size(); ++ii) {
+      const Mat4& model = b.instances[ii].model;
+      const Mat4 m = viewProj * model;
+      ScreenBox box{Vec2(std::numeric_limits<float>::infinity()),
+                    Vec2(-std::numeric_limits<float>::infinity()),
+                    std::numeric_limits<float>::infinity(),
+                    static_cast<std::uint32_t>(bi),
+                    static_cast<std::uint32_t>(ii),
+                    true,
+                    false};
+      for (int k = 0; k < 8 && box.onScreen; ++k) {
         const Vec4 clip = m * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f);
-        if (clip.w < kNearest) return false;
-        nearest = std::min(nearest, clip.w);
+        if (clip.w < kNearest) {
+          box.onScreen = false;
+          break;
+        }
+        box.nearest = std::min(box.nearest, clip.w);
         const Vec2 p = toScreen(clip);
-        min = glm::min(min, p);
-        max = glm::max(max, p);
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
       }
-      return occlusion_.Hidden(min, max, nearest);
+      if (!b.mesh->corners.empty()) {
+        const Vec3 d = Vec3(model[3]) - eye_;
+        occluderOrder_.emplace_back(glm::dot(d, d), static_cast<std::uint32_t>(boxScratch_.size()));
+      }
+      boxScratch_.push_back(box);
+    }
+  }
+  // The solids near to far: one already hidden by nearer ones when its turn comes covers nothing
+  // they do not (the grid only ever gets nearer), so it is left out, and out of the frame.
+  std::sort(occluderOrder_.begin(), occluderOrder_.end());
+  bool any = false;
+  for (const auto& [distance2, index] : occluderOrder_) {
+    ScreenBox& box = boxScratch_[index];
+    if (box.onScreen && occlusion_.Hidden(box.min, box.max, box.nearest)) {
+      box.hidden = true;
+      continue;
+    }
+    const Batch& b = batches_[box.batch];
+    const Mat4 m = viewProj * b.instances[box.instance].model;
+    cornerScratch_.clear();
+    float farthest = 0.0f;
+    bool behind = false;
+    for (const Vec3& c : b.mesh->corners) {
+      const Vec4 clip = m * Vec4(c, 1.0f);
+      if (clip.w < kNearest) {
+        behind = true;
+        break;
+      }
+      farthest = std::max(farthest, clip.w);
+      cornerScratch_.push_back(toScreen(clip));
+    }
+    if (behind) continue;
+    occlusion_.AddConvex(cornerScratch_, farthest);
+    any = true;
+  }
+  if (!any) return;
+  std::size_t at = 0;
+  for (Batch& b : batches_) {
+    if (b.transparent) continue;
+    std::erase_if(b.instances, [&](const Instance&) {
+      const ScreenBox& box = boxScratch_[at++];
+      return box.hidden || (box.onScreen && occlusion_.Hidden(box.min, box.max, box.nearest));
     });
   }
 }

@@ -196,6 +196,16 @@ class SceneRenderer {
   std::vector<Instance> fadedScratch_;
   OcclusionGrid occlusion_;
   std::vector<Vec2> cornerScratch_;
+  // An opaque instance's box on screen, worked out once a frame for the occlusion grid.
+  struct ScreenBox {
+    Vec2 min, max;
+    float nearest;  // clip w of its nearest corner
+    std::uint32_t batch, instance;
+    bool onScreen;  // false when a corner is at or behind the camera: never hidden
+    bool hidden;
+  };
+  std::vector<ScreenBox> boxScratch_;
+  std::vector<std::pair<float, std::uint32_t>> occluderOrder_;  // distance², index into boxScratch_
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;
   bool sceneWater_ = false;  // the scene has its own water plane this frame
