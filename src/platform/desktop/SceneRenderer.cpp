@@ -103,8 +103,11 @@ void main() {
   vec3 dir = normalize(vRay);
   float up = max(dir.y, 0.0);
   vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
-  float s = max(dot(dir, normalize(uSunDir)), 0.0);
-  c += vec3(1.0, 0.95, 0.8) * (pow(s, 90.0) * 0.6 + pow(s, 8.0) * 0.12);
+  // The sun's disc (s to the 90th) and its glow (to the 8th) by squaring, which costs a few
+  // multiplications where pow costs a logarithm and an exponential per pixel.
+  float s = max(dot(dir, uSunDir), 0.0);
+  float s2 = s * s, s8 = s2 * s2 * s2 * s2, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
+  c += vec3(1.0, 0.95, 0.8) * (s64 * s16 * s8 * s2 * 0.6 + s8 * 0.12);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -133,7 +136,7 @@ void main() {
   float sx = 0.0735 * cos(a) + 0.075 * cos(d), sz = 0.0756 * cos(b) + 0.075 * cos(d);
   vec3 n = normalize(vec3(-sx, 1.0, -sz));
   vec3 view = normalize(uEye - world);
-  vec3 sun = normalize(uSunDir);
+  vec3 sun = uSunDir;
   vec3 c = uColor.rgb * (0.72 + 0.38 * max(dot(n, sun), 0.0));
   float fresnel = pow(1.0 - max(dot(n, view), 0.0), 3.0);
   c = mix(c, uHorizon, fresnel * 0.45);
@@ -182,7 +185,7 @@ SceneRenderer::SceneRenderer() {
   std::vector<Vec2> grid;
   auto coord = [](int i) {
     const float t = static_cast<float>(i) / kCells * 2.0f - 1.0f;  // -1..1
-    return 300.0f * t * (0.35f + 0.65f * std::abs(t));
+    return kWaterReach * t * (0.35f + 0.65f * std::abs(t));
   };
   for (int z = 0; z <= kCells; ++z)
     for (int x = 0; x <= kCells; ++x) grid.emplace_back(coord(x), coord(z));
@@ -730,7 +733,7 @@ void SceneRenderer::Render(int width, int height, float now) {
   UploadInstances();
   DrawBatches(viewProj, eye, horizon, false);
   DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);
-  DrawSky(glm::inverse(viewProj), zenith, horizon);
+  DrawSky(viewProj, zenith, horizon, width, height, underwater);
   DrawBatches(viewProj, eye, horizon, true);
 }
 
@@ -786,8 +789,59 @@ bool SceneRenderer::Hidden(Vec3 point) const {
   return false;
 }
 
-void SceneRenderer::DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon) {
+Vec3 SceneRenderer::WaterCenter(Vec3 eye) const {
+  // The grid follows the camera in whole steps so the waves do not slide with it.
+  const float level = sceneWater_ ? waterHeight_ : style.waterHeight;
+  return {std::floor(eye.x / 8.0f) * 8.0f, level, std::floor(eye.z / 8.0f) * 8.0f};
+}
+
+int SceneRenderer::SkyRows(const Mat4& viewProj, int height) const {
+  // Seen from above, the water covers the screen from its far edge down, so the sky shows only above
+  // the lowest point of that edge on screen. The edge at the waves' lowest and highest, each side
+  // clipped to the view's left and right and to the front of the camera, is a run of straight lines
+  // on screen, whose lowest points are the ends of the runs.
+  constexpr float kWaveReach = 0.8f, kNearest = 0.05f;
+  const Vec3 c = WaterCenter(eye_);
+  float lowest = 0.0f;  // pixels from the top
+  bool any = false;
+  for (const float dy : {-kWaveReach, kWaveReach})
+    for (int side = 0; side < 4; ++side) {
+      const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
+      const int next = (side + 1) % 4;
+      Vec4 a = viewProj * Vec4(c.x + sx[side] * kWaterReach, c.y + dy, c.z + sz[side] * kWaterReach, 1.0f);
+      Vec4 b = viewProj * Vec4(c.x + sx[next] * kWaterReach, c.y + dy, c.z + sz[next] * kWaterReach, 1.0f);
+      bool empty = false;
+      // Inside where w - x, w + x and w - kNearest are all at least 0.
+      for (const auto& inside :
+           {+[](const Vec4& p) { return p.w - p.x; }, +[](const Vec4& p) { return p.w + p.x; },
+            +[](const Vec4& p) { return p.w - kNearest; }}) {
+        const float da = inside(a), db = inside(b);
+        if (da < 0 && db < 0) {
+          empty = true;
+          break;
+        }
+        if (da < 0) a = a + (b - a) * (da / (da - db));
+        if (db < 0) b = b + (a - b) * (db / (db - da));
+      }
+      if (empty) continue;
+      for (const Vec4& p : {a, b}) {
+        lowest = std::max(lowest, (0.5f - p.y / p.w * 0.5f) * static_cast<float>(height));
+        any = true;
+      }
+    }
+  if (!any) return 0;
+  return std::min(height, static_cast<int>(std::ceil(lowest)) + 2);  // and a little for rounding
+}
+
+void SceneRenderer::DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int width, int height,
+                            bool underwater) {
   if (!skyProgram_) return;
+  // Under the surface nothing stands in for the far water: the whole screen is the deep's colour.
+  const int rows = underwater || !waterProgram_ ? height : SkyRows(viewProj, height);
+  if (rows <= 0) return;
+  const Mat4 invViewProj = glm::inverse(viewProj);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, height - rows, width, rows);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the sky sits on the far plane: only where nothing else was drawn
   glDepthMask(GL_FALSE);
@@ -801,6 +855,7 @@ void SceneRenderer::DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon) 
   glUniform3fv(U(skyProgram_, "uSunDir"), 1, glm::value_ptr(sun));
   glBindVertexArray(emptyVao_.id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   ++stats_.drawCalls;
@@ -886,9 +941,8 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glUseProgram(waterProgram_.id());
-  // The grid follows the camera in whole steps so the waves do not slide with it.
-  const float level = sceneWater_ ? waterHeight_ : style.waterHeight;
-  const Vec3 center(std::floor(eye.x / 8.0f) * 8.0f, level, std::floor(eye.z / 8.0f) * 8.0f);
+  const Vec3 center = WaterCenter(eye);
+  const float level = center.y;
   glUniformMatrix4fv(U(waterProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(U(waterProgram_, "uCenter"), 1, glm::value_ptr(center));
   glUniform1f(U(waterProgram_, "uTime"), time);

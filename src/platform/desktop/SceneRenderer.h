@@ -157,7 +157,10 @@ class SceneRenderer {
   void AddFigure(const GameObject& object, const FigureShape& figure, const std::vector<MaterialRef>& slots,
                  std::int64_t frame, float dt);
   void AddParticles(const ParticleSystem& ps, float now);
-  void DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon);
+  void DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int width, int height, bool underwater);
+  // How far down the screen (pixels from the top) the sky can show: above the water's far edge.
+  [[nodiscard]] int SkyRows(const Mat4& viewProj, int height) const;
+  [[nodiscard]] Vec3 WaterCenter(Vec3 eye) const;
   void DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, float time);
   void Cull(const Mat4& viewProj, int width, int height);
   // Leaves out the opaque instances wholly behind opaque convex ones (OcclusionGrid.h).
@@ -172,6 +175,7 @@ class SceneRenderer {
   GlBuffer instanceBuffer_;
   std::size_t instanceCapacity_ = 0;
   static constexpr int kWaterCells = 64, kWaterBlock = 8;  // the grid's cells a side, a block's
+  static constexpr float kWaterReach = 300.0f;             // from the grid's centre to its edges
   struct WaterBlock {
     Vec2 min, max;  // x and z about the grid's centre
   };
