@@ -138,10 +138,12 @@ void main() {
   vec3 view = normalize(uEye - world);
   vec3 sun = uSunDir;
   vec3 c = uColor.rgb * (0.72 + 0.38 * max(dot(n, sun), 0.0));
-  float fresnel = pow(1.0 - max(dot(n, view), 0.0), 3.0);
-  c = mix(c, uHorizon, fresnel * 0.45);
-  vec3 h = normalize(view + sun);
-  c += vec3(1.0) * pow(max(dot(n, h), 0.0), 120.0) * 0.7;
+  float f = 1.0 - max(dot(n, view), 0.0);
+  c = mix(c, uHorizon, f * f * f * 0.45);  // the Fresnel term, cubed
+  // The highlight, to the 120th power by squaring.
+  float g = max(dot(n, normalize(view + sun)), 0.0);
+  float g8 = g * g * g * g * g * g * g * g, g32 = g8 * g8 * g8 * g8;
+  c += vec3(1.0) * (g32 * g32 * g32 * g8 * g8 * g8 * 0.7);
   vColor = c;
   vFog = smoothstep(uFog.x, uFog.y * 1.6, distance(world, uEye));
   gl_Position = uViewProj * vec4(world, 1.0);
@@ -155,6 +157,31 @@ uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() { fragColor = vec4(mix(vColor, uHorizon, vFog), 1.0); }
 )";
+
+// Clip w: a corner this close is at or behind the camera.
+constexpr float kNearestClip = 0.05f;
+
+// A point in clip space on a screen of `screen` pixels, y down.
+Vec2 ToScreen(const Vec4& clip, Vec2 screen) {
+  return {(clip.x / clip.w * 0.5f + 0.5f) * screen.x, (0.5f - clip.y / clip.w * 0.5f) * screen.y};
+}
+
+// The box [lo, hi] through `m` (to clip space) on the screen: its extent in pixels and the clip w of
+// its nearest corner; false when a corner is at or behind the camera.
+bool BoxOnScreen(const Mat4& m, Vec3 lo, Vec3 hi, Vec2 screen, Vec2& min, Vec2& max, float& nearest) {
+  min = Vec2(std::numeric_limits<float>::infinity());
+  max = Vec2(-std::numeric_limits<float>::infinity());
+  nearest = std::numeric_limits<float>::infinity();
+  for (int k = 0; k < 8; ++k) {
+    const Vec4 clip = m * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f);
+    if (clip.w < kNearestClip) return false;
+    nearest = std::min(nearest, clip.w);
+    const Vec2 p = ToScreen(clip, screen);
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
+  return true;
+}
 
 // Uniform locations are looked up each frame: a handful per frame is nothing next to the draws.
 GLint U(const GlProgram& p, const char* name) {
@@ -462,38 +489,20 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
   // draws it larger.
   occlusion_.Reset(width, height, std::max(2, height / 480));
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  constexpr float kNearest = 0.05f;  // clip w: a corner this close is at or behind the camera
-  const auto toScreen = [&screen](const Vec4& clip) {
-    return Vec2((clip.x / clip.w * 0.5f + 0.5f) * screen.x, (0.5f - clip.y / clip.w * 0.5f) * screen.y);
-  };
+  occlusionScreen_ = screen;
   // Every opaque instance's box on screen, once.
   boxScratch_.clear();
   occluderOrder_.clear();
   for (std::size_t bi = 0; bi < batches_.size(); ++bi) {
     const Batch& b = batches_[bi];
     if (b.transparent) continue;
-    const Vec3 lo = b.mesh->boundsMin, hi = b.mesh->boundsMax;
     for (std::size_t ii = 0; ii < b.instances.size(); ++ii) {
       const Mat4& model = b.instances[ii].model;
-      const Mat4 m = viewProj * model;
-      ScreenBox box{Vec2(std::numeric_limits<float>::infinity()),
-                    Vec2(-std::numeric_limits<float>::infinity()),
-                    std::numeric_limits<float>::infinity(),
-                    static_cast<std::uint32_t>(bi),
-                    static_cast<std::uint32_t>(ii),
-                    true,
-                    false};
-      for (int k = 0; k < 8 && box.onScreen; ++k) {
-        const Vec4 clip = m * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f);
-        if (clip.w < kNearest) {
-          box.onScreen = false;
-          break;
-        }
-        box.nearest = std::min(box.nearest, clip.w);
-        const Vec2 p = toScreen(clip);
-        box.min = glm::min(box.min, p);
-        box.max = glm::max(box.max, p);
-      }
+      ScreenBox box{};
+      box.batch = static_cast<std::uint32_t>(bi);
+      box.instance = static_cast<std::uint32_t>(ii);
+      box.onScreen = BoxOnScreen(viewProj * model, b.mesh->boundsMin, b.mesh->boundsMax, screen, box.min,
+                                 box.max, box.nearest);
       if (!b.mesh->corners.empty()) {
         const Vec3 d = Vec3(model[3]) - eye_;
         occluderOrder_.emplace_back(glm::dot(d, d), static_cast<std::uint32_t>(boxScratch_.size()));
@@ -518,12 +527,12 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
     bool behind = false;
     for (const Vec3& c : b.mesh->corners) {
       const Vec4 clip = m * Vec4(c, 1.0f);
-      if (clip.w < kNearest) {
+      if (clip.w < kNearestClip) {
         behind = true;
         break;
       }
       farthest = std::max(farthest, clip.w);
-      cornerScratch_.push_back(toScreen(clip));
+      cornerScratch_.push_back(ToScreen(clip, screen));
     }
     if (behind) continue;
     occlusion_.AddConvex(cornerScratch_, farthest);
@@ -800,7 +809,7 @@ int SceneRenderer::SkyRows(const Mat4& viewProj, int height) const {
   // the lowest point of that edge on screen. The edge at the waves' lowest and highest, each side
   // clipped to the view's left and right and to the front of the camera, is a run of straight lines
   // on screen, whose lowest points are the ends of the runs.
-  constexpr float kWaveReach = 0.8f, kNearest = 0.05f;
+  constexpr float kWaveReach = 0.8f;
   const Vec3 c = WaterCenter(eye_);
   float lowest = 0.0f;  // pixels from the top
   bool any = false;
@@ -811,10 +820,10 @@ int SceneRenderer::SkyRows(const Mat4& viewProj, int height) const {
       Vec4 a = viewProj * Vec4(c.x + sx[side] * kWaterReach, c.y + dy, c.z + sz[side] * kWaterReach, 1.0f);
       Vec4 b = viewProj * Vec4(c.x + sx[next] * kWaterReach, c.y + dy, c.z + sz[next] * kWaterReach, 1.0f);
       bool empty = false;
-      // Inside where w - x, w + x and w - kNearest are all at least 0.
+      // Inside where w - x, w + x and w - kNearestClip are all at least 0.
       for (const auto& inside :
            {+[](const Vec4& p) { return p.w - p.x; }, +[](const Vec4& p) { return p.w + p.x; },
-            +[](const Vec4& p) { return p.w - kNearest; }}) {
+            +[](const Vec4& p) { return p.w - kNearestClip; }}) {
         const float da = inside(a), db = inside(b);
         if (da < 0 && db < 0) {
           empty = true;
@@ -973,6 +982,12 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
       }
     }
     if (!inside) continue;
+    // Under the floor from where the camera stands.
+    Vec2 min, max;
+    float nearest;
+    if (BoxOnScreen(viewProj, lo, hi, occlusionScreen_, min, max, nearest) &&
+        occlusion_.Hidden(min, max, nearest))
+      continue;
     const std::size_t first = b * kBlockIndices * sizeof(std::uint16_t);
     if (!waterCounts_.empty() &&
         reinterpret_cast<std::size_t>(waterOffsets_.back()) +

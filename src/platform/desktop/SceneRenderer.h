@@ -209,6 +209,7 @@ class SceneRenderer {
     bool hidden;
   };
   std::vector<ScreenBox> boxScratch_;
+  Vec2 occlusionScreen_{0.0f};                                  // the screen the occlusion grid was made for
   std::vector<std::pair<float, std::uint32_t>> occluderOrder_;  // distance², index into boxScratch_
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;
