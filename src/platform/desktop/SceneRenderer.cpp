@@ -334,7 +334,10 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
 
 SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
   // One dynamic_cast per component type the world has, not four per component per frame.
-  auto [it, fresh] = componentUses_.try_emplace(&typeid(component), ComponentUse::None);
+  const std::type_info* type = &typeid(component);
+  RecentUse& recent = recentUses_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recentUses_.size()];
+  if (recent.type == type) return recent.use;
+  auto [it, fresh] = componentUses_.try_emplace(type, ComponentUse::None);
   if (fresh) {
     if (dynamic_cast<const SkinnedMeshRenderer*>(&component))
       it->second = ComponentUse::Skinned;
@@ -347,6 +350,7 @@ SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
     else if (dynamic_cast<const WorldLabel*>(&component))
       it->second = ComponentUse::Label;
   }
+  recent = {type, it->second};
   return it->second;
 }
 

@@ -23,6 +23,7 @@
 // labels (UiRenderer.h), the window, textures (materials draw with their colour).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -186,6 +187,13 @@ class SceneRenderer {
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // by shape signature
   std::unordered_map<const Mesh*, MeshMemo> memo_;
   std::unordered_map<const std::type_info*, ComponentUse> componentUses_;  // a type_info is unique
+  // In front of it, the last answers by the type's address: a frame asks for a few types thousands
+  // of times.
+  struct RecentUse {
+    const std::type_info* type = nullptr;
+    ComponentUse use = ComponentUse::None;
+  };
+  std::array<RecentUse, 16> recentUses_{};
   std::unordered_map<const void*, FigureMemo> figures_;  // by the character's Animator (or object)
   std::uint64_t drawCount_ = 0;  // Draw calls so far: the frame stamp of GpuMesh::batchFrame
   std::vector<Batch> batches_;
