@@ -73,21 +73,34 @@ void OcclusionGrid::AddConvex(const std::vector<Vec2>& screen, float farthest) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
-  // Each row of samples through the outline: the span between where its edges cross the row.
+  // Each row of samples through the outline: the span between where its edges cross the row. Each
+  // edge marks the rows it crosses, so a row costs its two edges rather than all of them.
   const int firstRow = std::max(0, static_cast<int>(std::ceil(top / spacing_ - 0.5f)));
   const int lastRow = std::min(rows_ - 1, static_cast<int>(std::floor(bottom / spacing_ - 0.5f)));
-  for (int row = firstRow; row <= lastRow; ++row) {
-    const float y = (static_cast<float>(row) + 0.5f) * spacing_;
-    float left = std::numeric_limits<float>::infinity(), right = -left;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-      const Vec2 a = chain[i], b = chain[(i + 1) % chain.size()];
+  if (firstRow > lastRow) return;
+  const auto rowY = [this](int row) { return (static_cast<float>(row) + 0.5f) * spacing_; };
+  const std::size_t spanRows = static_cast<std::size_t>(lastRow - firstRow + 1);
+  spanLeft_.assign(spanRows, std::numeric_limits<float>::infinity());
+  spanRight_.assign(spanRows, -std::numeric_limits<float>::infinity());
+  for (std::size_t i = 0, j = chain.size() - 1; i < chain.size(); j = i++) {
+    const Vec2 a = chain[j], b = chain[i];
+    if (a.y == b.y) continue;
+    // The rows whose centre line the edge crosses, from a little before its upper end.
+    int row = std::max(firstRow, static_cast<int>(std::floor(std::min(a.y, b.y) / spacing_ - 0.5f)) - 1);
+    for (; row <= lastRow; ++row) {
+      const float y = rowY(row);
+      if (y >= std::max(a.y, b.y)) break;
       if ((a.y > y) == (b.y > y)) continue;
       const float x = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
-      left = std::min(left, x);
-      right = std::max(right, x);
+      const std::size_t r = static_cast<std::size_t>(row - firstRow);
+      spanLeft_[r] = std::min(spanLeft_[r], x);
+      spanRight_[r] = std::max(spanRight_[r], x);
     }
-    const int first = std::max(0, static_cast<int>(std::ceil(left / spacing_ - 0.5f)));
-    const int last = std::min(columns_ - 1, static_cast<int>(std::floor(right / spacing_ - 0.5f)));
+  }
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const std::size_t r = static_cast<std::size_t>(row - firstRow);
+    const int first = std::max(0, static_cast<int>(std::ceil(spanLeft_[r] / spacing_ - 0.5f)));
+    const int last = std::min(columns_ - 1, static_cast<int>(std::floor(spanRight_[r] / spacing_ - 0.5f)));
     float* line = depth_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
     for (int column = first; column <= last; ++column) line[column] = std::min(line[column], farthest);
   }

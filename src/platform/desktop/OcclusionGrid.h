@@ -37,8 +37,9 @@ class OcclusionGrid {
  private:
   int columns_ = 0, rows_ = 0;
   float spacing_ = 1.0f;
-  std::vector<float> depth_;        // per sample: the nearest covering depth, or +infinity
-  std::vector<Vec2> hull_, chain_;  // scratch
+  std::vector<float> depth_;                 // per sample: the nearest covering depth, or +infinity
+  std::vector<Vec2> hull_, chain_;           // scratch
+  std::vector<float> spanLeft_, spanRight_;  // scratch: each row's span under the outline
 };
 
 }  // namespace crumble::desktop

@@ -103,8 +103,11 @@ void main() {
   vec3 dir = normalize(vRay);
   float up = max(dir.y, 0.0);
   vec3 c = mix(uHorizon, uZenith, pow(up, 0.55));
-  float s = max(dot(dir, normalize(uSunDir)), 0.0);
-  c += vec3(1.0, 0.95, 0.8) * (pow(s, 90.0) * 0.6 + pow(s, 8.0) * 0.12);
+  // The sun's disc (s to the 90th) and its glow (to the 8th) by squaring, which costs a few
+  // multiplications where pow costs a logarithm and an exponential per pixel.
+  float s = max(dot(dir, uSunDir), 0.0);
+  float s2 = s * s, s8 = s2 * s2 * s2 * s2, s16 = s8 * s8, s64 = s16 * s16 * s16 * s16;
+  c += vec3(1.0, 0.95, 0.8) * (s64 * s16 * s8 * s2 * 0.6 + s8 * 0.12);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -133,12 +136,14 @@ void main() {
   float sx = 0.0735 * cos(a) + 0.075 * cos(d), sz = 0.0756 * cos(b) + 0.075 * cos(d);
   vec3 n = normalize(vec3(-sx, 1.0, -sz));
   vec3 view = normalize(uEye - world);
-  vec3 sun = normalize(uSunDir);
+  vec3 sun = uSunDir;
   vec3 c = uColor.rgb * (0.72 + 0.38 * max(dot(n, sun), 0.0));
-  float fresnel = pow(1.0 - max(dot(n, view), 0.0), 3.0);
-  c = mix(c, uHorizon, fresnel * 0.45);
-  vec3 h = normalize(view + sun);
-  c += vec3(1.0) * pow(max(dot(n, h), 0.0), 120.0) * 0.7;
+  float f = 1.0 - max(dot(n, view), 0.0);
+  c = mix(c, uHorizon, f * f * f * 0.45);  // the Fresnel term, cubed
+  // The highlight, to the 120th power by squaring.
+  float g = max(dot(n, normalize(view + sun)), 0.0);
+  float g8 = g * g * g * g * g * g * g * g, g32 = g8 * g8 * g8 * g8;
+  c += vec3(1.0) * (g32 * g32 * g32 * g8 * g8 * g8 * 0.7);
   vColor = c;
   vFog = smoothstep(uFog.x, uFog.y * 1.6, distance(world, uEye));
   gl_Position = uViewProj * vec4(world, 1.0);
@@ -152,6 +157,31 @@ uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() { fragColor = vec4(mix(vColor, uHorizon, vFog), 1.0); }
 )";
+
+// Clip w: a corner this close is at or behind the camera.
+constexpr float kNearestClip = 0.05f;
+
+// A point in clip space on a screen of `screen` pixels, y down.
+Vec2 ToScreen(const Vec4& clip, Vec2 screen) {
+  return {(clip.x / clip.w * 0.5f + 0.5f) * screen.x, (0.5f - clip.y / clip.w * 0.5f) * screen.y};
+}
+
+// The box [lo, hi] through `m` (to clip space) on the screen: its extent in pixels and the clip w of
+// its nearest corner; false when a corner is at or behind the camera.
+bool BoxOnScreen(const Mat4& m, Vec3 lo, Vec3 hi, Vec2 screen, Vec2& min, Vec2& max, float& nearest) {
+  min = Vec2(std::numeric_limits<float>::infinity());
+  max = Vec2(-std::numeric_limits<float>::infinity());
+  nearest = std::numeric_limits<float>::infinity();
+  for (int k = 0; k < 8; ++k) {
+    const Vec4 clip = m * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f);
+    if (clip.w < kNearestClip) return false;
+    nearest = std::min(nearest, clip.w);
+    const Vec2 p = ToScreen(clip, screen);
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
+  return true;
+}
 
 // Uniform locations are looked up each frame: a handful per frame is nothing next to the draws.
 GLint U(const GlProgram& p, const char* name) {
@@ -182,7 +212,7 @@ SceneRenderer::SceneRenderer() {
   std::vector<Vec2> grid;
   auto coord = [](int i) {
     const float t = static_cast<float>(i) / kCells * 2.0f - 1.0f;  // -1..1
-    return 300.0f * t * (0.35f + 0.65f * std::abs(t));
+    return kWaterReach * t * (0.35f + 0.65f * std::abs(t));
   };
   for (int z = 0; z <= kCells; ++z)
     for (int x = 0; x <= kCells; ++x) grid.emplace_back(coord(x), coord(z));
@@ -304,7 +334,10 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRef& mesh) {
 
 SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
   // One dynamic_cast per component type the world has, not four per component per frame.
-  auto [it, fresh] = componentUses_.try_emplace(&typeid(component), ComponentUse::None);
+  const std::type_info* type = &typeid(component);
+  RecentUse& recent = recentUses_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recentUses_.size()];
+  if (recent.type == type) return recent.use;
+  auto [it, fresh] = componentUses_.try_emplace(type, ComponentUse::None);
   if (fresh) {
     if (dynamic_cast<const SkinnedMeshRenderer*>(&component))
       it->second = ComponentUse::Skinned;
@@ -317,6 +350,7 @@ SceneRenderer::ComponentUse SceneRenderer::UseOf(const Component& component) {
     else if (dynamic_cast<const WorldLabel*>(&component))
       it->second = ComponentUse::Label;
   }
+  recent = {type, it->second};
   return it->second;
 }
 
@@ -459,49 +493,62 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
   // draws it larger.
   occlusion_.Reset(width, height, std::max(2, height / 480));
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  constexpr float kNearest = 0.05f;  // clip w: a corner this close is at or behind the camera
-  const auto toScreen = [&screen](const Vec4& clip) {
-    return Vec2((clip.x / clip.w * 0.5f + 0.5f) * screen.x, (0.5f - clip.y / clip.w * 0.5f) * screen.y);
-  };
-  bool any = false;
-  for (const Batch& b : batches_) {
-    if (b.transparent || b.mesh->corners.empty()) continue;
-    for (const Instance& i : b.instances) {
-      const Mat4 m = viewProj * i.model;
-      cornerScratch_.clear();
-      float farthest = 0.0f;
-      bool behind = false;
-      for (const Vec3& c : b.mesh->corners) {
-        const Vec4 clip = m * Vec4(c, 1.0f);
-        if (clip.w < kNearest) {
-          behind = true;
-          break;
-        }
-        farthest = std::max(farthest, clip.w);
-        cornerScratch_.push_back(toScreen(clip));
+  occlusionScreen_ = screen;
+  // Every opaque instance's box on screen, once.
+  boxScratch_.clear();
+  occluderOrder_.clear();
+  for (std::size_t bi = 0; bi < batches_.size(); ++bi) {
+    const Batch& b = batches_[bi];
+    if (b.transparent) continue;
+    for (std::size_t ii = 0; ii < b.instances.size(); ++ii) {
+      const Mat4& model = b.instances[ii].model;
+      ScreenBox box{};
+      box.batch = static_cast<std::uint32_t>(bi);
+      box.instance = static_cast<std::uint32_t>(ii);
+      box.onScreen = BoxOnScreen(viewProj * model, b.mesh->boundsMin, b.mesh->boundsMax, screen, box.min,
+                                 box.max, box.nearest);
+      if (!b.mesh->corners.empty()) {
+        const Vec3 d = Vec3(model[3]) - eye_;
+        occluderOrder_.emplace_back(glm::dot(d, d), static_cast<std::uint32_t>(boxScratch_.size()));
       }
-      if (behind) continue;
-      occlusion_.AddConvex(cornerScratch_, farthest);
-      any = true;
+      boxScratch_.push_back(box);
     }
   }
+  // The solids near to far: one already hidden by nearer ones when its turn comes covers nothing
+  // they do not (the grid only ever gets nearer), so it is left out, and out of the frame.
+  std::sort(occluderOrder_.begin(), occluderOrder_.end());
+  bool any = false;
+  for (const auto& [distance2, index] : occluderOrder_) {
+    ScreenBox& box = boxScratch_[index];
+    if (box.onScreen && occlusion_.Hidden(box.min, box.max, box.nearest)) {
+      box.hidden = true;
+      continue;
+    }
+    const Batch& b = batches_[box.batch];
+    const Mat4 m = viewProj * b.instances[box.instance].model;
+    cornerScratch_.clear();
+    float farthest = 0.0f;
+    bool behind = false;
+    for (const Vec3& c : b.mesh->corners) {
+      const Vec4 clip = m * Vec4(c, 1.0f);
+      if (clip.w < kNearestClip) {
+        behind = true;
+        break;
+      }
+      farthest = std::max(farthest, clip.w);
+      cornerScratch_.push_back(ToScreen(clip, screen));
+    }
+    if (behind) continue;
+    occlusion_.AddConvex(cornerScratch_, farthest);
+    any = true;
+  }
   if (!any) return;
+  std::size_t at = 0;
   for (Batch& b : batches_) {
     if (b.transparent) continue;
-    const Vec3 lo = b.mesh->boundsMin, hi = b.mesh->boundsMax;
-    std::erase_if(b.instances, [&](const Instance& i) {
-      const Mat4 m = viewProj * i.model;
-      Vec2 min(std::numeric_limits<float>::infinity()), max(-std::numeric_limits<float>::infinity());
-      float nearest = std::numeric_limits<float>::infinity();
-      for (int k = 0; k < 8; ++k) {
-        const Vec4 clip = m * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.0f);
-        if (clip.w < kNearest) return false;
-        nearest = std::min(nearest, clip.w);
-        const Vec2 p = toScreen(clip);
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-      }
-      return occlusion_.Hidden(min, max, nearest);
+    std::erase_if(b.instances, [&](const Instance&) {
+      const ScreenBox& box = boxScratch_[at++];
+      return box.hidden || (box.onScreen && occlusion_.Hidden(box.min, box.max, box.nearest));
     });
   }
 }
@@ -699,7 +746,7 @@ void SceneRenderer::Render(int width, int height, float now) {
   UploadInstances();
   DrawBatches(viewProj, eye, horizon, false);
   DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);
-  DrawSky(glm::inverse(viewProj), zenith, horizon);
+  DrawSky(viewProj, zenith, horizon, width, height, underwater);
   DrawBatches(viewProj, eye, horizon, true);
 }
 
@@ -755,8 +802,59 @@ bool SceneRenderer::Hidden(Vec3 point) const {
   return false;
 }
 
-void SceneRenderer::DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon) {
+Vec3 SceneRenderer::WaterCenter(Vec3 eye) const {
+  // The grid follows the camera in whole steps so the waves do not slide with it.
+  const float level = sceneWater_ ? waterHeight_ : style.waterHeight;
+  return {std::floor(eye.x / 8.0f) * 8.0f, level, std::floor(eye.z / 8.0f) * 8.0f};
+}
+
+int SceneRenderer::SkyRows(const Mat4& viewProj, int height) const {
+  // Seen from above, the water covers the screen from its far edge down, so the sky shows only above
+  // the lowest point of that edge on screen. The edge at the waves' lowest and highest, each side
+  // clipped to the view's left and right and to the front of the camera, is a run of straight lines
+  // on screen, whose lowest points are the ends of the runs.
+  constexpr float kWaveReach = 0.8f;
+  const Vec3 c = WaterCenter(eye_);
+  float lowest = 0.0f;  // pixels from the top
+  bool any = false;
+  for (const float dy : {-kWaveReach, kWaveReach})
+    for (int side = 0; side < 4; ++side) {
+      const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
+      const int next = (side + 1) % 4;
+      Vec4 a = viewProj * Vec4(c.x + sx[side] * kWaterReach, c.y + dy, c.z + sz[side] * kWaterReach, 1.0f);
+      Vec4 b = viewProj * Vec4(c.x + sx[next] * kWaterReach, c.y + dy, c.z + sz[next] * kWaterReach, 1.0f);
+      bool empty = false;
+      // Inside where w - x, w + x and w - kNearestClip are all at least 0.
+      for (const auto& inside :
+           {+[](const Vec4& p) { return p.w - p.x; }, +[](const Vec4& p) { return p.w + p.x; },
+            +[](const Vec4& p) { return p.w - kNearestClip; }}) {
+        const float da = inside(a), db = inside(b);
+        if (da < 0 && db < 0) {
+          empty = true;
+          break;
+        }
+        if (da < 0) a = a + (b - a) * (da / (da - db));
+        if (db < 0) b = b + (a - b) * (db / (db - da));
+      }
+      if (empty) continue;
+      for (const Vec4& p : {a, b}) {
+        lowest = std::max(lowest, (0.5f - p.y / p.w * 0.5f) * static_cast<float>(height));
+        any = true;
+      }
+    }
+  if (!any) return 0;
+  return std::min(height, static_cast<int>(std::ceil(lowest)) + 2);  // and a little for rounding
+}
+
+void SceneRenderer::DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int width, int height,
+                            bool underwater) {
   if (!skyProgram_) return;
+  // Under the surface nothing stands in for the far water: the whole screen is the deep's colour.
+  const int rows = underwater || !waterProgram_ ? height : SkyRows(viewProj, height);
+  if (rows <= 0) return;
+  const Mat4 invViewProj = glm::inverse(viewProj);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, height - rows, width, rows);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);  // the sky sits on the far plane: only where nothing else was drawn
   glDepthMask(GL_FALSE);
@@ -770,6 +868,7 @@ void SceneRenderer::DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon) 
   glUniform3fv(U(skyProgram_, "uSunDir"), 1, glm::value_ptr(sun));
   glBindVertexArray(emptyVao_.id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   ++stats_.drawCalls;
@@ -855,9 +954,8 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glUseProgram(waterProgram_.id());
-  // The grid follows the camera in whole steps so the waves do not slide with it.
-  const float level = sceneWater_ ? waterHeight_ : style.waterHeight;
-  const Vec3 center(std::floor(eye.x / 8.0f) * 8.0f, level, std::floor(eye.z / 8.0f) * 8.0f);
+  const Vec3 center = WaterCenter(eye);
+  const float level = center.y;
   glUniformMatrix4fv(U(waterProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(U(waterProgram_, "uCenter"), 1, glm::value_ptr(center));
   glUniform1f(U(waterProgram_, "uTime"), time);
@@ -888,6 +986,12 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
       }
     }
     if (!inside) continue;
+    // Under the floor from where the camera stands.
+    Vec2 min, max;
+    float nearest;
+    if (BoxOnScreen(viewProj, lo, hi, occlusionScreen_, min, max, nearest) &&
+        occlusion_.Hidden(min, max, nearest))
+      continue;
     const std::size_t first = b * kBlockIndices * sizeof(std::uint16_t);
     if (!waterCounts_.empty() &&
         reinterpret_cast<std::size_t>(waterOffsets_.back()) +

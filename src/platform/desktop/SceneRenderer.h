@@ -23,6 +23,7 @@
 // labels (UiRenderer.h), the window, textures (materials draw with their colour).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -157,7 +158,10 @@ class SceneRenderer {
   void AddFigure(const GameObject& object, const FigureShape& figure, const std::vector<MaterialRef>& slots,
                  std::int64_t frame, float dt);
   void AddParticles(const ParticleSystem& ps, float now);
-  void DrawSky(const Mat4& invViewProj, Vec3 zenith, Vec3 horizon);
+  void DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int width, int height, bool underwater);
+  // How far down the screen (pixels from the top) the sky can show: above the water's far edge.
+  [[nodiscard]] int SkyRows(const Mat4& viewProj, int height) const;
+  [[nodiscard]] Vec3 WaterCenter(Vec3 eye) const;
   void DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, float time);
   void Cull(const Mat4& viewProj, int width, int height);
   // Leaves out the opaque instances wholly behind opaque convex ones (OcclusionGrid.h).
@@ -172,6 +176,7 @@ class SceneRenderer {
   GlBuffer instanceBuffer_;
   std::size_t instanceCapacity_ = 0;
   static constexpr int kWaterCells = 64, kWaterBlock = 8;  // the grid's cells a side, a block's
+  static constexpr float kWaterReach = 300.0f;             // from the grid's centre to its edges
   struct WaterBlock {
     Vec2 min, max;  // x and z about the grid's centre
   };
@@ -182,6 +187,13 @@ class SceneRenderer {
   std::unordered_map<std::string, std::unique_ptr<GpuMesh>> meshes_;  // by shape signature
   std::unordered_map<const Mesh*, MeshMemo> memo_;
   std::unordered_map<const std::type_info*, ComponentUse> componentUses_;  // a type_info is unique
+  // In front of it, the last answers by the type's address: a frame asks for a few types thousands
+  // of times.
+  struct RecentUse {
+    const std::type_info* type = nullptr;
+    ComponentUse use = ComponentUse::None;
+  };
+  std::array<RecentUse, 16> recentUses_{};
   std::unordered_map<const void*, FigureMemo> figures_;  // by the character's Animator (or object)
   std::uint64_t drawCount_ = 0;  // Draw calls so far: the frame stamp of GpuMesh::batchFrame
   std::vector<Batch> batches_;
@@ -196,6 +208,17 @@ class SceneRenderer {
   std::vector<Instance> fadedScratch_;
   OcclusionGrid occlusion_;
   std::vector<Vec2> cornerScratch_;
+  // An opaque instance's box on screen, worked out once a frame for the occlusion grid.
+  struct ScreenBox {
+    Vec2 min, max;
+    float nearest;  // clip w of its nearest corner
+    std::uint32_t batch, instance;
+    bool onScreen;  // false when a corner is at or behind the camera: never hidden
+    bool hidden;
+  };
+  std::vector<ScreenBox> boxScratch_;
+  Vec2 occlusionScreen_{0.0f};                                  // the screen the occlusion grid was made for
+  std::vector<std::pair<float, std::uint32_t>> occluderOrder_;  // distance², index into boxScratch_
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;
   bool sceneWater_ = false;  // the scene has its own water plane this frame

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/DesktopDevScene.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -198,6 +199,45 @@ TEST_F(DesktopRunnerTest, SolidMeshesAndTheWaterHideWhatIsBehindThem) {
         {"under the water", {4, -8, 5}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(scene.Hidden(c.point), c.hidden) << c.what;
+  }
+}
+
+// Wherever the camera looks from above the water, nothing of the cleared screen is left: the sky
+// reaches down to the water's far edge, whether that edge is level, tilted, or turned corner-on.
+TEST_F(DesktopRunnerTest, TheSkyMeetsTheFarWaterWhereverTheCameraLooks) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler driverLeaks;
+#endif
+  constexpr int kSize = 64;
+  DesktopWindow window("test", kSize, kSize, false, true);
+  ASSERT_TRUE(window.ok()) << window.error();
+  const struct {
+    const char* what;
+    Vec3 position, euler;  // degrees: pitch, yaw, roll
+  } cases[] = {
+      {"level", {0, 5, 0}, {0, 0, 0}},
+      {"looking down", {0, 5, 0}, {25, 0, 0}},
+      {"at a corner of the water", {0, 5, 0}, {5, 45, 0}},
+      {"rolled", {0, 5, 0}, {5, 30, 20}},
+      {"high up", {0, 80, 0}, {10, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    World world;
+    GameObject& cam = world.CreateObject("camera");
+    cam.AddComponent<Camera>().backgroundColor = Vec4(1.0f, 0.0f, 0.0f, 1.0f);  // a red sky
+    cam.transform().SetPosition(c.position);
+    cam.transform().SetLocalEulerAngles(c.euler);
+    SceneRenderer scene;
+    scene.style.waterHeight = 0.0f;
+    scene.style.waterColor = Vec4(0.1f, 0.6f, 0.1f, 1.0f);
+    scene.Draw(world, kSize, kSize);
+    std::vector<unsigned char> pixels(kSize * kSize * 4);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int cleared = 0;  // pixels still at the clear colour (153, 204, 242)
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+      cleared += std::abs(pixels[i] - 153) < 4 && std::abs(pixels[i + 1] - 204) < 4 &&
+                 std::abs(pixels[i + 2] - 242) < 4;
+    EXPECT_EQ(cleared, 0) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace crumble::desktop {
@@ -66,6 +67,35 @@ TEST_F(OcclusionGridTest, TheOutlineIsTheHullOfTheCornersInAnyOrder) {
   // Corners on one line cover nothing.
   grid.AddConvex({Vec2(0, 10), Vec2(50, 10), Vec2(100, 10)}, 1.0f);
   EXPECT_FALSE(grid.Hidden(Vec2(40, 8), Vec2(60, 12), 12.0f));
+}
+
+TEST_F(OcclusionGridTest, ATiltedHexagonCoversTheSamplesInsideItsOutline) {
+  // A hexagon turned off the grid's axes, so each row of samples meets a different pair of its edges.
+  grid.Reset(100, 80, 2);
+  std::vector<Vec2> hexagon;
+  const Vec2 centre(47.3f, 41.1f);
+  for (int k = 0; k < 6; ++k) {
+    const float a = 0.3f + static_cast<float>(k) * 3.14159265f / 3.0f;
+    hexagon.push_back(centre + Vec2(std::cos(a) * 30.0f, std::sin(a) * 24.0f));
+  }
+  grid.AddConvex(hexagon, 10.0f);
+  const auto side = [](Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+  };
+  int inside = 0;
+  for (int row = 0; row < grid.rows(); ++row)
+    for (int column = 0; column < grid.columns(); ++column) {
+      const Vec2 p((static_cast<float>(column) + 0.5f) * 2.0f, (static_cast<float>(row) + 0.5f) * 2.0f);
+      float nearest = 1e9f;  // the sample's distance (scaled) to the nearest edge line, signed
+      for (std::size_t i = 0; i < hexagon.size(); ++i) {
+        const Vec2 a = hexagon[i], b = hexagon[(i + 1) % hexagon.size()];
+        nearest = std::min(nearest, side(a, b, p) / glm::length(b - a));
+      }
+      if (std::abs(nearest) < 0.01f) continue;  // on an edge: either answer is fair
+      inside += nearest > 0.0f;
+      EXPECT_EQ(grid.Hidden(p, p, 12.0f), nearest > 0.0f) << "sample " << column << ", " << row;
+    }
+  EXPECT_GT(inside, 300);
 }
 
 TEST(ConvexCornersTest, ClosedConvexSolidsGiveEachCornerOnce) {
