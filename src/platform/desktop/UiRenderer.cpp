@@ -168,6 +168,21 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
 // [SECTION] Canvases
 // ---------------------------------------------------------------------------------------------
 
+bool UiRenderer::CoversScreen(const World& world, Vec2 screenSize) {
+  bool covered = false;
+  ForEachUiObject(world, screenSize, [&](GameObject& object, const UiPlacement& placement) {
+    if (covered) return;
+    const Image* image = object.GetComponent<Image>();
+    // A plain colour drawn as it stands: no sprite, no see-through, nothing cut away or shaded.
+    if (!image || !image->enabled() || !image->sprite.empty() || image->color.w < 1.0f) return;
+    if (image->fillMethod != FillMethod::None && image->fillAmount < 1.0f) return;
+    if (object.GetComponent<Button>()) return;  // a pressed or disabled button shrinks or fades
+    const Vec2 min = placement.rect.min(), max = placement.rect.max();
+    covered = min.x <= 0.0f && min.y <= 0.0f && max.x >= screenSize.x && max.y >= screenSize.y;
+  });
+  return covered;
+}
+
 void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
                       const std::function<bool(Vec3)>& hidden, const std::vector<const WorldLabel*>* labels) {
   ImDrawList& list = *ImGui::GetBackgroundDrawList();

@@ -47,6 +47,9 @@ class UiRenderer {
   // SceneRenderer::labels() lists them, which spares a walk over every object.
   void Draw(World& world, const Camera* camera, Vec2 screenSize, const std::function<bool(Vec3)>& hidden = {},
             const std::vector<const WorldLabel*>* labels = nullptr);
+  // Whether the UI's drawing starts with a plain, opaque fill over the whole screen (a splash, a
+  // loading screen): nothing of the scene under it would be seen, so it need not be drawn.
+  [[nodiscard]] static bool CoversScreen(const World& world, Vec2 screenSize);
   // Hands a finished edit to its field (InputField::EndEdit runs its listeners). Call outside the
   // frame's drawing, where game code may run.
   void ApplyFinishedEdits();
