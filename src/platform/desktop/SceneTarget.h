@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/desktop/GlObjects.h"
+#include "platform/engine/Math.h"
 
 namespace crumble::desktop {
 
@@ -48,6 +49,9 @@ class SceneTarget {
   Size Begin(int width, int height, float scale);
   // Scales what Begin bound up over the window's framebuffer and binds that; nothing at scale 1.
   void End(int width, int height);
+  // No scene this frame (the UI hides all of it): the window's framebuffer is bound and cleared to
+  // `color`, which costs a software driver far less than painting it.
+  void Fill(Vec4 color);
   // Whether the last Begin drew offscreen.
   [[nodiscard]] bool offscreen() const noexcept { return offscreen_; }
 
