@@ -62,6 +62,8 @@ void CutRadial(ImDrawList& list, int first, ImVec2 center, float fill, bool cloc
 
 void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec4 tint, const LabelFont& font,
                PortraitRenderer& portraits) {
+  // A clear image (a touch blocker, a layer faded out) paints nothing: its shapes are not even built.
+  if (tint.w <= 0.0f) return;
   if (image.preserveAspect && !image.sprite.empty()) {  // vector sprites are square at heart
     const float w = max.x - min.x, h = max.y - min.y, side = std::min(w, h);
     min = ImVec2(min.x + (w - side) * 0.5f, min.y + (h - side) * 0.5f);
