@@ -399,14 +399,22 @@ void Session::Step(double delta, int width, int height) {
   Parts& p = *parts_;
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   auto draw = [&] {
-    const float asked = placement_.renderScale;
-    const SceneTarget::Size drawn = p.target.Begin(
-        width, height, ChooseRenderScale(width, height, asked > 0 ? std::optional(asked) : std::nullopt));
-    p.scene.Draw(world, drawn.width, drawn.height);
-    p.target.End(width, height);
+    // Under a full-screen opaque fill (the splash) the scene is not drawn at all and the fill is a
+    // clear of the window: every pixel drawn before it would be painted over.
+    const GameObject* fill = UiRenderer::ScreenFill(world, screen);
+    if (fill) {
+      p.target.Fill(UiRenderer::FillColor(*fill));
+    } else {
+      const float asked = placement_.renderScale;
+      const SceneTarget::Size drawn = p.target.Begin(
+          width, height, ChooseRenderScale(width, height, asked > 0 ? std::optional(asked) : std::nullopt));
+      p.scene.Draw(world, drawn.width, drawn.height);
+      p.target.End(width, height);
+    }
     p.imgui.NewFrame(width, height, static_cast<float>(delta));
     p.ui.Draw(
-        world, p.scene.camera(), screen, [&p](Vec3 at) { return p.scene.Hidden(at); }, &p.scene.labels());
+        world, fill ? nullptr : p.scene.camera(), screen, [&p](Vec3 at) { return p.scene.Hidden(at); },
+        &p.scene.labels(), fill);
     p.ad.Draw(world, screen);
     DrawSavingNotice(world, screen, p.imgui.labelFont());
     p.imgui.Render();

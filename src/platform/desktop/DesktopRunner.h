@@ -6,8 +6,9 @@
 // Like the headless runner it loads `firstScene` before the first frame and shuts the world down
 // (the quit callbacks run) when the run ends. Each frame: SDL events (window pause/quit, pointer and keys
 // into the UI, or into the ad overlay while an ad shows: AdOverlay.h), the per-frame hook,
-// World::Frame(realDelta, draw) where draw renders the 3D scene (at the render scale, SceneTarget.h), the
-// UI at the window's full resolution and over them a showing ad,
+// World::Frame(realDelta, draw) where draw renders the 3D scene (at the render scale, SceneTarget.h; not
+// at all under a full-screen opaque fill such as the splash, UiRenderer::ScreenFill, which is then a
+// clear of the window), the UI at the window's full resolution and over them a showing ad,
 // the audio device topped up, then the swap. Keys and pads: F11 or Alt+Enter toggles fullscreen;
 // Escape, the Back key and a pad's B raise "back", Enter (outside a text field) and a pad's A
 // "confirm" (UiKeys.h, KeyActions.h, GamepadInput.h); a pad's left stick steers like the arrow keys. The wall

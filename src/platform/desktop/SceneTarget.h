@@ -10,13 +10,16 @@
 //   target.End(w, h);                         // the window's framebuffer is bound again
 //
 // Scale 1 (or a buffer the driver refuses, logged once) draws straight into the window. The buffers
-// are RGBA8 and DEPTH_COMPONENT24 renderbuffers, which OpenGL 3.3 and WebGL2 both have; they are made
-// again only when the scene's size changes. Not here: choosing the scale (ChooseRenderScale), drawing.
+// are an RGBA8 texture and a DEPTH_COMPONENT24 renderbuffer, which OpenGL 3.3 and WebGL2 both have;
+// they are made again only when the scene's size changes. The scaling up is one triangle over the
+// window sampling the texture linearly: on a software driver it costs less than glBlitFramebuffer
+// of the same sizes, and it looks the same. Not here: choosing the scale (ChooseRenderScale), drawing.
 #pragma once
 
 #include <optional>
 
 #include "platform/desktop/GlObjects.h"
+#include "platform/engine/Math.h"
 
 namespace crumble::desktop {
 
@@ -48,13 +51,19 @@ class SceneTarget {
   Size Begin(int width, int height, float scale);
   // Scales what Begin bound up over the window's framebuffer and binds that; nothing at scale 1.
   void End(int width, int height);
+  // No scene this frame (the UI hides all of it): the window's framebuffer is bound and cleared to
+  // `color`, which costs a software driver far less than painting it.
+  void Fill(Vec4 color);
   // Whether the last Begin drew offscreen.
   [[nodiscard]] bool offscreen() const noexcept { return offscreen_; }
 
  private:
   GlFramebuffer framebuffer_;
-  GlRenderbuffer color_, depth_;
-  Size made_;  // the buffers' size; 0 × 0: none made yet
+  GlTexture color_;
+  GlRenderbuffer depth_;
+  GlProgram program_;       // draws the scene's texture over the window
+  GlVertexArray triangle_;  // no attributes: the triangle's corners come from the vertex index
+  Size made_;               // the buffers' size; 0 × 0: none made yet
   Size drawn_;
   bool offscreen_ = false;
   bool refused_ = false;  // the driver would not make a complete target: draw into the window

@@ -63,6 +63,8 @@ void CutRadial(ImDrawList& list, int first, ImVec2 center, float fill, bool cloc
 
 void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec4 tint, const LabelFont& font,
                PortraitRenderer& portraits) {
+  // A clear image (a touch blocker, a layer faded out) paints nothing: its shapes are not even built.
+  if (tint.w <= 0.0f) return;
   if (image.preserveAspect && !image.sprite.empty()) {  // vector sprites are square at heart
     const float w = max.x - min.x, h = max.y - min.y, side = std::min(w, h);
     min = ImVec2(min.x + (w - side) * 0.5f, min.y + (h - side) * 0.5f);
@@ -140,16 +142,18 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
   // Each label eases towards shown or gone over a fifth of a second; a label not placed this frame
   // starts again from gone when it comes back.
   const float step = std::clamp(ImGui::GetIO().DeltaTime / 0.2f, 0.0f, 1.0f);
-  std::unordered_map<const WorldLabel*, float> fades;
-  fades.reserve(placed.size());
+  ++labelFrame_;
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    const auto it = fades_.find(placed[i].label);
-    const float was = it == fades_.end() ? (kept_[i] ? 1.0f : 0.0f) : it->second;
+    const auto [it, isNew] = fades_.try_emplace(placed[i].label);
+    LabelFade& fade = it->second;
+    // A label not placed last frame starts where it is going.
+    const float was = isNew ? (kept_[i] ? 1.0f : 0.0f) : fade.fade;
     const float target = kept_[i] ? 1.0f : 0.0f;
     placed[i].fade = was < target ? std::min(target, was + step) : std::max(target, was - step);
-    fades.emplace(placed[i].label, placed[i].fade);
+    fade = {placed[i].fade, labelFrame_};
   }
-  fades_.swap(fades);
+  // The fades of labels not placed are let go (the map keeps its room: no allocation each frame).
+  std::erase_if(fades_, [this](const auto& entry) { return entry.second.placed != labelFrame_; });
 
   // Far ones first, so near labels cover them.
   std::sort(placed.begin(), placed.end(),
@@ -169,15 +173,41 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
 // [SECTION] Canvases
 // ---------------------------------------------------------------------------------------------
 
-void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
-                      const std::function<bool(Vec3)>& hidden, const std::vector<const WorldLabel*>* labels) {
-  ImDrawList& list = *ImGui::GetBackgroundDrawList();
-  if (camera) DrawWorldLabels(world, *camera, screenSize, list, hidden, labels);
+const GameObject* UiRenderer::ScreenFill(const World& world, Vec2 screenSize) {
+  const GameObject* fill = nullptr;
+  ForEachUiObject(world, screenSize, [&](GameObject& object, const UiPlacement& placement) {
+    const Image* image = object.GetComponent<Image>();
+    // A plain colour drawn as it stands: no sprite, no see-through, nothing cut away or shaded.
+    if (!image || !image->enabled() || !image->sprite.empty() || image->color.w < 1.0f) return;
+    if (image->fillMethod != FillMethod::None && image->fillAmount < 1.0f) return;
+    if (object.GetComponent<Button>()) return;  // a pressed or disabled button shrinks or fades
+    const Vec2 min = placement.rect.min(), max = placement.rect.max();
+    if (min.x <= 0.0f && min.y <= 0.0f && max.x >= screenSize.x && max.y >= screenSize.y) fill = &object;
+  });
+  return fill;
+}
 
+Vec4 UiRenderer::FillColor(const GameObject& fill) {
+  const Image* image = fill.GetComponent<Image>();
+  const ImU32 c = ToImColor(image ? image->color : Vec4(0.0f));  // as the quad would have drawn it
+  const auto channel = [c](int shift) { return static_cast<float>((c >> shift) & 0xFF) / 255.0f; };
+  return Vec4(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT), channel(IM_COL32_B_SHIFT), 1.0f);
+}
+
+void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
+                      const std::function<bool(Vec3)>& hidden, const std::vector<const WorldLabel*>* labels,
+                      const GameObject* fill) {
+  ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  if (camera && !fill) DrawWorldLabels(world, *camera, screenSize, list, hidden, labels);
+
+  bool underFill = fill != nullptr;  // what the fill paints over is not drawn
   InputField* toEdit = nullptr;
   ImVec2 editMin, editMax;
   float editPixels = 0;
   ForEachUiObject(world, screenSize, [&](GameObject& object, const UiPlacement& placement) {
+    const bool isFill = &object == fill;
+    if (underFill && !isFill) return;
+    underFill = false;
     ImVec2 min = ToIm(placement.rect.min()), max = ToIm(placement.rect.max());
     const Button* button = object.GetComponent<Button>();
     Vec4 shade(1.0f);
@@ -190,12 +220,12 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
         max = ImVec2(c.x + (max.x - c.x) * 0.94f, c.y + (max.y - c.y) * 0.94f);
       }
     }
-    if (const Image* image = object.GetComponent<Image>(); image && image->enabled())
+    if (const Image* image = object.GetComponent<Image>(); image && image->enabled() && !isFill)
       DrawImage(list, *image, min, max, image->color * shade, labelFont_, portraits_);
 
     if (const Text* text = object.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
-      const TextLines laid = LayoutText(*font_, text->text, text->fontSize * placement.scale.y,
-                                        ImVec2(max.x - min.x, max.y - min.y));
+      const TextLines& laid =
+          LaidOut(*text, text->fontSize * placement.scale.y, ImVec2(max.x - min.x, max.y - min.y));
       const Vec4 color = text->color * shade;
       const float outline = text->outlineColor ? text->outlineWidth * placement.scale.y * laid.size /
                                                      std::max(text->fontSize * placement.scale.y, 1e-3f)
@@ -244,6 +274,24 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
 
   if (InputField* current = editing_.get(); current && current != toEdit) Commit();
   if (toEdit) EditField(*toEdit, editMin, editMax, editPixels);
+  // Texts not drawn for a while (their object gone or hidden) are forgotten.
+  if (++frame_ % kForgetLayoutsEvery == 0)
+    std::erase_if(layouts_,
+                  [this](const auto& entry) { return entry.second.drawn + kForgetLayoutsEvery < frame_; });
+}
+
+const TextLines& UiRenderer::LaidOut(const Text& text, float size, ImVec2 box) {
+  Layout& layout = layouts_[&text];
+  layout.drawn = frame_;
+  // The lines only change with the words, the size or the box; most texts keep all three for many
+  // frames. The lines point into the layout's own copy of the words.
+  if (layout.text != text.text || layout.size != size || layout.box.x != box.x || layout.box.y != box.y) {
+    layout.text = text.text;
+    layout.size = size;
+    layout.box = box;
+    layout.lines = LayoutText(*font_, layout.text, size, box);
+  }
+  return layout.lines;
 }
 
 // ---------------------------------------------------------------------------------------------
