@@ -178,8 +178,9 @@ class Session {
   // After the last frame: the benchmark's figure, then the world's shutdown if asked.
   void Finish() {
     if (benchmark_) {
-      const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-      std::printf("fps=%.1f\n", seconds > 0 ? static_cast<double>(frames_) / seconds : 0.0);
+      const double seconds = std::chrono::duration<double>(Clock::now() - sceneStart_).count();
+      std::printf("fps=%.1f\n",
+                  sceneFrames_ > 0 && seconds > 0 ? static_cast<double>(sceneFrames_) / seconds : 0.0);
       std::fflush(stdout);
       const SceneStats& s = parts_->scene.stats();
       Log("desktop: last frame " + std::to_string(s.drawCalls) + " draw calls, " +
@@ -248,6 +249,11 @@ class Session {
   double quitAfter_ = -1;
   Clock::time_point start_, last_;
   long frames_ = 0;
+  // The benchmark's figure counts the frames that draw the scene, from the start of the first one:
+  // the splash's plain fill costs next to nothing and would flatter the frame rate of play.
+  bool sceneDrawn_ = false;  // this frame drew the scene
+  Clock::time_point sceneStart_;
+  long sceneFrames_ = 0;
   bool paused_ = false;
   int exitCode_ = 0;
 };
@@ -402,6 +408,7 @@ void Session::Step(double delta, int width, int height) {
     // Under a full-screen opaque fill (the splash) the scene is not drawn at all and the fill is a
     // clear of the window: every pixel drawn before it would be painted over.
     const GameObject* fill = UiRenderer::ScreenFill(world, screen);
+    sceneDrawn_ = !fill;
     if (fill) {
       p.target.Fill(UiRenderer::FillColor(*fill));
     } else {
@@ -454,8 +461,10 @@ bool Session::Frame() {
   const bool lastFrame = (quitAfter_ >= 0 && elapsed >= quitAfter_) ||
                          (benchmark_ && frames_ + 1 >= options_.benchmarkFrames) ||
                          (options_.frames > 0 && frames_ + 1 >= options_.frames);
+  sceneDrawn_ = false;
   Step(delta, width, height);
   ++frames_;
+  if (sceneDrawn_ && sceneFrames_++ == 0) sceneStart_ = now;
 
   if (lastFrame && !options_.screenshotPath.empty()) {
     if (!WriteScreenshot(options_.screenshotPath, width, height)) exitCode_ = 1;
