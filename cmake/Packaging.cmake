@@ -15,7 +15,7 @@
 include(GNUInstallDirs)
 
 set(CRUMBLE_INSTALL_DATA_DIR "${CMAKE_INSTALL_FULL_DATADIR}/crumble/data")
-target_compile_definitions(crumble_app PRIVATE CRUMBLE_INSTALL_DATA_DIR="${CRUMBLE_INSTALL_DATA_DIR}")
+target_compile_definitions(crumble_app_core PRIVATE CRUMBLE_INSTALL_DATA_DIR="${CRUMBLE_INSTALL_DATA_DIR}")
 
 # ----------------------------------------------------------------------------- files made at build time
 add_executable(crumble_icon ${PROJECT_SOURCE_DIR}/packaging/MakeIcon.cpp)
