@@ -29,6 +29,10 @@ function(crumble_test name folder)
   target_link_libraries(${name} PRIVATE crumble_warnings ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     CRUMBLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CRUMBLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Tests carry line tables and function names only (-g1): a failing test's backtrace and a
+  # sanitizer's report still name file and line, and the full -g of the game's own libraries
+  # stays for the debugger and the profiles. Full debug info doubled the tests' optimised compile.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   include(GoogleTest)
   if(ARG_ENV)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENV}")
