@@ -225,6 +225,11 @@ TEST(TriggerContact, ContactsAreTheOverlappingPairsWhileTheWorldChanges) {
       case 2:
         if (world.IsValid(bodies[k].id)) world.SetShape(bodies[k].id, ShapeDesc::Box(Vec3(size(rng))));
         break;
+      case 3: {  // a walker turns trigger or solid: at times none of the moving ones is a trigger
+        const ColliderId w = walkers[rng() % walkers.size()];
+        world.SetTrigger(w, !world.IsTrigger(w));
+        break;
+      }
       default:
         break;
     }
