@@ -16,7 +16,6 @@
 #include "app/HeadlessRunner.h"
 #include "content/GameScene.h"
 #include "content/GameSetup.h"
-#include "content/SoundBank.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/World.h"
 #include "platform/physics/Physics.h"
@@ -32,10 +31,12 @@ content::SetupResult SetUp(World& world, const SimulationOptions& options) {
   content::SetupOptions setup = options.setup;
   setup.seed = options.seed;
   setup.saveDir.clear();
+  setup.sounds = false;  // nobody hears them
   // Before anything is made, so that the listener hears of every collider.
   if (options.physicsListener) Physics::Of(world).core().SetListener(options.physicsListener);
   const content::SetupResult ready = content::SetUpGame(world, setup);
   if (ready.exitCode != 0) return ready;
+  world.SetDrawn(false);  // headless, and nobody looks
   // Nobody closes an ad by hand, and nothing reads the ad requests, the analytics lines or the play
   // log back: over thousands of rounds they would only grow.
   if (auto* network = world.Service<SimulatedAdNetwork>()) {
@@ -170,9 +171,7 @@ SimulationResult RunSimulation(const SimulationOptions& options, std::ostream& l
     return alone;
   }
 
-  // The sounds are made on threads, which a fork does not copy: a worker parted while they were still
-  // being made would wait for them for ever. The workers part with them whole.
-  (void)content::SoundBank::Shared();
+  // No sound is made (SetUp), so no thread of the synthesis is running, which a fork would not copy.
   std::fflush(nullptr);  // nothing buffered is written twice
   std::vector<Worker> workers;
   for (int k = 0; k < jobs; ++k) {

@@ -423,8 +423,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
   // The sounds are made on threads of their own while the rest (the window included) is set up; a
-  // replay sets its own game up.
-  if (options.command != app::Command::Replay) content::SoundBank::Prepare();
+  // replay sets its own game up, and the simulator and the balance report make none.
+  if (options.command == app::Command::Play) content::SoundBank::Prepare();
   const app::RunPlan plan = app::PlanRun(options, DisplayFound);
   switch (plan.mode) {
     case app::RunMode::Notifications:

@@ -112,7 +112,7 @@ SetupResult SetUpGame(World& world, const SetupOptions& options) {
   for (auto& [name, content] : arenas) {
     content->arena = MakeArenaLooks(content->data.arena);
     content->characters = characters;
-    content->sounds = &SoundBank::Shared;
+    content->sounds = options.sounds ? &SoundBank::Shared : &SoundBank::Silent;
   }
 #ifdef __EMSCRIPTEN__
   // The page's one thread makes the sounds a clip a frame from the second frame on, while the splash

@@ -41,6 +41,9 @@ struct SetupOptions {
   std::function<std::unique_ptr<AddressOpener>()> addressOpener;
   std::function<std::unique_ptr<NotificationPresenter>()> notificationPresenter;
   bool debug = false;  // the developers' labels show (the bots' profile name)
+  // False for a run nobody hears (the simulator): no clip is synthesised and every sound plays as
+  // nothing (SoundBank::Silent). Nothing the game decides depends on a clip.
+  bool sounds = true;
 };
 struct SetupResult {
   int exitCode = 0;

@@ -426,4 +426,9 @@ const SoundBank& SoundBank::Shared() {
 
 #endif
 
+const SoundBank& SoundBank::Silent() {
+  static const SoundBank none;
+  return none;
+}
+
 }  // namespace crumble::content

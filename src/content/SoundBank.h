@@ -30,6 +30,9 @@ struct SoundBank {
   static void Prepare();
   // The shared bank, waiting for it if it is still being made.
   [[nodiscard]] static const SoundBank& Shared();
+  // A bank with no clips (every one null, so each sound plays as nothing): for runs nobody hears,
+  // which then never wait for the synthesis or pay for it.
+  [[nodiscard]] static const SoundBank& Silent();
   // In the browser, where the page's one thread makes the shared bank (Prepare starts nothing there),
   // makes one more of its clips now; false once they are all made. Elsewhere always false: threads
   // of their own make them.

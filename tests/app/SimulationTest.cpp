@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -85,12 +86,16 @@ INSTANTIATE_TEST_SUITE_P(Splits, SimulationSplitTest,
                                            SplitCase{"MoreJobsThanRounds", 2, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SimulationTest, OneJobPlaysAsOneGameInThisProcess) {
-  // The same rounds played by hand: one world with the run's seed, the autopilot, the rank held.
+// The same rounds played by hand: one world with the run's seed, the autopilot, the rank held. That
+// world is drawn for and hears its sounds; the simulator's leaves both out, which must change no
+// round on either arena.
+class OneJobTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OneJobTest, PlaysAsOneGameInThisProcess) {
   World world(5);
   content::SetupOptions setup;
   setup.dataDir = std::filesystem::path(CRUMBLE_SOURCE_DIR) / "data";
-  setup.arena = "path";
+  setup.arena = GetParam();
   setup.seed = 5;
   ASSERT_EQ(content::SetUpGame(world, setup).exitCode, 0);
   world.Service<SimulatedAdNetwork>()->SetAutoPlay(AdAutoPlay::WatchToEnd);
@@ -98,10 +103,11 @@ TEST(SimulationTest, OneJobPlaysAsOneGameInThisProcess) {
   auto& pilot = world.CreateObject("Autopilot").AddComponent<content::Autopilot>();
   world.DontDestroyOnLoad(pilot.gameObject());
   pilot.hexMask = 1u << content::kHexLayer;
-  int wins = 0;
+  std::vector<RoundSample> rounds;
   double seconds = 0;
   pilot.onRoundFinished = [&](const content::RoundResult& r) {
-    wins += r.win ? 1 : 0;
+    rounds.push_back({static_cast<float>(r.seconds), r.win,
+                      static_cast<std::uint8_t>(r.win ? 1 : std::clamp(1 + r.botsLeft, 1, 255))});
     seconds += r.seconds;
     world.Service<PrefsStore>()->SetInt("Rank", 14);
     if (r.round >= 3) world.Quit();
@@ -109,11 +115,21 @@ TEST(SimulationTest, OneJobPlaysAsOneGameInThisProcess) {
   HeadlessRunner runner(world);
   ASSERT_EQ(runner.Run(RunLimits{}), 0);
 
+  SimulationOptions options = Options(3, 1);
+  options.setup.arena = GetParam();
   std::ostringstream log;
-  const SimulationResult r = RunSimulation(Options(3, 1), log);
-  EXPECT_EQ(r.wins, wins);
+  const SimulationResult r = RunSimulation(options, log);
+  ASSERT_EQ(r.samples.size(), rounds.size());
+  for (std::size_t i = 0; i < rounds.size(); ++i) {
+    EXPECT_EQ(r.samples[i].seconds, rounds[i].seconds) << "round " << i + 1;
+    EXPECT_EQ(r.samples[i].win, rounds[i].win) << "round " << i + 1;
+    EXPECT_EQ(r.samples[i].place, rounds[i].place) << "round " << i + 1;
+  }
   EXPECT_DOUBLE_EQ(r.playSeconds, seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arenas, OneJobTest, ::testing::Values("path", "hex"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(SimulationTest, BrokenDataIsReportedOnceWithoutPlaying) {
   SimulationOptions o = Options(4, 4);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 
 namespace crumble {
 
@@ -12,7 +13,7 @@ void AnimateObject::Start() {
 
 void AnimateObject::Update() {
   GameObject* obj = Obj.get();
-  if (!obj) return;
+  if (!obj || !world().drawn()) return;  // scenery: nothing but the screen shows it
   const float dt = time().deltaTime();
   if (rotate) obj->transform().Rotate(Vec3(0.0f, 0.0f, 1.0f), rotateSpeed * dt);
   if (!move) return;

@@ -36,6 +36,7 @@ void Name::Start() {
 }
 
 void Name::LateUpdate() {
+  if (!world().drawn()) return;  // only the screen shows which way a label faces
   if (GameObject* cam = cameraTransformCashe.get()) transform().SetRotation(cam->transform().rotation());
 }
 

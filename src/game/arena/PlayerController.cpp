@@ -63,6 +63,7 @@ bool PlayerController::PerformanceModeOn() const {
 }
 
 void PlayerController::SetAnimBool(std::string_view name, bool value) {
+  if (!world().drawn()) return;  // only the figure's pose reads them (content/Figures)
   if (Animator* a = animator.get()) a->SetBool(name, value);
 }
 

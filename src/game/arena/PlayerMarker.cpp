@@ -6,6 +6,7 @@
 #include "game/core/EventManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/World.h"
 
 namespace crumble {
 
@@ -22,7 +23,7 @@ void PlayerMarker::Hide() {
 }
 
 void PlayerMarker::LateUpdate() {
-  if (pulseSeconds <= 0.0f) return;
+  if (pulseSeconds <= 0.0f || !world().drawn()) return;
   const double phase = time().timeAsDouble() / static_cast<double>(pulseSeconds) * 2.0 * std::numbers::pi;
   transform().SetLocalScale(Vec3(1.0f + pulse * static_cast<float>(std::sin(phase))));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/World.h"
 
 namespace crumble {
 
@@ -14,6 +15,7 @@ float Side_sign_Anim::PingPong(float t, float length) noexcept {
 }
 
 void Side_sign_Anim::Update() {
+  if (!world().drawn()) return;
   const float p = PingPong(time().time() * speed, height);
   const Vec3 at = transform().position();
   transform().SetPosition(Vec3(at.x, yCenter + p - 0.5f * height, at.z));

@@ -142,6 +142,11 @@ class World {
   // True between the start and the end of Frame (a press now is the frame's own, not the player's
   // before it).
   [[nodiscard]] bool inFrame() const noexcept { return inFrame_; }
+  // False for a World none of whose frames is ever drawn (the simulator): a component whose work
+  // only shows on screen (a label turned to the camera, a scenery animation) may skip it then, as
+  // long as everything play reads, every random draw and every event stay as they would be.
+  void SetDrawn(bool drawn) noexcept { drawn_ = drawn; }
+  [[nodiscard]] bool drawn() const noexcept { return drawn_; }
   // OnApplicationQuit for every awake component, then every object is destroyed.
   void Shutdown();
 
@@ -269,6 +274,7 @@ class World {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+  bool drawn_ = true;
   InstanceTable instances_;
   friend InstanceTable& InstancesOf(World& world) noexcept;
 };

@@ -716,6 +716,11 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
 void PhysicsWorld::Step() {
   events_.clear();
   scratchContacts_.clear();
+  // Of two moving colliders one must be a trigger to touch: a solid looks through the moving grid's
+  // triggers alone (the grid tags them), and not at all while none of them is one (the characters'
+  // capsules among themselves, as in most steps).
+  const bool anyMovingTrigger = std::any_of(moving_.begin(), moving_.end(),
+                                            [this](std::uint32_t m) { return broad_[m].flags & kTrigger; });
   for (const std::uint32_t d : moving_) {
     const Broad& dh = broad_[d];
     const std::uint32_t ds = cold_[d].serial;
@@ -738,7 +743,7 @@ void PhysicsWorld::Step() {
       if (cold_[e.index].generation != e.generation) continue;
       add(e.index, broad_[e.index]);
     }
-    movingGrid_.Query(dh.bounds, [&](std::uint32_t o) {
+    auto meet = [&](std::uint32_t o) {
       if (o == d) return;
       const Broad& oh = broad_[o];
       if (!((dh.flags | oh.flags) & kTrigger)) return;
@@ -747,7 +752,12 @@ void PhysicsWorld::Step() {
       if (!dh.bounds.Overlaps(oh.bounds)) return;
       if (!Overlaps(shapes_[d], shapes_[o])) return;
       add(o, oh);
-    });
+    };
+    if (dh.flags & kTrigger) {
+      movingGrid_.Query(dh.bounds, meet);
+    } else if (anyMovingTrigger) {
+      movingGrid_.Query(dh.bounds, true, meet);
+    }
   }
   SmallSort(scratchContacts_, [](const Contact& x, const Contact& y) { return x.key < y.key; });
 

@@ -287,6 +287,42 @@ TEST(SceneryContent, BuildsEveryDecorationOfTheFileWithItsAnimator) {
   for (const MeshRenderer* r : renderers) EXPECT_EQ(r->material(), s.terrainMaterial->base);
 }
 
+// A world nobody draws leaves its scenery standing, but its spinners still draw their speeds: the
+// generator play shares with them must be where it would have been.
+TEST(SceneryContent, AWorldNobodyDrawsLeavesItStillAndDrawsTheSameNumbers) {
+  const content::SceneryData data = content::LoadScenery(kData);
+  const content::ArenaData arena = content::LoadArena(kData, "hex");
+  struct Placed {
+    Vec3 position;
+    Quat rotation;
+  };
+  auto placements = [](const World& world) {
+    std::vector<Placed> out;
+    for (const auto& o : world.objects())
+      out.push_back({o->transform().position(), o->transform().rotation()});
+    return out;
+  };
+  auto moved = [](const std::vector<Placed>& a, const std::vector<Placed>& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      n += a[i].position != b[i].position || a[i].rotation != b[i].rotation ? 1 : 0;
+    return n;
+  };
+  World drawn(9), undrawn(9);
+  undrawn.SetDrawn(false);
+  std::vector<Placed> before[2];
+  World* worlds[2] = {&drawn, &undrawn};
+  for (int k = 0; k < 2; ++k) {
+    (void)content::BuildScenery(*worlds[k], data, arena);
+    worlds[k]->Frame(kFrame);  // starts everything
+    before[k] = placements(*worlds[k]);
+    RunFrames(*worlds[k], 30);
+  }
+  EXPECT_GT(moved(before[0], placements(drawn)), data.fans.size() + data.coins.size()) << "drawn, it moves";
+  EXPECT_EQ(moved(before[1], placements(undrawn)), 0u);
+  EXPECT_EQ(drawn.random().Range(0, 1 << 30), undrawn.random().Range(0, 1 << 30));
+}
+
 TEST(SceneryContent, TerrainTexturesAreFullPixelBuffersInTheirVariantsTones) {
   content::SceneryData::Terrain terrain;
   terrain.textureSize = 8;

@@ -225,6 +225,18 @@ TEST(TriggerContact, ContactsAreTheOverlappingPairsWhileTheWorldChanges) {
       case 2:
         if (world.IsValid(bodies[k].id)) world.SetShape(bodies[k].id, ShapeDesc::Box(Vec3(size(rng))));
         break;
+      case 3: {  // a walker turns trigger or solid: at times none of the moving ones is a trigger
+        const ColliderId w = walkers[rng() % walkers.size()];
+        world.SetTrigger(w, !world.IsTrigger(w));
+        break;
+      }
+      case 4:  // a static one starts moving (a tile's first dip) and is moving from then on
+        if (world.IsValid(bodies[k].id) && rng() % 4 == 0) {
+          world.SetPose(bodies[k].id, world.Bounds(bodies[k].id).Center() + Vec3(0.0f, -0.05f, 0.0f),
+                        Quat(1, 0, 0, 0));
+          bodies[k].moving = true;
+        }
+        break;
       default:
         break;
     }
