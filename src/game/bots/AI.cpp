@@ -215,7 +215,6 @@ void AI::FindTiles() {
     // The floor around the bot, read straight from the kept answers.
     if (nearby_.fills != keptFills_) KeepTiles();
     found_.clear();
-    const std::size_t n = nearby_.size();
     auto considerKept = [&](std::uint32_t k, std::uint32_t copies) __attribute__((always_inline)) {
       KeptTile& t = keptTiles_[k];
       GameObject& tile = *t.object;
@@ -227,21 +226,8 @@ void AI::FindTiles() {
       }
       if (consider(tile, t.position, t.hex, copies)) found_.push_back({k, copies});
     };
-    const std::uint32_t* tileOf = keptTileOf_.data();
-    std::uint32_t run = 0;
-    std::uint32_t copies = 0;  // the run's colliders found so far
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!nearby_.HitAt(i)) continue;
-      const std::uint32_t k = tileOf[i];
-      if (copies > 0 && k == run) {
-        ++copies;
-        continue;
-      }
-      if (copies > 0) considerKept(run, copies);
-      run = k;
-      copies = 1;
-    }
-    if (copies > 0) considerKept(run, copies);
+    if (nearby_.answers != keptAnswers_) KeepHits();
+    for (const FoundRun& run : hitRuns_) considerKept(run.tile, run.copies);
     safeStale_ = true;  // the handles are made only when asked for
   } else {
     SafeTilesWriter safe(safeTiles_, safeTail_);
@@ -276,6 +262,7 @@ const std::vector<Handle<GameObject>>& AI::safeTiles() {
 
 void AI::KeepTiles() {
   keptFills_ = nearby_.fills;
+  keptAnswers_ = nearby_.answers - 1;  // the runs of hits are made again with the tiles
   keptTiles_.clear();
   keptTileOf_.clear();
   const std::size_t n = nearby_.size();
@@ -287,6 +274,20 @@ void AI::KeepTiles() {
           {&tile, tile.GetComponent<Hex>(), placement.position(), placement.version(), tile.handle()});
     }
     keptTileOf_.push_back(static_cast<std::uint32_t>(keptTiles_.size() - 1));
+  }
+}
+
+void AI::KeepHits() {
+  keptAnswers_ = nearby_.answers;
+  hitRuns_.clear();
+  const std::uint32_t* tileOf = keptTileOf_.data();
+  for (const std::uint32_t i : nearby_.HitEntries()) {
+    const std::uint32_t k = tileOf[i];
+    if (!hitRuns_.empty() && hitRuns_.back().tile == k) {
+      ++hitRuns_.back().copies;
+    } else {
+      hitRuns_.push_back({k, 1});
+    }
   }
 }
 

@@ -100,6 +100,8 @@ class AI : public Component {
   [[nodiscard]] Vec2 PathStep(const Tiles& grid, Vec3 position);
   // Makes keptTiles_ and keptTileOf_ again for the entries nearby_ holds now.
   void KeepTiles();
+  // Makes hitRuns_ again for the answers nearby_ holds now.
+  void KeepHits();
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
   [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
@@ -132,6 +134,10 @@ class AI : public Component {
     friend bool operator==(FoundRun, FoundRun) noexcept = default;
   };
   std::vector<FoundRun> found_;
+  // The runs of nearby_'s entries that meet the ball, as kept tiles: made again when an answer changed
+  // (nearby_.answers moved on), so that a frame where none did reads only these.
+  std::vector<FoundRun> hitRuns_;
+  std::uint64_t keptAnswers_ = 0;  // nearby_.answers when they were made
   std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand
   std::vector<Vec2> runnerSpots_;
 };
