@@ -166,8 +166,9 @@ void AI::HexCenter() {
 
 void AI::FindTiles() {
   const Vec3 centre = ground ? ground->transform().position() : transform().position();
-  const bool kept = Physics::Of(world()).OverlapSphereKept(centre, searchRadius, hexMask,
-                                                           QueryTriggers::Include, nearby_, colliders_);
+  if (!physics_) physics_ = &Physics::Of(world());
+  const bool kept =
+      physics_->OverlapSphereKept(centre, searchRadius, hexMask, QueryTriggers::Include, nearby_, colliders_);
   const Vec3 position = transform().position();
   const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
   // Each collider found re-picks the nearest tile of those found so far and draws a new aim into it.
@@ -183,9 +184,9 @@ void AI::FindTiles() {
   Aabb aim;                                 // once aimed, the bounds of the last aim
   bool aimable = false;
   bool aimed = false;
-  std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes
-  std::uint64_t lastDraws = 0;     // those of the last aim
-  std::uint64_t skippedDraws = 0;  // the draws of the aims before it
+  std::uint64_t aimDraws = 0;   // the draws an aim into `aim` takes
+  std::uint64_t lastDraws = 0;  // those of the last aim
+  std::uint64_t allDraws = 0;   // the draws of all the aims, the last one's included
   // Whether the tile qualifies; a qualifying tile re-picks the nearest and draws its aims.
   auto consider = [&](GameObject & tile, Vec3 tilePosition, const Hex* hex, std::size_t copies)
       __attribute__((always_inline)) {
@@ -204,8 +205,7 @@ void AI::FindTiles() {
       if (aimable) aimDraws = DrawsFor(aim);
     }
     if (aimable) {
-      if (aimed) skippedDraws += lastDraws;
-      skippedDraws += (copies - 1) * aimDraws;
+      allDraws += copies * aimDraws;
       lastDraws = aimDraws;
       aimed = true;
     }
@@ -245,7 +245,7 @@ void AI::FindTiles() {
   }
   if (closest != closestTile.get()) closestTile = closest->handle();
   if (aimed) {
-    random().Discard(skippedDraws);
+    random().Discard(allDraws - lastDraws);
     directionToMove = NormalizedOrZero(RandomPointInBounds(random(), aim) - position);
   }
 }

@@ -37,6 +37,7 @@ namespace crumble {
 
 class Collider;
 class Hex;
+class Physics;
 class PlayerController;
 class Tiles;
 
@@ -105,6 +106,7 @@ class AI : public Component {
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
   [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
+  Physics* physics_ = nullptr;  // the world's, taken at the first search
   // Reused from frame to frame, so that the search allocates nothing once warmed up.
   std::vector<Collider*> colliders_;
   // safeTiles(), as last written; stale after a search read from the kept answers (found_ tells)

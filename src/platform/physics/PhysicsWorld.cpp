@@ -189,7 +189,7 @@ void PhysicsWorld::Remove(ColliderId id) {
   GridOf(slot).Remove(slot);
   if (!(h.flags & kMoving)) {
     ++staticEpoch_;
-    gone_[goneCount_++ % kGoneLog] = {slot, c.generation};
+    gone_[goneCount_++ % kGoneLog] = {slot, c.generation, c.serial};
     if (!(h.flags & kTrigger)) goneSolids_[solidsGone_++ % kGoneSolidLog] = {slot, h.bounds};
   }
   if (h.flags & kMoving) {
@@ -615,17 +615,12 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
       const bool logged = ForEachGoneSince(cache.aliveEpoch, [&](const GoneCollider& g) {
         const std::vector<SphereQueryCache::Key>& keys = cache.keys;
         const std::size_t n = keys.size();
-        auto isGone = [&g](const SphereQueryCache::Key& k) {
-          return k.index == g.index && k.generation == g.generation;
-        };
-        // The list is in serial order, and the slot still holds the gone one's serial unless it was
-        // taken again since: then it is looked for all along the list.
+        // The list is in serial order, and serials are never used twice.
         std::size_t i = static_cast<std::size_t>(
-            std::lower_bound(keys.begin(), keys.end(), cold_[g.index].serial,
+            std::lower_bound(keys.begin(), keys.end(), g.serial,
                              [](const SphereQueryCache::Key& k, std::uint32_t s) { return k.serial < s; }) -
             keys.begin());
-        if (i >= n || !isGone(keys[i]))
-          i = static_cast<std::size_t>(std::find_if(keys.begin(), keys.end(), isGone) - keys.begin());
+        if (i < n && (keys[i].index != g.index || keys[i].generation != g.generation)) i = n;
         if (i < n) {
           cache.until[i] = std::numeric_limits<double>::infinity();
           if (cache.hits[i] != 0) flipped_.push_back(static_cast<std::uint32_t>(i));

@@ -377,6 +377,7 @@ class PhysicsWorld {
   struct GoneCollider {
     std::uint32_t index;
     std::uint32_t generation;
+    std::uint32_t serial;
   };
   static constexpr std::uint64_t kGoneLog = 16;
   GoneCollider gone_[kGoneLog] = {};
