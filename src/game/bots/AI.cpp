@@ -214,20 +214,24 @@ void AI::FindTiles() {
   if (kept) {
     // The floor around the bot, read straight from the kept answers.
     if (nearby_.fills != keptFills_) KeepTiles();
-    found_.clear();
     auto considerKept = [&](std::uint32_t k, std::uint32_t copies) __attribute__((always_inline)) {
       KeptTile& t = keptTiles_[k];
       GameObject& tile = *t.object;
-      if (tile.destroyPending()) return;  // not found: its colliders leave with it
+      if (tile.destroyPending()) return false;  // not found: its colliders leave with it
       const Transform& placement = tile.transform();
       if (placement.version() != t.version) {
         t.position = placement.position();
         t.version = placement.version();
       }
-      if (consider(tile, t.position, t.hex, copies)) found_.push_back({k, copies});
+      return consider(tile, t.position, t.hex, copies);
     };
     if (nearby_.answers != keptAnswers_) KeepHits();
-    for (const FoundRun& run : hitRuns_) considerKept(run.tile, run.copies);
+    bool any = false;
+    for (HitRun& run : hitRuns_) {
+      run.found = considerKept(run.tile, run.copies);
+      any |= run.found;
+    }
+    foundAny_ = any;
     safeStale_ = true;  // the handles are made only when asked for
   } else {
     SafeTilesWriter safe(safeTiles_, safeTail_);
@@ -253,8 +257,8 @@ void AI::FindTiles() {
 const std::vector<Handle<GameObject>>& AI::safeTiles() {
   if (safeStale_) {
     safeTiles_.clear();
-    for (const FoundRun& run : found_)
-      safeTiles_.insert(safeTiles_.end(), run.copies, keptTiles_[run.tile].handle);
+    for (const HitRun& run : hitRuns_)
+      if (run.found) safeTiles_.insert(safeTiles_.end(), run.copies, keptTiles_[run.tile].handle);
     safeStale_ = false;
   }
   return safeTiles_;
@@ -286,7 +290,7 @@ void AI::KeepHits() {
     if (!hitRuns_.empty() && hitRuns_.back().tile == k) {
       ++hitRuns_.back().copies;
     } else {
-      hitRuns_.push_back({k, 1});
+      hitRuns_.push_back({k, 1, false});
     }
   }
 }
@@ -319,7 +323,7 @@ void AI::MoveToDirection() {
   } else if (isBoundConscious) {
     const Vec3 c = NormalizedOrZero(hexCenter - position);
     const float dist = glm::distance(hexCenter, position);
-    if (Grounded() || closestTile || (safeStale_ ? !found_.empty() : !safeTiles_.empty())) {
+    if (Grounded() || closestTile || (safeStale_ ? foundAny_ : !safeTiles_.empty())) {
       decidedDir = Vec2(directionToMove.x, directionToMove.z);
     } else if (!(dist < stoppingDistance)) {
       decidedDir = Vec2(c.x, c.z);

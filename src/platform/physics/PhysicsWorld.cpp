@@ -57,7 +57,7 @@ constexpr float kCacheMargin = 0.5f;
 constexpr float kSphereCacheMargin = 1.25f;
 // How far the ball may travel between two looks at all of a ball query's entries: those whose answers
 // hold at least that far are left alone meanwhile.
-constexpr double kSoonTravel = 0.6;
+constexpr double kSoonTravel = 0.3;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
