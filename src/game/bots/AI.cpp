@@ -31,11 +31,10 @@ Vec3 NormalizedOrZero(Vec3 v) {
 // angle but those within a hair of the limit, and only those pay for the arc cosine.
 class AngleBelow {
  public:
-  AngleBelow(Vec3 forward, float limitDegrees) noexcept
-      : forward_(forward),
-        forwardLength_(glm::length(forward)),
-        limit_(limitDegrees),
-        cosLimit_(std::cos(limitDegrees * kDegToRad)) {}
+  // cosLimit: CosOf(limitDegrees).
+  AngleBelow(Vec3 forward, float limitDegrees, float cosLimit) noexcept
+      : forward_(forward), forwardLength_(glm::length(forward)), limit_(limitDegrees), cosLimit_(cosLimit) {}
+  [[nodiscard]] static float CosOf(float limitDegrees) noexcept { return std::cos(limitDegrees * kDegToRad); }
 
   [[nodiscard]] bool operator()(Vec3 b) const noexcept {
     const float denom = forwardLength_ * glm::length(b);
@@ -170,7 +169,12 @@ void AI::FindTiles() {
   const bool kept =
       physics_->OverlapSphereKept(centre, searchRadius, hexMask, QueryTriggers::Include, nearby_, colliders_);
   const Vec3 position = transform().position();
-  const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
+  const float halfAngle = searchAngle * 0.5f;
+  if (halfAngle != coneHalfAngle_) {
+    coneHalfAngle_ = halfAngle;
+    coneCos_ = AngleBelow::CosOf(halfAngle);
+  }
+  const AngleBelow inCone(transform().forward(), halfAngle, coneCos_);
   // Each collider found re-picks the nearest tile of those found so far and draws a new aim into it.
   // Nothing moves during the search, so the nearest so far is carried along instead of rescanning the
   // list: the same choice, one distance per tile instead of a pass over all of them. Only the last aim

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "game/bots/BotProfile.h"
@@ -107,6 +108,9 @@ class AI : public Component {
   [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
   Physics* physics_ = nullptr;  // the world's, taken at the first search
+  // The cone's half opening (degrees) at the last search, and its cosine.
+  float coneHalfAngle_ = std::numeric_limits<float>::quiet_NaN();
+  float coneCos_ = 0.0f;                        // and its cosine
   // Reused from frame to frame, so that the search allocates nothing once warmed up.
   std::vector<Collider*> colliders_;
   // safeTiles(), as last written; stale after a search read from the kept answers (hitRuns_ tell)
@@ -138,8 +142,8 @@ class AI : public Component {
     bool found;
   };
   std::vector<HitRun> hitRuns_;
-  bool foundAny_ = false;  // whether any of them was found
-  std::uint64_t keptAnswers_ = 0;  // nearby_.answers when they were made
+  bool foundAny_ = false;             // whether any of them was found
+  std::uint64_t keptAnswers_ = 0;     // nearby_.answers when they were made
   std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand
   std::vector<Vec2> runnerSpots_;
 };

@@ -49,7 +49,7 @@ TEST(RandomTest, AFloatRangeTakesTheDrawsItSaysAndDiscardSkipsThem) {
 TEST(RandomTest, DiscardingManyDrawsLandsWhereDrawingThemDoes) {
   // Around where stepping gives way to jumping, each jump size alone and together, every value of
   // each of the count's base-16 digits, and past the largest jump.
-  std::vector<std::uint64_t> counts = {0,    1,    2,    7,    31,   32,   33,  300,
+  std::vector<std::uint64_t> counts = {0,    1,    2,    7,    31,   32,   33,   300,
                                        2047, 2048, 4095, 4096, 4097, 8191, 12289};
   for (std::uint64_t v = 1; v < 16; ++v) {
     counts.push_back(v * 16 + (v % 3) * 5);
