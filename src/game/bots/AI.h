@@ -110,7 +110,7 @@ class AI : public Component {
   Physics* physics_ = nullptr;  // the world's, taken at the first search
   // The cone's half opening (degrees) at the last search, and its cosine.
   float coneHalfAngle_ = std::numeric_limits<float>::quiet_NaN();
-  float coneCos_ = 0.0f;                        // and its cosine
+  float coneCos_ = 0.0f;
   // Reused from frame to frame, so that the search allocates nothing once warmed up.
   std::vector<Collider*> colliders_;
   // safeTiles(), as last written; stale after a search read from the kept answers (hitRuns_ tell)
