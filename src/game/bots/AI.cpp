@@ -31,11 +31,10 @@ Vec3 NormalizedOrZero(Vec3 v) {
 // angle but those within a hair of the limit, and only those pay for the arc cosine.
 class AngleBelow {
  public:
-  AngleBelow(Vec3 forward, float limitDegrees) noexcept
-      : forward_(forward),
-        forwardLength_(glm::length(forward)),
-        limit_(limitDegrees),
-        cosLimit_(std::cos(limitDegrees * kDegToRad)) {}
+  // cosLimit: CosOf(limitDegrees).
+  AngleBelow(Vec3 forward, float limitDegrees, float cosLimit) noexcept
+      : forward_(forward), forwardLength_(glm::length(forward)), limit_(limitDegrees), cosLimit_(cosLimit) {}
+  [[nodiscard]] static float CosOf(float limitDegrees) noexcept { return std::cos(limitDegrees * kDegToRad); }
 
   [[nodiscard]] bool operator()(Vec3 b) const noexcept {
     const float denom = forwardLength_ * glm::length(b);
@@ -166,10 +165,16 @@ void AI::HexCenter() {
 
 void AI::FindTiles() {
   const Vec3 centre = ground ? ground->transform().position() : transform().position();
-  const bool kept = Physics::Of(world()).OverlapSphereKept(centre, searchRadius, hexMask,
-                                                           QueryTriggers::Include, nearby_, colliders_);
+  if (!physics_) physics_ = &Physics::Of(world());
+  const bool kept =
+      physics_->OverlapSphereKept(centre, searchRadius, hexMask, QueryTriggers::Include, nearby_, colliders_);
   const Vec3 position = transform().position();
-  const AngleBelow inCone(transform().forward(), searchAngle * 0.5f);
+  const float halfAngle = searchAngle * 0.5f;
+  if (halfAngle != coneHalfAngle_) {
+    coneHalfAngle_ = halfAngle;
+    coneCos_ = AngleBelow::CosOf(halfAngle);
+  }
+  const AngleBelow inCone(transform().forward(), halfAngle, coneCos_);
   // Each collider found re-picks the nearest tile of those found so far and draws a new aim into it.
   // Nothing moves during the search, so the nearest so far is carried along instead of rescanning the
   // list: the same choice, one distance per tile instead of a pass over all of them. Only the last aim
@@ -183,9 +188,9 @@ void AI::FindTiles() {
   Aabb aim;                                 // once aimed, the bounds of the last aim
   bool aimable = false;
   bool aimed = false;
-  std::uint64_t aimDraws = 0;      // the draws an aim into `aim` takes
-  std::uint64_t lastDraws = 0;     // those of the last aim
-  std::uint64_t skippedDraws = 0;  // the draws of the aims before it
+  std::uint64_t aimDraws = 0;   // the draws an aim into `aim` takes
+  std::uint64_t lastDraws = 0;  // those of the last aim
+  std::uint64_t allDraws = 0;   // the draws of all the aims, the last one's included
   // Whether the tile qualifies; a qualifying tile re-picks the nearest and draws its aims.
   auto consider = [&](GameObject & tile, Vec3 tilePosition, const Hex* hex, std::size_t copies)
       __attribute__((always_inline)) {
@@ -204,8 +209,7 @@ void AI::FindTiles() {
       if (aimable) aimDraws = DrawsFor(aim);
     }
     if (aimable) {
-      if (aimed) skippedDraws += lastDraws;
-      skippedDraws += (copies - 1) * aimDraws;
+      allDraws += copies * aimDraws;
       lastDraws = aimDraws;
       aimed = true;
     }
@@ -214,34 +218,24 @@ void AI::FindTiles() {
   if (kept) {
     // The floor around the bot, read straight from the kept answers.
     if (nearby_.fills != keptFills_) KeepTiles();
-    found_.clear();
-    const std::size_t n = nearby_.size();
     auto considerKept = [&](std::uint32_t k, std::uint32_t copies) __attribute__((always_inline)) {
       KeptTile& t = keptTiles_[k];
       GameObject& tile = *t.object;
-      if (tile.destroyPending()) return;  // not found: its colliders leave with it
+      if (tile.destroyPending()) return false;  // not found: its colliders leave with it
       const Transform& placement = tile.transform();
       if (placement.version() != t.version) {
         t.position = placement.position();
         t.version = placement.version();
       }
-      if (consider(tile, t.position, t.hex, copies)) found_.push_back({k, copies});
+      return consider(tile, t.position, t.hex, copies);
     };
-    const std::uint32_t* tileOf = keptTileOf_.data();
-    std::uint32_t run = 0;
-    std::uint32_t copies = 0;  // the run's colliders found so far
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!nearby_.HitAt(i)) continue;
-      const std::uint32_t k = tileOf[i];
-      if (copies > 0 && k == run) {
-        ++copies;
-        continue;
-      }
-      if (copies > 0) considerKept(run, copies);
-      run = k;
-      copies = 1;
+    if (nearby_.answers != keptAnswers_) KeepHits();
+    bool any = false;
+    for (HitRun& run : hitRuns_) {
+      run.found = considerKept(run.tile, run.copies);
+      any |= run.found;
     }
-    if (copies > 0) considerKept(run, copies);
+    foundAny_ = any;
     safeStale_ = true;  // the handles are made only when asked for
   } else {
     SafeTilesWriter safe(safeTiles_, safeTail_);
@@ -259,7 +253,7 @@ void AI::FindTiles() {
   }
   if (closest != closestTile.get()) closestTile = closest->handle();
   if (aimed) {
-    random().Discard(skippedDraws);
+    random().Discard(allDraws - lastDraws);
     directionToMove = NormalizedOrZero(RandomPointInBounds(random(), aim) - position);
   }
 }
@@ -267,8 +261,8 @@ void AI::FindTiles() {
 const std::vector<Handle<GameObject>>& AI::safeTiles() {
   if (safeStale_) {
     safeTiles_.clear();
-    for (const FoundRun& run : found_)
-      safeTiles_.insert(safeTiles_.end(), run.copies, keptTiles_[run.tile].handle);
+    for (const HitRun& run : hitRuns_)
+      if (run.found) safeTiles_.insert(safeTiles_.end(), run.copies, keptTiles_[run.tile].handle);
     safeStale_ = false;
   }
   return safeTiles_;
@@ -276,6 +270,7 @@ const std::vector<Handle<GameObject>>& AI::safeTiles() {
 
 void AI::KeepTiles() {
   keptFills_ = nearby_.fills;
+  keptAnswers_ = nearby_.answers - 1;  // the runs of hits are made again with the tiles
   keptTiles_.clear();
   keptTileOf_.clear();
   const std::size_t n = nearby_.size();
@@ -287,6 +282,20 @@ void AI::KeepTiles() {
           {&tile, tile.GetComponent<Hex>(), placement.position(), placement.version(), tile.handle()});
     }
     keptTileOf_.push_back(static_cast<std::uint32_t>(keptTiles_.size() - 1));
+  }
+}
+
+void AI::KeepHits() {
+  keptAnswers_ = nearby_.answers;
+  hitRuns_.clear();
+  const std::uint32_t* tileOf = keptTileOf_.data();
+  for (const std::uint32_t i : nearby_.HitEntries()) {
+    const std::uint32_t k = tileOf[i];
+    if (!hitRuns_.empty() && hitRuns_.back().tile == k) {
+      ++hitRuns_.back().copies;
+    } else {
+      hitRuns_.push_back({k, 1, false});
+    }
   }
 }
 
@@ -318,7 +327,7 @@ void AI::MoveToDirection() {
   } else if (isBoundConscious) {
     const Vec3 c = NormalizedOrZero(hexCenter - position);
     const float dist = glm::distance(hexCenter, position);
-    if (Grounded() || closestTile || (safeStale_ ? !found_.empty() : !safeTiles_.empty())) {
+    if (Grounded() || closestTile || (safeStale_ ? foundAny_ : !safeTiles_.empty())) {
       decidedDir = Vec2(directionToMove.x, directionToMove.z);
     } else if (!(dist < stoppingDistance)) {
       decidedDir = Vec2(c.x, c.z);

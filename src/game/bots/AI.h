@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "game/bots/BotProfile.h"
@@ -37,6 +38,7 @@ namespace crumble {
 
 class Collider;
 class Hex;
+class Physics;
 class PlayerController;
 class Tiles;
 
@@ -100,12 +102,18 @@ class AI : public Component {
   [[nodiscard]] Vec2 PathStep(const Tiles& grid, Vec3 position);
   // Makes keptTiles_ and keptTileOf_ again for the entries nearby_ holds now.
   void KeepTiles();
+  // Makes hitRuns_ again for the answers nearby_ holds now.
+  void KeepHits();
   // The world bounds of the tile's solid collider, the area aimed into; false when it has none.
   [[nodiscard]] bool AimBounds(const GameObject& tile, Aabb& bounds);
 
+  Physics* physics_ = nullptr;  // the world's, taken at the first search
+  // The cone's half opening (degrees) at the last search, and its cosine.
+  float coneHalfAngle_ = std::numeric_limits<float>::quiet_NaN();
+  float coneCos_ = 0.0f;
   // Reused from frame to frame, so that the search allocates nothing once warmed up.
   std::vector<Collider*> colliders_;
-  // safeTiles(), as last written; stale after a search read from the kept answers (found_ tells)
+  // safeTiles(), as last written; stale after a search read from the kept answers (hitRuns_ tell)
   // until it is asked for.
   std::vector<Handle<GameObject>> safeTiles_;
   bool safeStale_ = false;
@@ -125,13 +133,17 @@ class AI : public Component {
   std::vector<KeptTile> keptTiles_;
   std::vector<std::uint32_t> keptTileOf_;  // entry -> its tile in keptTiles_
   std::uint64_t keptFills_ = 0;            // nearby_.fills when they were made
-  // The tiles found by the last search read from the kept answers: runs of a kept tile's colliders.
-  struct FoundRun {
+  // The runs of nearby_'s entries that meet the ball, as kept tiles: made again when an answer changed
+  // (nearby_.answers moved on), so that a frame where none did reads only these. Each tells whether
+  // the last search read from the kept answers found its tile.
+  struct HitRun {
     std::uint32_t tile;  // in keptTiles_
     std::uint32_t copies;
-    friend bool operator==(FoundRun, FoundRun) noexcept = default;
+    bool found;
   };
-  std::vector<FoundRun> found_;
+  std::vector<HitRun> hitRuns_;
+  bool foundAny_ = false;             // whether any of them was found
+  std::uint64_t keptAnswers_ = 0;     // nearby_.answers when they were made
   std::vector<GameObject*> runners_;  // on the path run, the characters, and where they stand
   std::vector<Vec2> runnerSpots_;
 };

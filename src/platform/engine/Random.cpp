@@ -14,6 +14,7 @@ using State = std::array<std::uint32_t, 4>;
 constexpr int kFirstJump = 4;  // the smallest jump kept: 2^4 steps (fewer are stepped)
 constexpr int kLastJump = 11;  // the largest: 2^11 steps; more are made of it again and again
 constexpr int kPieces = 32;    // 4-bit pieces of the state
+constexpr int kDigits = 2;     // base-16 digits of a jump, past the stepped one, that have tables
 
 // A piece's contribution, as the state's two 64-bit halves (words 0 and 1, then 2 and 3).
 struct Half2 {
@@ -27,6 +28,9 @@ struct Random::JumpTables {
   // [k - kFirstJump][piece][value]: where the piece's bits `value` (the rest of the state zero) are
   // after 2^k steps.
   std::array<JumpTable, kLastJump - kFirstJump + 1> table{};
+  // [digit][v - 1]: the same for v * 16^(digit + 1) steps, v from 1 to 15: a jump of fewer than 4,096
+  // steps is then at most two look-ups of tables, whatever its bits.
+  std::array<std::array<JumpTable, 15>, kDigits> digits{};
 
   JumpTables() noexcept {
     // The images of the 128 single bits after 2^k steps, for k from 0 up.
@@ -39,6 +43,16 @@ struct Random::JumpTables {
     }
     for (int k = 0; k <= kLastJump; ++k) {
       if (k >= kFirstJump) Tabulate(column, table[static_cast<std::size_t>(k - kFirstJump)]);
+      if (k == kFirstJump || k == 2 * kFirstJump) {
+        // v times the jump of 16^(digit + 1) steps, for each v.
+        auto& tables = digits[static_cast<std::size_t>(k / kFirstJump - 1)];
+        std::array<State, 128> times = column;
+        for (std::size_t v = 0; v < 15; ++v) {
+          if (v > 0)
+            for (std::size_t j = 0; j < 128; ++j) times[j] = Apply(column, times[j]);
+          Tabulate(times, tables[v]);
+        }
+      }
       // Twice the jump: each bit's image, jumped again.
       std::array<State, 128> doubled{};
       for (std::size_t j = 0; j < 128; ++j) doubled[j] = Apply(column, column[j]);
@@ -108,8 +122,9 @@ void Random::Jump(std::uint64_t draws) noexcept {
   // Steps commute, so the pieces of the count can be taken in any order.
   static const JumpTables jumps;  // made on the first jump
   Step(s_, draws & ((1u << kFirstJump) - 1));
-  for (int k = kFirstJump; k <= kLastJump; ++k)
-    if ((draws >> k) & 1u) JumpBy(jumps.table[static_cast<std::size_t>(k - kFirstJump)], s_);
+  for (std::size_t digit = 0; digit < static_cast<std::size_t>(kDigits); ++digit)
+    if (const std::uint64_t v = (draws >> (kFirstJump * (digit + 1))) & 15u; v > 0)
+      JumpBy(jumps.digits[digit][v - 1], s_);
   for (std::uint64_t big = draws >> (kLastJump + 1); big > 0; --big) {
     JumpBy(jumps.table.back(), s_);
     JumpBy(jumps.table.back(), s_);

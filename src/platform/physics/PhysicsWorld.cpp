@@ -55,6 +55,9 @@ constexpr float kCacheMargin = 0.5f;
 // A ball query's list reaches a little further: its entries keep their answers, so a longer list
 // costs little and is made again less often.
 constexpr float kSphereCacheMargin = 1.25f;
+// How far the ball may travel between two looks at all of a ball query's entries: those whose answers
+// hold at least that far are left alone meanwhile.
+constexpr double kSoonTravel = 0.3;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
@@ -186,7 +189,7 @@ void PhysicsWorld::Remove(ColliderId id) {
   GridOf(slot).Remove(slot);
   if (!(h.flags & kMoving)) {
     ++staticEpoch_;
-    gone_[goneCount_++ % kGoneLog] = {slot, c.generation};
+    gone_[goneCount_++ % kGoneLog] = {slot, c.generation, c.serial};
     if (!(h.flags & kTrigger)) goneSolids_[solidsGone_++ % kGoneSolidLog] = {slot, h.bounds};
   }
   if (h.flags & kMoving) {
@@ -532,12 +535,10 @@ const std::vector<SphereQueryCache::Key>& PhysicsWorld::HitList(Vec3 centre, flo
                                                                 std::uint32_t layerMask,
                                                                 QueryTriggers triggers,
                                                                 SphereQueryCache& cache) {
-  const std::size_t n = cache.keys.size();
   if (cache.hitsStale) {
     cache.hitKeys.clear();
     cache.hitUsers.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!cache.hits[i]) continue;
+    for (const std::uint32_t i : cache.hitEntries) {
       cache.hitKeys.push_back(cache.keys[i]);
       cache.hitUsers.push_back(cache.keys[i].user);
     }
@@ -574,6 +575,7 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
     const Broad& h = broad_[o];
     return (h.layerBit & layerMask) && (withTriggers || !(h.flags & kTrigger));
   };
+  flipped_.clear();
   if (cache.epoch != staticLayout_ || cache.layerMask != layerMask || cache.triggers != triggers ||
       cache.radius != radius || !Contains(cache.box, box)) {
     // Nothing static came or changed since the list was made, so the static colliders that can meet
@@ -598,9 +600,12 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
     }
     cache.until.assign(ranked_.size(), -1.0);  // not answered yet
     cache.hits.assign(ranked_.size(), 0);
+    cache.hitEntries.clear();
+    cache.horizon = -1.0;
     cache.hitsStale = true;
     cache.aliveEpoch = staticEpoch_;
     ++cache.fills;
+    ++cache.answers;
     ranked_.clear();
   } else {
     if (cache.aliveEpoch != staticEpoch_) {
@@ -610,26 +615,21 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
       const bool logged = ForEachGoneSince(cache.aliveEpoch, [&](const GoneCollider& g) {
         const std::vector<SphereQueryCache::Key>& keys = cache.keys;
         const std::size_t n = keys.size();
-        auto isGone = [&g](const SphereQueryCache::Key& k) {
-          return k.index == g.index && k.generation == g.generation;
-        };
-        // The list is in serial order, and the slot still holds the gone one's serial unless it was
-        // taken again since: then it is looked for all along the list.
+        // The list is in serial order, and serials are never used twice.
         std::size_t i = static_cast<std::size_t>(
-            std::lower_bound(keys.begin(), keys.end(), cold_[g.index].serial,
+            std::lower_bound(keys.begin(), keys.end(), g.serial,
                              [](const SphereQueryCache::Key& k, std::uint32_t s) { return k.serial < s; }) -
             keys.begin());
-        if (i >= n || !isGone(keys[i]))
-          i = static_cast<std::size_t>(std::find_if(keys.begin(), keys.end(), isGone) - keys.begin());
+        if (i < n && (keys[i].index != g.index || keys[i].generation != g.generation)) i = n;
         if (i < n) {
           cache.until[i] = std::numeric_limits<double>::infinity();
-          cache.hitsStale |= cache.hits[i] != 0;
+          if (cache.hits[i] != 0) flipped_.push_back(static_cast<std::uint32_t>(i));
           cache.hits[i] = 0;
         }
       });
       if (!logged) {
         DropGone(cache);
-        cache.hitsStale = true;
+        flipped_.clear();  // DropGone made the list of hits again
       }
       cache.aliveEpoch = staticEpoch_;
     }
@@ -639,25 +639,59 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
   // The copies are those of colliders still there, as they are now: a change would have refilled it.
   // Only the answers that may have changed since they were given are worked out again; the list of
   // hits is made again (by CachedSphere) only when one of them did.
-  const std::size_t n = cache.keys.size();
   const double travelled = cache.travelled;
   // Read through plain pointers: the answers written are bytes, which the compiler would otherwise
   // take to change the lists themselves.
   double* until = cache.until.data();
   std::uint8_t* hits = cache.hits.data();
   const SphereQueryCache::Entry* entries = cache.entries.data();
-  bool changed = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!(travelled > until[i])) continue;
+  auto answer = [&](std::uint32_t i) __attribute__((always_inline)) {
     const SphereQueryCache::Entry& e = entries[i];
-    const SphereAnswer answer = AnswerSphere(e.shape, centre, radius);
+    const SphereAnswer a = AnswerSphere(e.shape, centre, radius);
     // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
-    const std::uint8_t hit = answer.meets && (answer.margin > 0.0f || e.bounds.Overlaps(box));
-    changed |= hit != hits[i];
+    const std::uint8_t hit = a.meets && (a.margin > 0.0f || e.bounds.Overlaps(box));
+    if (hit != hits[i]) flipped_.push_back(i);
     hits[i] = hit;
-    until[i] = travelled + static_cast<double>(answer.margin);
+    until[i] = travelled + static_cast<double>(a.margin);
+  };
+  if (travelled > cache.horizon) {
+    // Every entry, keeping aside those that may run out before the ball has travelled kSoonTravel more.
+    cache.horizon = travelled + kSoonTravel;
+    cache.soon.clear();
+    const std::uint32_t n = static_cast<std::uint32_t>(cache.keys.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (travelled > until[i]) answer(i);
+      if (until[i] <= cache.horizon) cache.soon.push_back(i);
+    }
+  } else {
+    for (const std::uint32_t i : cache.soon)
+      if (travelled > until[i]) answer(i);
   }
-  cache.hitsStale |= changed;
+  if (!flipped_.empty()) {
+    UpdateHitEntries(cache);
+    cache.hitsStale = true;
+    ++cache.answers;
+  }
+}
+
+void PhysicsWorld::UpdateHitEntries(SphereQueryCache& cache) {
+  std::vector<std::uint32_t>& list = cache.hitEntries;
+  if (flipped_.size() > 8) {
+    list.clear();
+    const std::size_t n = cache.hits.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (cache.hits[i]) list.push_back(static_cast<std::uint32_t>(i));
+    return;
+  }
+  // Each entry changes at most once a query: a hit now was not on the list, a miss now was.
+  for (const std::uint32_t i : flipped_) {
+    const auto at = std::lower_bound(list.begin(), list.end(), i);
+    if (cache.hits[i]) {
+      list.insert(at, i);
+    } else {
+      list.erase(at);
+    }
+  }
 }
 
 void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
@@ -678,7 +712,13 @@ void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
   cache.keys.resize(kept);
   cache.until.resize(kept);
   cache.hits.resize(kept);
+  cache.hitEntries.clear();
+  for (std::size_t i = 0; i < kept; ++i)
+    if (cache.hits[i]) cache.hitEntries.push_back(static_cast<std::uint32_t>(i));
+  cache.horizon = -1.0;
+  cache.hitsStale = true;
   ++cache.fills;
+  ++cache.answers;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -108,6 +108,12 @@ struct SphereQueryCache {
   std::vector<Key> keys;
   std::vector<double> until;       // its answer holds while `travelled` is at most this
   std::vector<std::uint8_t> hits;  // its answer: 1 when it meets the ball
+  // The entries that meet the ball, in ascending order: kept up to date answer by answer.
+  std::vector<std::uint32_t> hitEntries;
+  // The entries whose answers may run out before `travelled` passes `horizon` (every other one holds
+  // until then): a query looks at these alone, and at all of them again once past the horizon.
+  std::vector<std::uint32_t> soon;
+  double horizon = -1.0;  // below 0: look at all of them at the next query
   // The keys (and their users) of the entries that meet the ball, in order: made again only when an
   // answer changed, so that a query where none did hands out the last list as it stands.
   std::vector<Key> hitKeys;
@@ -116,9 +122,14 @@ struct SphereQueryCache {
   // Counts the times the entries were made again or closed up (their places changed): a caller that
   // keeps something of its own for each entry (OverlapSphereKept) makes it again when this moves on.
   std::uint64_t fills = 0;
+  // Counts the times an entry's answer changed, or the entries did (fills moved on too): a caller that
+  // keeps something made from the answers (which entries meet the ball) makes it again when this moves on.
+  std::uint64_t answers = 0;
 
-  // What OverlapSphereKept answers: entry i's user value, and whether it meets the ball.
+  // What OverlapSphereKept answers: entry i's user value, and whether it meets the ball; the entries
+  // that do, in ascending order.
   [[nodiscard]] std::size_t size() const noexcept { return keys.size(); }
+  [[nodiscard]] const std::vector<std::uint32_t>& HitEntries() const noexcept { return hitEntries; }
   [[nodiscard]] std::uint64_t UserAt(std::size_t i) const noexcept { return keys[i].user; }
   [[nodiscard]] bool HitAt(std::size_t i) const noexcept { return hits[i] != 0; }
 };
@@ -328,6 +339,8 @@ class PhysicsWorld {
   template <class Gone>
   bool ForEachGoneSince(std::uint64_t since, Gone&& gone) const;
   void DropGone(SphereQueryCache& cache) const;  // the entries of colliders no longer there
+  // Brings cache.hitEntries up to date with the answers of the entries in flipped_, which changed.
+  void UpdateHitEntries(SphereQueryCache& cache);
 
   // Colliders that never moved, and the rest: movers look around the first only now and then (their
   // cache), the second at every move.
@@ -357,12 +370,14 @@ class PhysicsWorld {
   std::vector<TriggerEvent> events_;
   std::vector<Ranked> ranked_;
   std::vector<SphereQueryCache::Key> keyed_;  // a cached query's hits while the moving ones are merged in
+  std::vector<std::uint32_t> flipped_;        // a cached query's entries whose answers changed
   // The last static colliders to go, most recent last, in a ring: each going is one step of
   // staticEpoch_, so a cache that saw only goings since its step E finds what went in the last
   // staticEpoch_ - E of these instead of looking up every entry it holds.
   struct GoneCollider {
     std::uint32_t index;
     std::uint32_t generation;
+    std::uint32_t serial;
   };
   static constexpr std::uint64_t kGoneLog = 16;
   GoneCollider gone_[kGoneLog] = {};

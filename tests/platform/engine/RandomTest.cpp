@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "platform/engine/Random.h"
 
@@ -46,10 +47,15 @@ TEST(RandomTest, AFloatRangeTakesTheDrawsItSaysAndDiscardSkipsThem) {
 }
 
 TEST(RandomTest, DiscardingManyDrawsLandsWhereDrawingThemDoes) {
-  // Around where stepping gives way to jumping, each jump size alone and together, and past the
-  // largest jump.
-  for (const std::uint64_t draws :
-       {0ull, 1ull, 2ull, 7ull, 31ull, 32ull, 33ull, 300ull, 2047ull, 2048ull, 4095ull, 4096ull, 12289ull}) {
+  // Around where stepping gives way to jumping, each jump size alone and together, every value of
+  // each of the count's base-16 digits, and past the largest jump.
+  std::vector<std::uint64_t> counts = {0,    1,    2,    7,    31,   32,   33,   300,
+                                       2047, 2048, 4095, 4096, 4097, 8191, 12289};
+  for (std::uint64_t v = 1; v < 16; ++v) {
+    counts.push_back(v * 16 + (v % 3) * 5);
+    counts.push_back(v * 256 + (15 - v) * 16 + v);
+  }
+  for (const std::uint64_t draws : counts) {
     for (const std::uint64_t seed : {11ull, 12ull}) {
       Random drawn(seed), skipped(seed);
       for (std::uint64_t i = 0; i < draws; ++i) (void)drawn.NextU32();

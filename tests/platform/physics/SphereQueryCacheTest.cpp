@@ -4,7 +4,7 @@
 // still for a while the cache keeps each collider's answer until the ball has gone far enough for
 // it to change, so those cases creep across many collider edges between the changes. The answer
 // as user values, from a cache of its own, is the same list again, and so is the one read in place
-// from a third cache.
+// from a third cache, whose list of entries that meet the ball follows its answers.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -63,7 +63,8 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
   for (int i = 0; i < 400; ++i) ids.push_back(world.Add(randomDesc()));
 
   SphereQueryCache cache, usersCache, keptCache;
-  std::vector<std::uint64_t> keptUsers;
+  std::vector<std::uint64_t> keptUsers, keptAnswered;
+  std::uint64_t keptAnswers = ~std::uint64_t{0};
   std::size_t readInPlace = 0;
   std::vector<ColliderId> cached, plain;
   std::vector<std::uint64_t> users, plainUsers;
@@ -107,11 +108,25 @@ TEST_P(SphereQueryCacheTest, AnswersAsTheUncachedQueryWhileTheWorldChanges) {
     for (ColliderId id : plain) plainUsers.push_back(world.User(id));
     ASSERT_EQ(users, plainUsers) << "query " << q;
     // Read in place when nothing moving is on the layers asked about, else handed out as a list.
+    // The entries that meet it are listed as well, and a caller that saw the count of changed
+    // answers stand still may keep what it made of them.
     if (world.OverlapSphereKept(centre, radius, p.mask, p.triggers, keptCache, keptUsers)) {
       keptUsers.clear();
-      for (std::size_t i = 0; i < keptCache.size(); ++i)
-        if (keptCache.HitAt(i)) keptUsers.push_back(keptCache.UserAt(i));
+      std::vector<std::uint32_t> hitEntries;
+      for (std::size_t i = 0; i < keptCache.size(); ++i) {
+        if (!keptCache.HitAt(i)) continue;
+        keptUsers.push_back(keptCache.UserAt(i));
+        hitEntries.push_back(static_cast<std::uint32_t>(i));
+      }
+      ASSERT_EQ(keptCache.HitEntries(), hitEntries) << "query " << q;
+      if (keptCache.answers == keptAnswers) {
+        ASSERT_EQ(keptUsers, keptAnswered) << "query " << q;
+      }
+      keptAnswers = keptCache.answers;
+      keptAnswered = keptUsers;
       ++readInPlace;
+    } else {
+      keptAnswers = ~std::uint64_t{0};
     }
     ASSERT_EQ(keptUsers, plainUsers) << "query " << q;
     if (!plain.empty()) ++nonEmpty;
