@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,10 +133,15 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
     p.size = size;
     const char* b = p.label->text.data();
     p.extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, b + p.label->text.size());
-    const Vec2 half(p.extent.x * 0.5f, p.extent.y * 0.5f);
     const bool shown = p.label->color.w > 0.0f;  // a clear text takes no room
-    boxes_.push_back({Vec2(p.screen.x, p.screen.y) - half, Vec2(p.screen.x, p.screen.y) + half, p.screen.z,
-                      shown ? p.label->priority : -1000000});
+    std::optional<Vec2> clearTo;
+    if (p.label->keepClearBelow > 0.0f) {
+      const Vec3 below = camera.WorldToScreenPoint(
+          p.label->transform().position() - Vec3(0.0f, p.label->keepClearBelow, 0.0f), screenSize);
+      if (below.z > camera.nearClipPlane) clearTo = Vec2(below);
+    }
+    boxes_.push_back(LabelBoxAt(Vec2(p.screen), Vec2(p.extent.x, p.extent.y), p.screen.z,
+                                shown ? p.label->priority : -1000000, clearTo));
     if (!shown) boxes_.back().max = boxes_.back().min;
   }
   DeclutterLabels(boxes_, kept_);
