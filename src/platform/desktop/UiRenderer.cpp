@@ -207,6 +207,7 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
   if (camera && !fill) DrawWorldLabels(world, *camera, screenSize, list, hidden, labels);
 
   bool underFill = fill != nullptr;  // what the fill paints over is not drawn
+  drawnRects_.clear();
   InputField* toEdit = nullptr;
   ImVec2 editMin, editMax;
   float editPixels = 0;
@@ -226,8 +227,16 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
         max = ImVec2(c.x + (max.x - c.x) * 0.94f, c.y + (max.y - c.y) * 0.94f);
       }
     }
-    if (const Image* image = object.GetComponent<Image>(); image && image->enabled() && !isFill)
+    drawnRects_.push_back({&object, min, max});
+    if (const Image* image = object.GetComponent<Image>(); image && image->enabled() && !isFill) {
+      const DrawnRect* clip = nullptr;
+      if (const Transform* parent = object.transform().parent(); parent && image->clipToParent)
+        for (auto it = drawnRects_.rbegin(); it != drawnRects_.rend() && !clip; ++it)
+          if (it->object == &parent->gameObject()) clip = &*it;  // drawn just before its children
+      if (clip) list.PushClipRect(clip->min, clip->max, true);
       DrawImage(list, *image, min, max, image->color * shade, labelFont_, portraits_);
+      if (clip) list.PopClipRect();
+    }
 
     if (const Text* text = object.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
       const TextLines& laid =
