@@ -330,8 +330,8 @@ SkinsPanel& AddGridShop(World& w, GameObject& canvas, const std::vector<Skin>& s
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   // Both offer a video here.
-  AddButtonWiggle(random, 180.0f);
-  AddButtonWiggle(money, 180.0f);
+  AddButtonWiggle(random);
+  AddButtonWiggle(money);
   BuildShared(w, root, panel, card, {0.0f, -560.0f}, shop, skins, sounds);
   panel.SetActive(false);
   return shop;
@@ -382,7 +382,7 @@ SkinsPanelHorizontal& AddHorizontalShop(World& w, GameObject& canvas, const std:
   MarkButton(w, money, "videoMark", "video");
   shop.getMoneyButton = HandleOf(money);
   // The free money comes with a video; the random skin here is bought, so it keeps still.
-  AddButtonWiggle(money, 125.0f);
+  AddButtonWiggle(money);
   AddScrollArrows(w, row, shop, *rect);
   AddStripDrag(view, shop, *rect);
   BuildShared(w, root, panel, sheet, {0.0f, -310.0f}, shop, skins, sounds);

@@ -57,7 +57,7 @@ Button& TriplingButton(World& w, const char* name, GameObject& parent, Vec2 anch
   Image& icon = Fill(mark, kWhite, "ui/video");
   icon.preserveAspect = true;
   icon.raycastTarget = false;
-  AddButtonWiggle(b, 230.0f);  // a video on offer: the button draws the eye while its panel is up
+  AddButtonWiggle(b);  // a video on offer: the button draws the eye while its panel is up
   return b;
 }
 

@@ -14,14 +14,19 @@ void WiggleWhileShown::OnDisable() {
   if (ButtonWiggleAnimation* a = animation.get()) a->StopAnimation();
 }
 
-ButtonWiggleAnimation& AddButtonWiggle(Button& button, float travel) {
+ButtonWiggleAnimation& AddButtonWiggle(Button& button) {
   GameObject& object = button.gameObject();
   World& w = object.world();
   const RectTransform* rect = object.GetComponent<RectTransform>();
-  const float height = rect ? rect->sizeDelta.y : 160.0f;
-  GameObject& shine = Box(w, "shining", object, {0.5f, 0.5f}, {-travel, 0.0f}, {48.0f, height * 0.8f});
+  const Vec2 size = rect ? rect->sizeDelta : Vec2(330.0f, 160.0f);
+  // Each sweep starts and ends just off the button's face, where the button hides it: the shine is
+  // seen only as it crosses.
+  constexpr float kShineWidth = 48.0f;
+  const float travel = (size.x + kShineWidth) * 0.5f;
+  GameObject& shine = Box(w, "shining", object, {0.5f, 0.5f}, {-travel, 0.0f}, {kShineWidth, size.y * 0.8f});
   Image& light = Fill(shine, Vec4(1.0f, 1.0f, 1.0f, 0.35f), "ui/rounded");
   light.raycastTarget = false;
+  light.clipToParent = true;
   shine.SetActive(false);
   auto& animation = object.AddComponent<ButtonWiggleAnimation>();
   animation.shining = HandleOf(*shine.GetComponent<RectTransform>());

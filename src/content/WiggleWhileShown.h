@@ -23,8 +23,9 @@ class WiggleWhileShown : public Component {
 };
 
 // Gives `button` a shine ("shining", a light slanted bar, hidden until the animation runs) that
-// sweeps `travel` reference pixels either side of the button's middle, the attention animation, and
-// the binding that runs it while the button is shown. Call while the scene is built.
-ButtonWiggleAnimation& AddButtonWiggle(Button& button, float travel);
+// sweeps across the button's face from just off one side to just off the other, drawn only on the
+// face, the attention animation, and the binding that runs it while the button is shown. Call while
+// the scene is built, once the button has its size.
+ButtonWiggleAnimation& AddButtonWiggle(Button& button);
 
 }  // namespace crumble::content

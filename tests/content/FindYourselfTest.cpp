@@ -18,6 +18,7 @@
 #include "game/core/EventManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Rendering.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -164,6 +165,40 @@ TEST_F(MarkerTest, MarksThePlayerInEveryLookAndHidesOnDeath) {
   EventManager::Instance->TriggerEvent(EventKind::ON_DIED);
   EXPECT_EQ(world.FindWithTag("Player")->GetComponentInChildren<PlayerMarker>(), nullptr)
       << "hidden once the player is dead";
+}
+
+// Through a whole round of the player's, standing, hopping as the floor goes and falling to the
+// death, the ring stays at the player's feet and the label over the player's head, each frame; the
+// room the label keeps clear of the bots' names reaches down to those feet, and no bot claims any.
+TEST_F(MarkerTest, TheRingAndTheLabelKeepToThePlayerEveryFrame) {
+  Load();
+  Seconds(0.6);
+  ASSERT_TRUE(Click("startButton"));
+  int airborne = 0, checked = 0;
+  for (double t = 0.0; t < 20.0 && world.FindWithTag("Player"); t += kFrame) {
+    Frames(1);
+    GameObject* player = world.FindWithTag("Player");
+    if (!player || !player->GetComponent<PlayerController>()->characterController->isGrounded()) ++airborne;
+    if (!player) break;
+    SCOPED_TRACE(::testing::Message() << t << " s after the start press");
+    const Vec3 root = player->transform().position();
+    const Vec3 feet = root - Vec3(0.0f, 0.6f, 0.0f);  // the mover is 1.2 tall, its origin the middle
+    const PlayerMarker* marker = player->GetComponentInChildren<PlayerMarker>();
+    ASSERT_NE(marker, nullptr);
+    const Vec3 ring = marker->transform().position();
+    ASSERT_LT(glm::length(ring - feet - Vec3(0.0f, 0.03f, 0.0f)), 1e-3f) << "the ring at the feet";
+    const WorldLabel* label = PlayerLabel();
+    ASSERT_NE(label, nullptr);
+    const Vec3 text = label->transform().position();
+    ASSERT_LT(glm::length(Vec2(text.x - root.x, text.z - root.z)), 0.15f) << "the label over the player";
+    ASSERT_GT(text.y, root.y + 0.6f) << "the label above the head";
+    ASSERT_NEAR(text.y - label->keepClearBelow, feet.y, 0.05f) << "the cleared room ends at the feet";
+    for (const WorldLabel* bot : BotLabels()) ASSERT_EQ(bot->keepClearBelow, 0.0f) << bot->text;
+    ++checked;
+  }
+  EXPECT_GT(checked, 60);
+  EXPECT_GT(airborne, 0) << "the round saw the player in the air";
+  EXPECT_EQ(world.FindWithTag("Player"), nullptr) << "the player stood still and fell with the floor";
 }
 
 // ---- nothing covers the player

@@ -7,10 +7,13 @@
 #include "game/arena/Hex.h"
 #include "game/arena/PlayerController.h"
 #include "game/core/EventManager.h"
+#include "game/screens/ButtonWiggleAnimation.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/HexCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/GameFixture.h"
 
@@ -178,6 +181,32 @@ TEST_F(TuningTest, RunsAboutFourUnitsASecondHopsAboutOneUnitAndFallsFromTheLowes
   EXPECT_NEAR(hop, 1.0f, 0.15f);
   EXPECT_TRUE(died);
   EXPECT_LE(fall, 3.0f);
+}
+
+// A button's shine is seen only as it sweeps across the face: drawn on the face alone, it rests
+// off it before and after each sweep (a shine resting inside the free-money button's right edge
+// showed there as a stuck light bar between the sweeps).
+TEST_F(GameSceneTest, EveryButtonShineRestsOffItsButtonAndCrossesItsFace) {
+  Load();
+  int shines = 0;
+  for (const auto& owned : world.objects()) {
+    const GameObject* o = owned.get();
+    const ButtonWiggleAnimation* wiggle = o->GetComponent<ButtonWiggleAnimation>();
+    if (!wiggle) continue;
+    SCOPED_TRACE(o->name());
+    const RectTransform* shine = wiggle->shining.get();
+    ASSERT_NE(shine, nullptr);
+    ASSERT_EQ(shine->transform().parent(), &o->transform()) << "the shine lies on its button";
+    const Image* light = shine->gameObject().GetComponent<Image>();
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->clipToParent) << "drawn on the button's face only";
+    const float face = o->GetComponent<RectTransform>()->sizeDelta.x * 0.5f;
+    const float half = shine->sizeDelta.x * 0.5f;
+    EXPECT_GE(-wiggle->shiningMinPosX - half, face) << "each sweep starts off the face";
+    EXPECT_GE(wiggle->shiningMaxPosX - half, face) << "and ends off it";
+    ++shines;
+  }
+  EXPECT_GE(shines, 3) << "the shop's free money and the two panels' tripling";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "game/arena/Name.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/GameManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/World.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/ui/WorldLabel.h"
 
 namespace crumble {
@@ -51,6 +53,11 @@ void Name::SetName(const std::string& newName) {
   if (parent && parent->gameObject().CompareTag("Player")) {
     label->outlineColor = To8Bit(blueColor);
     label->priority = 1;  // in a crowd of labels the player's own keeps its place
+    // and no bot's name prints over the player's character, down to its feet (the label goes with
+    // the character, so the drop stays as it is now).
+    const CharacterController* mover = parent->gameObject().GetComponent<CharacterController>();
+    const float feet = parent->position().y - (mover ? mover->height() * 0.5f : 0.0f);
+    label->keepClearBelow = std::max(label->transform().position().y - feet, 0.0f);
     if (arrow) {
       arrow->SetMaterial(blueArrowMaterial);
       arrow->SetEnabled(true);

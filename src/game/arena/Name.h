@@ -5,7 +5,8 @@
 // and the text is the first WorldLabel on it or its children.
 // The names switch shows and hides the text (ShowText): shown, it has the colour the label template
 // gave it; hidden, it is clear, which hides its outline too. A label takes the switch's state when
-// it is named, so the player's label and the bots' always agree with the switch.
+// it is named, so the player's label and the bots' always agree with the switch. The player's label
+// keeps the bots' names off the player's character, down to its feet, wherever they crowd.
 #pragma once
 
 #include <string>

@@ -5,6 +5,16 @@
 
 namespace crumble::desktop {
 
+LabelBox LabelBoxAt(Vec2 at, Vec2 extent, float depth, int priority, std::optional<Vec2> clearTo) noexcept {
+  const Vec2 half = extent * 0.5f;
+  LabelBox box{at - half, at + half, depth, priority};
+  if (clearTo) {
+    box.min = glm::min(box.min, *clearTo - Vec2(half.x, 0.0f));
+    box.max = glm::max(box.max, *clearTo + Vec2(half.x, 0.0f));
+  }
+  return box;
+}
+
 void DeclutterLabels(std::span<const LabelBox> boxes, std::vector<std::uint8_t>& kept, float slack) {
   kept.assign(boxes.size(), 0);
   std::vector<std::size_t> order(boxes.size());

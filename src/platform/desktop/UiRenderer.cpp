@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,10 +133,15 @@ void UiRenderer::DrawWorldLabels(const World& world, const Camera& camera, Vec2 
     p.size = size;
     const char* b = p.label->text.data();
     p.extent = font_->CalcTextSizeA(size, 1e9f, 0.0f, b, b + p.label->text.size());
-    const Vec2 half(p.extent.x * 0.5f, p.extent.y * 0.5f);
     const bool shown = p.label->color.w > 0.0f;  // a clear text takes no room
-    boxes_.push_back({Vec2(p.screen.x, p.screen.y) - half, Vec2(p.screen.x, p.screen.y) + half, p.screen.z,
-                      shown ? p.label->priority : -1000000});
+    std::optional<Vec2> clearTo;
+    if (p.label->keepClearBelow > 0.0f) {
+      const Vec3 below = camera.WorldToScreenPoint(
+          p.label->transform().position() - Vec3(0.0f, p.label->keepClearBelow, 0.0f), screenSize);
+      if (below.z > camera.nearClipPlane) clearTo = Vec2(below);
+    }
+    boxes_.push_back(LabelBoxAt(Vec2(p.screen), Vec2(p.extent.x, p.extent.y), p.screen.z,
+                                shown ? p.label->priority : -1000000, clearTo));
     if (!shown) boxes_.back().max = boxes_.back().min;
   }
   DeclutterLabels(boxes_, kept_);
@@ -201,6 +207,7 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
   if (camera && !fill) DrawWorldLabels(world, *camera, screenSize, list, hidden, labels);
 
   bool underFill = fill != nullptr;  // what the fill paints over is not drawn
+  drawnRects_.clear();
   InputField* toEdit = nullptr;
   ImVec2 editMin, editMax;
   float editPixels = 0;
@@ -220,8 +227,16 @@ void UiRenderer::Draw(World& world, const Camera* camera, Vec2 screenSize,
         max = ImVec2(c.x + (max.x - c.x) * 0.94f, c.y + (max.y - c.y) * 0.94f);
       }
     }
-    if (const Image* image = object.GetComponent<Image>(); image && image->enabled() && !isFill)
+    drawnRects_.push_back({&object, min, max});
+    if (const Image* image = object.GetComponent<Image>(); image && image->enabled() && !isFill) {
+      const DrawnRect* clip = nullptr;
+      if (const Transform* parent = object.transform().parent(); parent && image->clipToParent)
+        for (auto it = drawnRects_.rbegin(); it != drawnRects_.rend() && !clip; ++it)
+          if (it->object == &parent->gameObject()) clip = &*it;  // drawn just before its children
+      if (clip) list.PushClipRect(clip->min, clip->max, true);
       DrawImage(list, *image, min, max, image->color * shade, labelFont_, portraits_);
+      if (clip) list.PopClipRect();
+    }
 
     if (const Text* text = object.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
       const TextLines& laid =

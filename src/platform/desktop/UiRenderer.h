@@ -84,6 +84,11 @@ class UiRenderer {
   std::vector<PlacedLabel> placed_;
   std::vector<LabelBox> boxes_;
   std::vector<std::uint8_t> kept_;
+  struct DrawnRect {
+    const GameObject* object;
+    ImVec2 min, max;
+  };
+  std::vector<DrawnRect> drawnRects_;  // this frame's canvases so far, for images clipped to their parent
   struct LabelFade {
     float fade = 0.0f;
     std::int64_t placed = 0;  // the last frame the label was placed on screen

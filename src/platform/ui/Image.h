@@ -58,6 +58,7 @@ class Image final : public Component {
   bool fillClockwise = true;
   bool preserveAspect = false;  // letterbox the sprite inside the rect instead of stretching it
   bool raycastTarget = true;    // takes pointer hits, so it also blocks what lies under it
+  bool clipToParent = false;    // drawn only where it lies inside its parent's rect (a shine on a button)
 
   [[nodiscard]] float alpha() const noexcept { return color.w; }
   void SetAlpha(float a) noexcept { color.w = a; }

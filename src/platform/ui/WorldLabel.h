@@ -28,6 +28,10 @@ class WorldLabel final : public Component {
   // Where labels crowd, the ones of higher priority keep their place, then the nearer ones; the
   // others fade out until they are clear again.
   int priority = 0;
+  // How far straight down from the label, in world units, labels of lower priority leave the screen
+  // clear: down to the feet of the character it names, so no other name prints over that character
+  // (0: only the text's own box).
+  float keepClearBelow = 0.0f;
 
   // The height in pixels of a line drawn `depth` world units in front of a camera of vertical
   // `fieldOfView` degrees, on a screen `screenHeight` pixels tall: 4 to 110 pixels, and no taller

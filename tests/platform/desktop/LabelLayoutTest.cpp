@@ -40,7 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // it is clear of every label drawn and stays.
                       CrowdCase{
                           "GivingWayFreesTheRoom", {At(0, 0, 1), At(80, 0, 2), At(160, 0, 3)}, {1, 0, 1}},
-                      CrowdCase{"NoneIsNone", {}, {}}),
+                      CrowdCase{"NoneIsNone", {}, {}},
+                      // The first label keeps its character clear down to its feet 200 pixels below:
+                      // a name over that character gives way, one beside it stays.
+                      CrowdCase{"ANameOverTheCharacterGivesWay",
+                                {LabelBoxAt(Vec2(0, 0), Vec2(100, 30), 9, 1, Vec2(0, 200)), At(10, 120, 5)},
+                                {1, 0}},
+                      CrowdCase{"ANameBesideTheCharacterStays",
+                                {LabelBoxAt(Vec2(0, 0), Vec2(100, 30), 9, 1, Vec2(0, 200)), At(120, 120, 5)},
+                                {1, 1}},
+                      CrowdCase{"ANameBelowTheFeetStays",
+                                {LabelBoxAt(Vec2(0, 0), Vec2(100, 30), 9, 1, Vec2(0, 200)), At(0, 230, 5)},
+                                {1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
