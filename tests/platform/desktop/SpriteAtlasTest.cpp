@@ -21,6 +21,7 @@ TEST(SpriteAtlasTest, ColoursConvertToImGuisPacking) {
 TEST(SpriteAtlasTest, OnlyPlainColoursAreDrawnWithoutTheAtlas) {
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no window settings written where the test runs
   io.DisplaySize = ImVec2(800, 800);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
