@@ -45,6 +45,14 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// The plain colours' commands (kPlainColorTexture): the texture would give 1 at the white pixel their
+// vertices name, so the colour is the vertices' own without reading it.
+const char* kPlainFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 constexpr const char* kFontPath = kLabelFontPath;
 constexpr float kFontPixels = 72.0f;
 constexpr int kOutlineRadius = 5;  // atlas pixels the outline glyphs are thickened by
@@ -253,6 +261,7 @@ ImGuiBackend::ImGuiBackend(const FontCache& fontCache) {
   UploadFontTexture();
 
   program_ = MakeProgram("imgui", kVertex, kFragment);
+  plainProgram_ = MakeProgram("imgui plain", kVertex, kPlainFragment);
   vao_ = MakeVertexArray();
   vbo_ = MakeBuffer();
   ibo_ = MakeBuffer();
@@ -453,7 +462,7 @@ void ImGuiBackend::Render() {
   ImGui::Render();
   const ImDrawData* data = ImGui::GetDrawData();
   const float width = data->DisplaySize.x, height = data->DisplaySize.y;
-  if (!program_ || width <= 0 || height <= 0) return;
+  if (!program_ || !plainProgram_ || width <= 0 || height <= 0) return;
 
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -467,9 +476,12 @@ void ImGuiBackend::Render() {
   const float projection[16] = {
       2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
       (t + b) / (b - t), 0, 1};
+  glUseProgram(plainProgram_.id());
+  glUniformMatrix4fv(glGetUniformLocation(plainProgram_.id(), "uProjection"), 1, GL_FALSE, projection);
   glUseProgram(program_.id());
   glUniformMatrix4fv(glGetUniformLocation(program_.id(), "uProjection"), 1, GL_FALSE, projection);
   glUniform1i(glGetUniformLocation(program_.id(), "uTexture"), 0);
+  GLuint used = program_.id();
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
@@ -496,7 +508,13 @@ void ImGuiBackend::Render() {
         continue;
       glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(height - clip.w),
                 static_cast<GLsizei>(clip.z - clip.x), static_cast<GLsizei>(clip.w - clip.y));
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+      const bool plain = cmd.GetTexID() == kPlainColorTexture;
+      if (const GLuint wanted = plain ? plainProgram_.id() : program_.id(); wanted != used) {
+        glUseProgram(wanted);
+        used = wanted;
+      }
+      if (!plain)
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
 #ifdef __EMSCRIPTEN__
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
                      reinterpret_cast<void*>(static_cast<std::intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));

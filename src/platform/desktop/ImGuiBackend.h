@@ -91,6 +91,7 @@ class ImGuiBackend {
   LabelFont labelFont_;
   float fontPixels_ = 13.0f;
   GlProgram program_;
+  GlProgram plainProgram_;  // for the commands of kPlainColorTexture (SpriteAtlas.h)
   GlVertexArray vao_;
   GlBuffer vbo_, ibo_;
   GlTexture fontTexture_;

@@ -32,6 +32,7 @@ void DrawOutlinedText(ImDrawList& list, const LabelFont& font, float size, ImVec
                       ImU32 outlineColor, float outline, std::string_view text) {
   WantLabelGlyphs(text);
   ImFont* face = font.face ? font.face : ImGui::GetFont();
+  list.PushTextureID(face->ContainerAtlas->TexID);  // letters read the atlas, even inside a sprite's shapes
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   if (outline > 0.0f && (outlineColor >> IM_COL32_A_SHIFT) != 0) {
@@ -53,6 +54,7 @@ void DrawOutlinedText(ImDrawList& list, const LabelFont& font, float size, ImVec
     }
   }
   list.AddText(face, size, pos, color, begin, end);
+  list.PopTextureID();
 }
 
 namespace {
@@ -92,18 +94,37 @@ struct Pen {
   void Circle(ImVec2 at, float r, ImU32 col) const {
     list.AddCircleFilled(at, r, col, std::clamp(static_cast<int>(r), 16, 64));
   }
+  // Strokes read the font's texture: ImGui draws one a whole number of pixels thick as a quad over the
+  // atlas's baked lines. Fills (everything else) read none (kPlainColorTexture).
   void Ring(ImVec2 at, float r, ImU32 col, float thick) const {
-    list.AddCircle(at, r, col, std::clamp(static_cast<int>(r), 16, 64), thick);
+    Stroked([&] { list.AddCircle(at, r, col, std::clamp(static_cast<int>(r), 16, 64), thick); });
   }
   void Rounded(ImVec2 a, ImVec2 b, ImU32 col, float rounding) const {
     list.AddRectFilled(a, b, col, rounding);
   }
-  void Line(ImVec2 a, ImVec2 b, ImU32 col, float thick) const { list.AddLine(a, b, col, thick); }
+  void Line(ImVec2 a, ImVec2 b, ImU32 col, float thick) const {
+    Stroked([&] { list.AddLine(a, b, col, thick); });
+  }
+  void Polyline(const ImVec2* points, int count, ImU32 col, float thick) const {
+    Stroked([&] { list.AddPolyline(points, count, col, 0, thick); });
+  }
+  // The path built since the last one drawn (PathArcTo), as a line.
+  void StrokePath(ImU32 col, float thick) const {
+    Stroked([&] { list.PathStroke(col, 0, thick); });
+  }
+  template <class Draw>
+  void Stroked(const Draw& draw) const {
+    list.PushTextureID((font.face ? font.face : ImGui::GetFont())->ContainerAtlas->TexID);
+    draw();
+    list.PopTextureID();
+  }
   void TextAt(ImVec2 center, std::string_view text, float size, ImU32 col) const {
     ImFont* f = font.face ? font.face : ImGui::GetFont();
     const ImVec2 extent = f->CalcTextSizeA(size, 1e9f, 0.0f, text.data(), text.data() + text.size());
+    list.PushTextureID(f->ContainerAtlas->TexID);
     list.AddText(f, size, ImVec2(center.x - extent.x * 0.5f, center.y - extent.y * 0.5f), col, text.data(),
                  text.data() + text.size());
+    list.PopTextureID();
   }
   void CenteredText(std::string_view text, float size, ImU32 col, ImU32 outline, float outlineWidth) const {
     ImFont* f = font.face ? font.face : ImGui::GetFont();
@@ -151,9 +172,9 @@ void Speaker(const Pen& p, bool on) {
   p.list.AddConvexPolyFilled(cone, 4, white);
   if (on) {
     p.list.PathArcTo(p.P(0.1f, 0.0f), p.L(0.3f), -kPi / 3, kPi / 3, 12);
-    p.list.PathStroke(white, 0, p.L(0.1f));
+    p.StrokePath(white, p.L(0.1f));
     p.list.PathArcTo(p.P(0.1f, 0.0f), p.L(0.52f), -kPi / 3, kPi / 3, 16);
-    p.list.PathStroke(white, 0, p.L(0.1f));
+    p.StrokePath(white, p.L(0.1f));
   } else {
     p.Line(p.P(0.25f, -0.22f), p.P(0.62f, 0.22f), p.Detail(1, 0.3f, 0.3f), p.L(0.13f));
     p.Line(p.P(0.62f, -0.22f), p.P(0.25f, 0.22f), p.Detail(1, 0.3f, 0.3f), p.L(0.13f));
@@ -257,7 +278,7 @@ void Play(const Pen& p, bool video) {
 
 void Lock(const Pen& p) {
   p.list.PathArcTo(p.P(0.0f, -0.15f), p.L(0.36f), kPi, 2 * kPi, 16);
-  p.list.PathStroke(p.Col(0.55f, 0.58f, 0.65f), 0, p.L(0.14f));
+  p.StrokePath(p.Col(0.55f, 0.58f, 0.65f), p.L(0.14f));
   p.Rounded(p.P(-0.55f, -0.15f), p.P(0.55f, 0.7f), p.Col(0.95f, 0.75f, 0.2f), p.L(0.14f));
   p.Circle(p.P(0.0f, 0.2f), p.L(0.12f), p.Col(0.4f, 0.3f, 0.1f));
 }
@@ -265,7 +286,7 @@ void Lock(const Pen& p) {
 void Check(const Pen& p) {
   Disc(p, Vec4(0.3f, 0.85f, 0.4f, 1));
   const ImVec2 pts[3] = {p.P(-0.42f, 0.0f), p.P(-0.1f, 0.32f), p.P(0.45f, -0.35f)};
-  p.list.AddPolyline(pts, 3, p.Detail(1, 1, 1), 0, p.L(0.18f));
+  p.Polyline(pts, 3, p.Detail(1, 1, 1), p.L(0.18f));
 }
 
 void Star(const Pen& p) {
@@ -290,7 +311,7 @@ void Gift(const Pen& p) {
 void Chevron(const Pen& p, bool left) {
   const float d = left ? -1.0f : 1.0f;
   const ImVec2 pts[3] = {p.P(-0.25f * d, -0.55f), p.P(0.3f * d, 0.0f), p.P(-0.25f * d, 0.55f)};
-  p.list.AddPolyline(pts, 3, p.Col(1, 1, 1), 0, p.L(0.26f));
+  p.Polyline(pts, 3, p.Col(1, 1, 1), p.L(0.26f));
 }
 
 void Portrait(const Pen& p, std::string_view name) {
@@ -346,7 +367,7 @@ void Splash(const Pen& p) {
   p.Circle(p.P(-0.22f, 0.05f), p.L(0.09f), p.Col(0.1f, 0.2f, 0.35f));
   p.Circle(p.P(0.22f, 0.05f), p.L(0.09f), p.Col(0.1f, 0.2f, 0.35f));
   p.list.PathArcTo(p.P(0, 0.45f), p.L(0.25f), kPi * 1.15f, kPi * 1.85f, 10);
-  p.list.PathStroke(p.Col(0.1f, 0.2f, 0.35f), 0, p.L(0.07f));
+  p.StrokePath(p.Col(0.1f, 0.2f, 0.35f), p.L(0.07f));
 }
 
 void Crown(const Pen& p) {
@@ -486,7 +507,9 @@ void Paint(const Pen& p, const SpriteRecipe& r, std::string_view name) {
 
 void DrawSprite(ImDrawList& list, const SpriteRecipe& recipe, std::string_view name, ImVec2 min, ImVec2 max,
                 Vec4 tint, const LabelFont& font) {
+  list.PushTextureID(kPlainColorTexture);
   Paint(Pen{list, min, max, tint, font}, recipe, name);
+  list.PopTextureID();
 }
 
 }  // namespace crumble::desktop

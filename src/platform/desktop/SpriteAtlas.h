@@ -25,8 +25,13 @@ struct LabelFont {
   float outlineRadius = 0.0f;
 };
 
-// Draws the recipe's picture over [min, max]; `name` (the sprite's) colours a Portrait, `font` draws
-// the text of a BigText.
+// The texture of the draw commands that paint plain colours (a sprite's shapes, a plain image): none.
+// Their vertices keep ImGui's white-pixel coordinates, but ImGuiBackend draws them with a program
+// that reads no texture, which costs a software driver much less a pixel for the same colours.
+inline constexpr ImTextureID kPlainColorTexture = nullptr;
+
+// Draws the recipe's picture over [min, max] (its shapes in plain colours, its letters with the font's
+// texture); `name` (the sprite's) colours a Portrait, `font` draws the text of a BigText.
 void DrawSprite(ImDrawList& list, const SpriteRecipe& recipe, std::string_view name, ImVec2 min, ImVec2 max,
                 Vec4 tint, const LabelFont& font);
 

@@ -85,9 +85,11 @@ void DrawImage(ImDrawList& list, const Image& image, ImVec2 min, ImVec2 max, Vec
   }
   if (image.fillMethod == FillMethod::Radial360 && fill <= 0.0f) return;
   const int first = list.VtxBuffer.Size;
-  if (image.sprite.empty())
+  if (image.sprite.empty()) {
+    list.PushTextureID(kPlainColorTexture);
     list.AddRectFilled(min, max, ToImColor(tint));
-  else if (!portraits.Draw(list, image.sprite, min, max, tint))  // its picture, when it has a portrait
+    list.PopTextureID();
+  } else if (!portraits.Draw(list, image.sprite, min, max, tint))  // its picture, when it has a portrait
     DrawSprite(list, image.sprite.recipe ? *image.sprite.recipe : SpriteRecipe{}, image.sprite.name, min, max,
                tint, font);
   if (image.fillMethod == FillMethod::Radial360 && fill < 1.0f)
