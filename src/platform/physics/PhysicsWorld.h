@@ -17,8 +17,9 @@
 //   that never moved sit in one grid, moving ones in another; each mover keeps the static solids around
 //   it, and each moving collider the static ones it may touch, and looks again only when it walks out
 //   of that box or something static came or changed (a mover's list loses just the solids that go;
-//   the other keeps them, told apart by their generation). The grids tag triggers, so a look around
-//   for solids or for triggers alone reads only those.
+//   the other keeps them, told apart by their slots standing empty or taken by a moving collider).
+//   The grids tag triggers, so a look around for solids or for triggers alone reads only those. A
+//   mover remembers which one moved after it and asks for that one's lists ahead of its move.
 // Not here: objects, transforms, components (the collider components), rigid-body dynamics.
 // Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
 #pragma once
