@@ -47,6 +47,14 @@ void SmallSort(std::vector<T>& v, Less less) {
   InsertionSort(v, less);
 }
 
+// Asks for the memory of `count` items from `first` on ahead of their use.
+template <class T>
+void Prefetch(const T* first, std::size_t count) noexcept {
+  const char* p = reinterpret_cast<const char*>(first);
+  const char* end = reinterpret_cast<const char*>(first + count);
+  for (; p < end; p += 64) __builtin_prefetch(p);
+}
+
 }  // namespace
 
 namespace {
@@ -404,6 +412,9 @@ CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {
   CRUMBLE_ASSERT(c.mover >= 0, "PhysicsWorld::Move: the collider is not a mover");
   MoverState& m = movers_[c.mover];
   const MoverSettings& s = m.settings;
+  if (lastMover_ >= 0 && lastMover_ != c.mover) movers_[lastMover_].next = c.mover;
+  lastMover_ = c.mover;
+  AskAheadForNext(m);
 
   // What the move can reach, gathered once: slides only shorten the motion and a step rises at most
   // the step offset. A walk up a slope can go a little further; the sweep gathers again when it does.
@@ -424,6 +435,17 @@ CollisionFlags PhysicsWorld::Move(ColliderId mover, Vec3 delta) {
   }
   if (listener_) listener_->Moved(mover, delta);
   return r.flags;
+}
+
+void PhysicsWorld::AskAheadForNext(const MoverState& m) const noexcept {
+  if (m.next < 0) return;
+  // The shapes the next one's sweeps read (its list was asked for a move ago), and the list of the
+  // one after it.
+  const MoverState& n = movers_[m.next];
+  for (const Candidate& c : n.cache) __builtin_prefetch(&shapes_[c.index]);
+  if (n.next < 0) return;
+  const std::vector<Candidate>& ahead = movers_[n.next].cache;
+  Prefetch(ahead.data(), ahead.size());
 }
 
 bool PhysicsWorld::IsGrounded(ColliderId mover) const {
@@ -741,7 +763,7 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       const Broad& oh = broad_[o];
       if (o == slot || !((dh.flags | oh.flags) & kTrigger)) return;
       if (owner != 0 && owner == owners_[o]) return;
-      if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, oh.bounds});
+      if (oh.bounds.Overlaps(t.box)) t.list.push_back({o, cold_[o].generation, cold_[o].serial, oh.bounds});
     };
     // A solid touches only triggers, which the grid tells apart; a trigger touches everything.
     if (dh.flags & kTrigger) {
@@ -761,27 +783,37 @@ void PhysicsWorld::Step() {
   // capsules among themselves, as in most steps).
   const bool anyMovingTrigger = std::any_of(moving_.begin(), moving_.end(),
                                             [this](std::uint32_t m) { return broad_[m].flags & kTrigger; });
-  for (const std::uint32_t d : moving_) {
+  const std::size_t movingCount = moving_.size();
+  for (std::size_t k = 0; k < movingCount; ++k) {
+    // The list of the one after next is asked for now, to be in cache when its turn comes.
+    if (k + 2 < movingCount) {
+      const std::vector<Touchable>& ahead = touch_[moving_[k + 2]].list;
+      Prefetch(ahead.data(), ahead.size());
+    }
+    const std::uint32_t d = moving_[k];
     const Broad& dh = broad_[d];
     const std::uint32_t ds = cold_[d].serial;
     const std::uint32_t downer = owners_[d];
-    auto add = [&](std::uint32_t o, const Broad& oh) {
-      const std::uint32_t os = cold_[o].serial;
+    const ColliderId did = IdOf(d);
+    // `o`: its slot, serial and generation.
+    auto add = [&](std::uint32_t o, std::uint32_t os, std::uint32_t og, const Broad& oh) {
       const bool dFirst = ds < os;
       const std::uint64_t key = dFirst ? (std::uint64_t{ds} << 32 | os) : (std::uint64_t{os} << 32 | ds);
       // The trigger of the pair; when both are triggers, the earlier-made one.
       const bool dTrigger = (dh.flags & kTrigger) && (dFirst || !(oh.flags & kTrigger));
-      scratchContacts_.push_back(dTrigger ? Contact{key, IdOf(d), IdOf(o)} : Contact{key, IdOf(o), IdOf(d)});
+      const ColliderId oid{o, og};
+      scratchContacts_.push_back(dTrigger ? Contact{key, did, oid} : Contact{key, oid, did});
     };
     // The static ones from the cache: the list was sorted out by trigger and owner when it was made.
     // Contacts are sorted below, so the order they are found in does not matter.
     // Static colliders may have gone since it was made (anything else would have refilled it): those
-    // stay on it until then, and their slots have moved on to a newer generation. That is looked up
-    // last, for the few that meet it.
+    // stay on it until then, their slots standing empty or taken by a moving collider. That is looked
+    // up last, for the few that meet it.
     for (const Touchable& e : TouchablesOf(d)) {
       if (!dh.bounds.Overlaps(e.bounds) || !Overlaps(shapes_[d], shapes_[e.index])) continue;
-      if (cold_[e.index].generation != e.generation) continue;
-      add(e.index, broad_[e.index]);
+      const Broad& oh = broad_[e.index];
+      if ((oh.flags & (kAlive | kMoving)) != kAlive) continue;
+      add(e.index, e.serial, e.generation, oh);
     }
     auto meet = [&](std::uint32_t o) {
       if (o == d) return;
@@ -791,7 +823,7 @@ void PhysicsWorld::Step() {
       if (cold_[o].serial < ds) return;  // the pair is found from the other side
       if (!dh.bounds.Overlaps(oh.bounds)) return;
       if (!Overlaps(shapes_[d], shapes_[o])) return;
-      add(o, oh);
+      add(o, cold_[o].serial, cold_[o].generation, oh);
     };
     if (dh.flags & kTrigger) {
       movingGrid_.Query(dh.bounds, meet);

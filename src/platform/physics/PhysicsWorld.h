@@ -17,8 +17,9 @@
 //   that never moved sit in one grid, moving ones in another; each mover keeps the static solids around
 //   it, and each moving collider the static ones it may touch, and looks again only when it walks out
 //   of that box or something static came or changed (a mover's list loses just the solids that go;
-//   the other keeps them, told apart by their generation). The grids tag triggers, so a look around
-//   for solids or for triggers alone reads only those.
+//   the other keeps them, told apart by their slots standing empty or taken by a moving collider).
+//   The grids tag triggers, so a look around for solids or for triggers alone reads only those. A
+//   mover remembers which one moved after it and asks for that one's lists ahead of its move.
 // Not here: objects, transforms, components (the collider components), rigid-body dynamics.
 // Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
 #pragma once
@@ -256,6 +257,9 @@ class PhysicsWorld {
     MoverSettings settings;
     CollisionFlags flags = CollisionFlags::None;
     std::uint32_t body = 0;
+    // The mover moved right after this one last time (index in movers_), or -1: callers move their
+    // characters in the same order step after step, so it is most likely the next to move.
+    std::int32_t next = -1;
     // The static solids around the mover: every one whose bounds meet `cacheBox`, kept while the mover
     // stays inside it and nothing static came or changed (a walker needs a new look around only every
     // few steps). A solid going takes only its own entry away, so a crumbling floor does not cost every
@@ -274,9 +278,12 @@ class PhysicsWorld {
   };
   // The static colliders a moving one may touch (a trigger on either side, another owner), kept
   // while it stays inside `box` and nothing static came or changed; like a mover's cache.
+  // With what a contact with it is made of, so that a step reads the collider itself only to see that
+  // it is still there.
   struct Touchable {
     std::uint32_t index;
     std::uint32_t generation;
+    std::uint32_t serial;
     Aabb bounds;
   };
   struct TouchCache {
@@ -315,8 +322,12 @@ class PhysicsWorld {
     return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
   }
   void GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box);
+  // Asks for the kept lists of the mover likely to move after `m` ahead of its move: with many
+  // characters about they are rarely still in cache, and asked for early they arrive while `m` moves.
+  void AskAheadForNext(const MoverState& m) const noexcept;
   // The cache of what moving collider `slot` may touch, refilled when it no longer holds. It may still
-  // hold static colliders gone since: their generation tells them.
+  // hold static colliders gone since: their slots then stand empty or hold a moving collider (a static
+  // one coming would have refilled it).
   const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
   // Puts the hit a look around in order would have found first in `hit` (now the one of candidate
@@ -355,6 +366,7 @@ class PhysicsWorld {
   std::vector<std::uint32_t> free_;
   std::vector<MoverState> movers_;
   std::vector<std::int32_t> freeMovers_;
+  std::int32_t lastMover_ = -1;        // the mover moved last (index in movers_), or -1
   std::vector<std::uint32_t> moving_;  // slots of moving colliders (movers included), unordered
   std::uint32_t movingLayers_ = 0;     // the layers of those, as a mask; stale while the flag is up
   bool movingLayersStale_ = false;

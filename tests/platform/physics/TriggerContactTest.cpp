@@ -114,6 +114,27 @@ TEST_F(TileRow, AColliderInAGoneTilesSlotIsMetOnceAsItself) {
   EXPECT_TRUE(exits.empty());
 }
 
+// A moving ball kept beside a trigger box, their bounds overlapping at a corner but not their shapes;
+// the box goes and a moving trigger takes its slot, touching the ball: one contact, the newcomer's.
+TEST(TriggerContact, AGoneTriggersSlotTakenByAMovingOneIsNotTheGoneOne) {
+  PhysicsWorld world;
+  const ColliderId box =
+      world.Add(ColliderDesc{ShapeDesc::Box(Vec3(1.0f)), Vec3(0.0f), Quat(1, 0, 0, 0), 0, true});
+  const ColliderId ball = world.Add(
+      ColliderDesc{ShapeDesc::Sphere(0.5f), Vec3(1.4f, 1.4f, 0.0f), Quat(1, 0, 0, 0), 0, false, true});
+  world.Step();  // the ball keeps the box on its list of what it may touch
+  ASSERT_TRUE(world.events().empty());
+  world.Remove(box);
+  const ColliderId drop = world.Add(
+      ColliderDesc{ShapeDesc::Sphere(0.3f), Vec3(1.4f, 1.4f, 0.0f), Quat(1, 0, 0, 0), 0, true, true});
+  ASSERT_EQ(drop.index, box.index);
+  world.Step();
+  ASSERT_EQ(world.events().size(), 1u);
+  EXPECT_EQ(world.events()[0].kind, TriggerEventKind::Enter);
+  EXPECT_EQ(world.events()[0].trigger, drop);
+  EXPECT_EQ(world.events()[0].other, ball);
+}
+
 TEST(TriggerContact, AMovedTriggerTouchesStaticCollidersAndStaticPairsNever) {
   PhysicsWorld world;
   // Two static colliders overlapping from the start: no contact, ever.
