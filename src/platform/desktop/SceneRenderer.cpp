@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -41,8 +43,10 @@ constexpr GLenum kFrontFace = GL_CW;
 // Every face is flat, so its light is the same at each of its corners: the lighting is worked out per
 // vertex and each triangle keeps its last corner's ("flat"), which lets faces that meet share their
 // corners (ShareCorners) and a tile be shaded at a third of the corners. The fog follows the distance
-// and stays smooth across a face; the fragments only mix it in.
-const char* kLitVertex = R"(#version 330 core
+// and stays smooth across a face; the fragments only mix it in. Built twice: with the fog, and without
+// it for batches that lie wholly nearer than where the fog starts (there it is exactly nothing, and
+// a software driver spends a good part of each fragment interpolating and mixing it).
+const char* kLitVertexBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aTint;
@@ -52,11 +56,12 @@ layout(location = 8) in vec4 iColor0;
 layout(location = 9) in vec4 iColor1;
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
-uniform vec3 uEye;
-uniform vec3 uHorizon;
-uniform vec2 uFog;
 flat out vec4 vColor;
+#ifdef FOG
+uniform vec3 uEye;
+uniform vec2 uFog;
 out float vFog;
+#endif
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(iModel) * aNormal);
@@ -65,18 +70,29 @@ void main() {
   vec3 ambient = mix(vec3(0.45, 0.42, 0.48), vec3(0.66, 0.72, 0.82), n.y * 0.5 + 0.5);
   vec3 c = base.rgb * aTint * (ambient + vec3(1.0, 0.95, 0.85) * sun * 0.62);
   vColor = vec4(c, base.a);
+#ifdef FOG
   vFog = smoothstep(uFog.x, uFog.y, distance(w.xyz, uEye));
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragmentBody = R"(
 flat in vec4 vColor;
+out vec4 fragColor;
+#ifdef FOG
 in float vFog;
 uniform vec3 uHorizon;
-out vec4 fragColor;
 void main() { fragColor = vec4(mix(vColor.rgb, uHorizon, vFog), vColor.a); }
+#else
+void main() { fragColor = vColor; }
+#endif
 )";
+
+// The version line first (the browser's build swaps it for its own), then the fog's switch.
+std::string LitSource(const char* body, bool fog) {
+  return std::string("#version 330 core\n") + (fog ? "#define FOG 1\n" : "") + body;
+}
 
 // The ray through a pixel runs from its point on the near plane to its point on the far plane; each
 // of those moves evenly across the screen, so their difference is worked out at the corners and
@@ -158,6 +174,13 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(vColor, uHorizon, vFog), 1.0); }
 )";
 
+// The largest stretch `model` gives any direction: what a bounding sphere's radius grows by.
+float ScaleOf(const Mat4& model) {
+  return std::sqrt(
+      std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+}
+
 // Clip w: a corner this close is at or behind the camera.
 constexpr float kNearestClip = 0.05f;
 
@@ -183,7 +206,6 @@ bool BoxOnScreen(const Mat4& m, Vec3 lo, Vec3 hi, Vec2 screen, Vec2& min, Vec2& 
   return true;
 }
 
-// Uniform locations are looked up each frame: a handful per frame is nothing next to the draws.
 GLint U(const GlProgram& p, const char* name) {
   return glGetUniformLocation(p.id(), name);
 }
@@ -195,9 +217,21 @@ GLint U(const GlProgram& p, const char* name) {
 // ---------------------------------------------------------------------------------------------
 
 SceneRenderer::SceneRenderer() {
-  litProgram_ = MakeProgram("lit", kLitVertex, kLitFragment);
+  litProgram_ =
+      MakeProgram("lit", LitSource(kLitVertexBody, true).c_str(), LitSource(kLitFragmentBody, true).c_str());
+  clearProgram_ = MakeProgram("lit without fog", LitSource(kLitVertexBody, false).c_str(),
+                              LitSource(kLitFragmentBody, false).c_str());
   skyProgram_ = MakeProgram("sky", kSkyVertex, kSkyFragment);
   waterProgram_ = MakeProgram("water", kWaterVertex, kWaterFragment);
+  // Looked up once: a browser's WebGL answers each lookup with a call out of WebAssembly.
+  litUniforms_ = {U(litProgram_, "uViewProj"), U(litProgram_, "uSunDir"), U(litProgram_, "uEye"),
+                  U(litProgram_, "uHorizon"), U(litProgram_, "uFog")};
+  clearUniforms_ = {U(clearProgram_, "uViewProj"), U(clearProgram_, "uSunDir")};
+  skyUniforms_ = {U(skyProgram_, "uInvViewProj"), U(skyProgram_, "uZenith"), U(skyProgram_, "uHorizon"),
+                  U(skyProgram_, "uSunDir")};
+  waterUniforms_ = {U(waterProgram_, "uViewProj"), U(waterProgram_, "uCenter"),  U(waterProgram_, "uTime"),
+                    U(waterProgram_, "uEye"),      U(waterProgram_, "uHorizon"), U(waterProgram_, "uSunDir"),
+                    U(waterProgram_, "uColor"),    U(waterProgram_, "uFog")};
   emptyVao_ = MakeVertexArray();
 #ifndef __EMSCRIPTEN__
   glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // the corner a flat face takes its light from
@@ -364,6 +398,11 @@ std::size_t SceneRenderer::BatchOf(GpuMesh* mesh, bool transparent) {
     mesh->batchFrame[k] = drawCount_;
     mesh->batch[k] = batches_.size();
     batches_.push_back({mesh, transparent, {}});
+    // The instances go into a store an earlier frame's batch left, so a frame allocates nothing new.
+    if (!spareInstances_.empty()) {
+      batches_.back().instances.swap(spareInstances_.back());
+      spareInstances_.pop_back();
+    }
   }
   return mesh->batch[k];
 }
@@ -453,10 +492,6 @@ void SceneRenderer::Cull(const Mat4& viewProj, int width, int height) {
     return true;
   };
   const Vec3 eye = eye_;
-  const auto nearer = [&eye](const Instance& a, const Instance& b) {
-    const Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
-    return glm::dot(da, da) < glm::dot(db, db);
-  };
   // Whether the camera sees the underside of an instance: it is on the outer side of its plane.
   const auto seesUnderside = [&eye](const GpuMesh& mesh, const Mat4& model) {
     if (mesh.undersideNormal == Vec3(0.0f)) return true;
@@ -468,20 +503,31 @@ void SceneRenderer::Cull(const Mat4& viewProj, int width, int height) {
     std::erase_if(b.instances, [&](const Instance& i) { return !visible(*b.mesh, i.model); });
   CullHidden(viewProj, width, height);
   for (Batch& b : batches_) {
-    const auto split = std::stable_partition(b.instances.begin(), b.instances.end(), [&](const Instance& i) {
-      return seesUnderside(*b.mesh, i.model);
+    // Those that show their underside first (drawn whole), then the rest. Within each, opaque things
+    // near to far, so the depth test turns away what they cover before it is shaded; see-through ones
+    // far to near, so each blends over what lies behind it. Ties keep the order they came in. Each
+    // instance's key is worked out once and the instances moved once, into a kept buffer.
+    drawOrder_.clear();
+    b.fromBelow = 0;
+    b.reach = 0.0f;
+    for (std::size_t i = 0; i < b.instances.size(); ++i) {
+      const Mat4& model = b.instances[i].model;
+      const Vec3 d = Vec3(model[3]) - eye;
+      b.reach = std::max(b.reach, glm::distance(Vec3(model * Vec4(b.mesh->center, 1.0f)), eye) +
+                                      b.mesh->radius * ScaleOf(model));
+      const bool below = seesUnderside(*b.mesh, model);
+      b.fromBelow += below ? 1 : 0;
+      drawOrder_.push_back(
+          {below ? 0u : 1u, b.transparent ? -glm::dot(d, d) : glm::dot(d, d), static_cast<std::uint32_t>(i)});
+    }
+    std::sort(drawOrder_.begin(), drawOrder_.end(), [](const DrawKey& x, const DrawKey& y) {
+      if (x.group != y.group) return x.group < y.group;
+      if (x.distance != y.distance) return x.distance < y.distance;
+      return x.index < y.index;
     });
-    b.fromBelow = static_cast<std::size_t>(split - b.instances.begin());
-    // Opaque things near to far, so the depth test turns away what they cover before it is shaded;
-    // see-through ones far to near, so each blends over what lies behind it.
-    const auto order = [&](auto first, auto last) {
-      if (b.transparent)
-        std::sort(first, last, [&](const Instance& x, const Instance& y) { return nearer(y, x); });
-      else
-        std::sort(first, last, nearer);
-    };
-    order(b.instances.begin(), split);
-    order(split, b.instances.end());
+    orderedScratch_.clear();
+    for (const DrawKey& k : drawOrder_) orderedScratch_.push_back(b.instances[k.index]);
+    b.instances.swap(orderedScratch_);
   }
   // What is out of view cannot stand between the camera and a label on screen.
   std::erase_if(occluders_, [&](const Occluder& o) { return !visible(*o.mesh, o.model); });
@@ -630,6 +676,10 @@ void SceneRenderer::Draw(const World& world, int width, int height) {
 
 void SceneRenderer::Collect(const World& world) {
   stats_ = {};
+  for (Batch& b : batches_) {
+    b.instances.clear();
+    spareInstances_.push_back(std::move(b.instances));
+  }
   batches_.clear();
   ++drawCount_;
   occluders_.clear();
@@ -861,11 +911,11 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glUseProgram(skyProgram_.id());
-  glUniformMatrix4fv(U(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
-  glUniform3fv(U(skyProgram_, "uZenith"), 1, glm::value_ptr(zenith));
-  glUniform3fv(U(skyProgram_, "uHorizon"), 1, glm::value_ptr(horizon));
+  glUniformMatrix4fv(skyUniforms_.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
+  glUniform3fv(skyUniforms_.zenith, 1, glm::value_ptr(zenith));
+  glUniform3fv(skyUniforms_.horizon, 1, glm::value_ptr(horizon));
   const Vec3 sun = glm::normalize(style.sunDirection);
-  glUniform3fv(U(skyProgram_, "uSunDir"), 1, glm::value_ptr(sun));
+  glUniform3fv(skyUniforms_.sunDir, 1, glm::value_ptr(sun));
   glBindVertexArray(emptyVao_.id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDisable(GL_SCISSOR_TEST);
@@ -876,20 +926,19 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int
 
 void SceneRenderer::UploadInstances() {
   if (batches_.empty()) return;
-  std::size_t total = 0;
-  for (const Batch& b : batches_) total += b.instances.size();
+  // Every batch's instances in drawing order, in one call, and none at all when the buffer already
+  // holds just these (a still camera over a still floor).
+  packedScratch_.clear();
+  for (const Batch& b : batches_)
+    packedScratch_.insert(packedScratch_.end(), b.instances.begin(), b.instances.end());
+  if (packedScratch_.size() == uploaded_.size() &&
+      std::memcmp(packedScratch_.data(), uploaded_.data(), packedScratch_.size() * sizeof(Instance)) == 0)
+    return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-  // A fresh store each frame, so the upload never waits for last frame's draws to be done with it.
-  instanceCapacity_ = std::max(total, instanceCapacity_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
-               GL_STREAM_DRAW);
-  std::size_t offset = 0;
-  for (const Batch& b : batches_) {
-    if (!b.instances.empty())
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(Instance)),
-                      static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data());
-    offset += b.instances.size();
-  }
+  // A fresh store, so the upload never waits for last frame's draws to be done with the old one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packedScratch_.size() * sizeof(Instance)),
+               packedScratch_.data(), GL_STREAM_DRAW);
+  uploaded_.swap(packedScratch_);
 }
 
 void SceneRenderer::DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bool transparent) {
@@ -906,13 +955,19 @@ void SceneRenderer::DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bo
   } else {
     glDisable(GL_BLEND);
   }
-  glUseProgram(litProgram_.id());
-  glUniformMatrix4fv(U(litProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   const Vec3 sun = glm::normalize(style.sunDirection);
-  glUniform3fv(U(litProgram_, "uSunDir"), 1, glm::value_ptr(sun));
-  glUniform3fv(U(litProgram_, "uEye"), 1, glm::value_ptr(eye));
-  glUniform3fv(U(litProgram_, "uHorizon"), 1, glm::value_ptr(horizon));
-  glUniform2f(U(litProgram_, "uFog"), style.fogStart, style.fogEnd);
+  if (clearProgram_) {
+    glUseProgram(clearProgram_.id());
+    glUniformMatrix4fv(clearUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(clearUniforms_.sunDir, 1, glm::value_ptr(sun));
+  }
+  glUseProgram(litProgram_.id());
+  glUniformMatrix4fv(litUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(litUniforms_.sunDir, 1, glm::value_ptr(sun));
+  glUniform3fv(litUniforms_.eye, 1, glm::value_ptr(eye));
+  glUniform3fv(litUniforms_.horizon, 1, glm::value_ptr(horizon));
+  glUniform2f(litUniforms_.fog, style.fogStart, style.fogEnd);
+  GLuint inUse = litProgram_.id();
 
   std::size_t offset = 0;
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -920,6 +975,12 @@ void SceneRenderer::DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bo
     if (b.transparent != transparent || b.instances.empty()) {
       offset += b.instances.size();
       continue;
+    }
+    // Short of where the fog starts it adds exactly nothing: drawn without it.
+    const GLuint program = clearProgram_ && b.reach <= style.fogStart ? clearProgram_.id() : litProgram_.id();
+    if (program != inUse) {
+      glUseProgram(program);
+      inUse = program;
     }
     glBindVertexArray(b.mesh->vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
@@ -956,16 +1017,16 @@ void SceneRenderer::DrawWater(const Mat4& viewProj, Vec3 eye, Vec3 horizon, floa
   glUseProgram(waterProgram_.id());
   const Vec3 center = WaterCenter(eye);
   const float level = center.y;
-  glUniformMatrix4fv(U(waterProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(U(waterProgram_, "uCenter"), 1, glm::value_ptr(center));
-  glUniform1f(U(waterProgram_, "uTime"), time);
-  glUniform3fv(U(waterProgram_, "uEye"), 1, glm::value_ptr(eye));
-  glUniform3fv(U(waterProgram_, "uHorizon"), 1, glm::value_ptr(horizon));
+  glUniformMatrix4fv(waterUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(waterUniforms_.center, 1, glm::value_ptr(center));
+  glUniform1f(waterUniforms_.time, time);
+  glUniform3fv(waterUniforms_.eye, 1, glm::value_ptr(eye));
+  glUniform3fv(waterUniforms_.horizon, 1, glm::value_ptr(horizon));
   const Vec3 sun = glm::normalize(style.sunDirection);
-  glUniform3fv(U(waterProgram_, "uSunDir"), 1, glm::value_ptr(sun));
+  glUniform3fv(waterUniforms_.sunDir, 1, glm::value_ptr(sun));
   const Vec4 color = sceneWater_ ? waterColor_ : style.waterColor;
-  glUniform4fv(U(waterProgram_, "uColor"), 1, glm::value_ptr(color));
-  glUniform2f(U(waterProgram_, "uFog"), style.fogStart, style.fogEnd);
+  glUniform4fv(waterUniforms_.color, 1, glm::value_ptr(color));
+  glUniform2f(waterUniforms_.fog, style.fogStart, style.fogEnd);
   // The blocks that reach into the view, as runs of the index buffer: a block's box spans the
   // waves' whole height (their amplitudes add up to under 0.8).
   const Mat4 t = glm::transpose(viewProj);

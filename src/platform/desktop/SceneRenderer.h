@@ -126,6 +126,7 @@ class SceneRenderer {
     bool transparent = false;  // some colour is not opaque: drawn blended, after the opaque world
     std::vector<Instance> instances;
     std::size_t fromBelow = 0;  // after culling: the first this many show their underside
+    float reach = 0.0f;         // after culling: how far from the camera its farthest instance reaches
   };
   // What the renderer does with a mesh (MeshUse.h), decided once per mesh rather than each frame.
   struct MeshMemo {
@@ -172,9 +173,22 @@ class SceneRenderer {
   void AddShadow(const Mat4& objectToWorld, float strength);
 
   GlProgram litProgram_, skyProgram_, waterProgram_;
+  GlProgram clearProgram_;  // the lit program without the fog
+  struct ClearUniforms {
+    GLint viewProj = -1, sunDir = -1;
+  } clearUniforms_;
+  struct LitUniforms {
+    GLint viewProj = -1, sunDir = -1, eye = -1, horizon = -1, fog = -1;
+  } litUniforms_;
+  struct SkyUniforms {
+    GLint invViewProj = -1, zenith = -1, horizon = -1, sunDir = -1;
+  } skyUniforms_;
+  struct WaterUniforms {
+    GLint viewProj = -1, center = -1, time = -1, eye = -1, horizon = -1, sunDir = -1, color = -1, fog = -1;
+  } waterUniforms_;
   GlVertexArray emptyVao_;
   GlBuffer instanceBuffer_;
-  std::size_t instanceCapacity_ = 0;
+  std::vector<Instance> uploaded_, packedScratch_;         // what instanceBuffer_ holds; the frame's, packed
   static constexpr int kWaterCells = 64, kWaterBlock = 8;  // the grid's cells a side, a block's
   static constexpr float kWaterReach = 300.0f;             // from the grid's centre to its edges
   struct WaterBlock {
@@ -197,6 +211,15 @@ class SceneRenderer {
   std::unordered_map<const void*, FigureMemo> figures_;  // by the character's Animator (or object)
   std::uint64_t drawCount_ = 0;  // Draw calls so far: the frame stamp of GpuMesh::batchFrame
   std::vector<Batch> batches_;
+  std::vector<std::vector<Instance>> spareInstances_;  // emptied stores of earlier frames' batches
+  // A batch's draw order, worked out by Cull: which group (underside shown first), distance², place.
+  struct DrawKey {
+    std::uint32_t group;
+    float distance;
+    std::uint32_t index;
+  };
+  std::vector<DrawKey> drawOrder_;
+  std::vector<Instance> orderedScratch_;
   std::vector<Occluder> occluders_;
   std::vector<const WorldLabel*> labels_;
   mutable std::vector<OccluderSight> occluderSight_;  // worked out on the first Hidden of a frame

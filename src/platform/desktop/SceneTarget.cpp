@@ -48,6 +48,10 @@ SceneTarget::Size SceneTarget::Begin(int width, int height, float scale) {
       color_ = MakeTexture();
       depth_ = MakeRenderbuffer();
       program_ = MakeProgram("scene scale-up", kScaleVertex, kScaleFragment);
+      if (program_) {  // the scene's texture is always on unit 0: told once, not looked up each frame
+        glUseProgram(program_.id());
+        glUniform1i(glGetUniformLocation(program_.id(), "uScene"), 0);
+      }
       triangle_ = MakeVertexArray();
     }
     glBindTexture(GL_TEXTURE_2D, color_.id());
@@ -96,7 +100,6 @@ void SceneTarget::End(int width, int height) {
   glDepthMask(GL_FALSE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glUseProgram(program_.id());
-  glUniform1i(glGetUniformLocation(program_.id(), "uScene"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, color_.id());
   glBindVertexArray(triangle_.id());

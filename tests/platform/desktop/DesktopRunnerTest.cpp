@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -239,6 +240,53 @@ TEST_F(DesktopRunnerTest, TheSkyMeetsTheFarWaterWhereverTheCameraLooks) {
                  std::abs(pixels[i + 2] - 242) < 4;
     EXPECT_EQ(cleared, 0) << c.what;
   }
+}
+
+// Far things fade into the horizon and near ones keep their colour, whichever batch they share; and
+// each frame draws where things are now, also when a frame before drew the very same.
+TEST_F(DesktopRunnerTest, TheFogFollowsDistanceAndEachFrameDrawsWhereThingsAreNow) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler driverLeaks;
+#endif
+  constexpr int kSize = 64;
+  DesktopWindow window("test", kSize, kSize, false, true);
+  ASSERT_TRUE(window.ok()) << window.error();
+  World world;
+  GameObject& cam = world.CreateObject("camera");
+  cam.AddComponent<Camera>().backgroundColor = Vec4(0.0f, 0.0f, 1.0f, 1.0f);  // the horizon (153, 153, 255)
+  const MeshRef box = MakeMesh("box", BoxShape{});
+  const MaterialRef red = MakeMaterial("red", Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+  const auto place = [&](const char* name, Vec3 at, float size) -> GameObject& {
+    GameObject& o = world.CreateObject(name);
+    o.transform().SetPosition(at);
+    o.transform().SetLocalScale(Vec3(size));
+    o.AddComponent<MeshFilter>().mesh = box;
+    o.AddComponent<MeshRenderer>().materials = {red};
+    return o;
+  };
+  // The same mesh: one batch, one of it in the fog's reach. Pixel columns about 21 and 43, row 32.
+  GameObject& near = place("near", Vec3(-1.5f, 0.0f, 8.0f), 1.0f);
+  place("far", Vec3(60.0f, 0.0f, 300.0f), 40.0f);
+  SceneRenderer scene;
+  scene.style.waterHeight = -50.0f;
+  const auto pixel = [&](int x, int y) {
+    std::array<unsigned char, 4> p{};
+    glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+  };
+  const auto red_ = [](std::array<unsigned char, 4> p) { return p[0] > 128 && p[2] < 64; };
+  const auto horizon = [](std::array<unsigned char, 4> p) {
+    return std::abs(p[0] - 153) < 8 && std::abs(p[1] - 153) < 8 && std::abs(p[2] - 255) < 8;
+  };
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame is the first again
+    scene.Draw(world, kSize, kSize);
+    EXPECT_TRUE(red_(pixel(21, 32))) << "the near box keeps its colour, frame " << frame;
+    EXPECT_TRUE(horizon(pixel(43, 32))) << "the far box is lost in the fog, frame " << frame;
+  }
+  near.transform().SetPosition(Vec3(1.5f, 0.0f, 8.0f));
+  scene.Draw(world, kSize, kSize);
+  EXPECT_TRUE(red_(pixel(42, 32))) << "the near box where it went";
+  EXPECT_FALSE(red_(pixel(21, 32))) << "and not where it was";
 }
 
 // Records the pause calls the application receives.
