@@ -11,7 +11,7 @@ namespace {
 // whatever k is.
 using State = std::array<std::uint32_t, 4>;
 
-constexpr int kFirstJump = 4;  // the smallest jump kept: 2^4 steps (fewer are stepped)
+constexpr int kFirstJump = 4;  // the smallest jump tabled: 2^4 steps (fewer are stepped)
 constexpr int kLastJump = 11;  // the largest: 2^11 steps; more are made of it again and again
 constexpr int kPieces = 32;    // 4-bit pieces of the state
 constexpr int kDigits = 2;     // base-16 digits of a jump, past the stepped one, that have tables
@@ -25,9 +25,9 @@ using JumpTable = std::array<std::array<Half2, 16>, kPieces>;
 }  // namespace
 
 struct Random::JumpTables {
-  // [k - kFirstJump][piece][value]: where the piece's bits `value` (the rest of the state zero) are
-  // after 2^k steps.
-  std::array<JumpTable, kLastJump - kFirstJump + 1> table{};
+  // [piece][value]: where the piece's bits `value` (the rest of the state zero) are after 2^kLastJump
+  // steps; a jump of 4,096 steps or more is made of it again and again.
+  JumpTable largest{};
   // [digit][v - 1]: the same for v * 16^(digit + 1) steps, v from 1 to 15: a jump of fewer than 4,096
   // steps is then at most two look-ups of tables, whatever its bits.
   std::array<std::array<JumpTable, 15>, kDigits> digits{};
@@ -42,7 +42,7 @@ struct Random::JumpTables {
       column[static_cast<std::size_t>(j)] = {s[0], s[1], s[2], s[3]};
     }
     for (int k = 0; k <= kLastJump; ++k) {
-      if (k >= kFirstJump) Tabulate(column, table[static_cast<std::size_t>(k - kFirstJump)]);
+      if (k == kLastJump) Tabulate(column, largest);
       if (k == kFirstJump || k == 2 * kFirstJump) {
         // v times the jump of 16^(digit + 1) steps, for each v.
         auto& tables = digits[static_cast<std::size_t>(k / kFirstJump - 1)];
@@ -126,8 +126,8 @@ void Random::Jump(std::uint64_t draws) noexcept {
     if (const std::uint64_t v = (draws >> (kFirstJump * (digit + 1))) & 15u; v > 0)
       JumpBy(jumps.digits[digit][v - 1], s_);
   for (std::uint64_t big = draws >> (kLastJump + 1); big > 0; --big) {
-    JumpBy(jumps.table.back(), s_);
-    JumpBy(jumps.table.back(), s_);
+    JumpBy(jumps.largest, s_);
+    JumpBy(jumps.largest, s_);
   }
 }
 
