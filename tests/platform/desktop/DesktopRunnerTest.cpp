@@ -141,7 +141,10 @@ TEST_F(DesktopRunnerTest, AClickOnTheStartButtonChangesWhatIsShown) {
     dev::DevScene scene = dev::BuildDevScene(world, 4, 5);
     DesktopOptions options;
     options.screenshotPath = (dir_ / name).string();
-    options.quitAfterSeconds = 0.6;
+    // Counted in frames, not seconds: on a loaded machine the press and the release must still
+    // come well before the last frame.
+    options.frames = 8;
+    options.quitAfterSeconds = 30;  // a safety net: the frame limit ends the run
     options.sound = false;
     options.shutdownWorld = false;
     int step = 0;
