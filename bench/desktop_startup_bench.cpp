@@ -21,6 +21,16 @@
 // so the timed ones are a returning player's. Memory: `--benchmark-frames F` draws an autoplayed
 // round unthrottled; VmHWM (the peak resident set the kernel saw) and VmRSS are read from
 // /proc/<pid>/status every 5 ms while it runs, and the highest VmHWM is reported.
+//
+// Where it goes: each time a program's resident set has grown by a quarter MiB since the last look,
+// its /proc/<pid>/smaps is read again, so the last reading is the set at (within a quarter MiB of)
+// its peak. `rss_breakdown_mb <program> ...` then sums that set's pages by what maps them: `heap`
+// (malloc's main heap), `anonymous` (other unnamed memory: large allocations, thread stacks, the
+// driver's own mappings), `llvm` (the software driver's compiler library), `gl_driver` (the GL
+// libraries and the driver), `program` (the executable itself), `libraries` (every other shared
+// library) and `files` (other mapped files and shared memory); `rss_over_one_shader_mb` is the
+// game's less the one-shader window's, part by part. The same reading, at the same moment, for
+// all three programs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,12 +39,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +66,12 @@ double gMinimalStartupMs = -1;
 double gRssMb = -1;
 double gMinimalRssMb = -1;
 double gOneShaderRssMb = -1;
+
+// A resident set by what maps its pages, in MiB, in the order kParts names them.
+constexpr std::array<const char*, 7> kParts = {"heap",    "anonymous", "llvm", "gl_driver",
+                                               "program", "libraries", "files"};
+using Breakdown = std::array<double, kParts.size()>;
+Breakdown gRssParts{}, gMinimalRssParts{}, gOneShaderRssParts{};
 constexpr int kMinimalFrames = 300;
 
 constexpr const char* kFirstFrameLine = "desktop: first frame after ";
@@ -205,8 +224,63 @@ void BM_MinimalGlLaunchToFirstFrame(benchmark::State& state) {
   gMinimalStartupMs = median;
 }
 
-// Reads the child's peak resident memory every 5 ms until it closes its output.
-void WatchResident(const Child& child, double& peakHwm, double& peakRss) {
+// Which part of a Breakdown a mapping's pages count to, from its smaps header's name (empty for
+// unnamed memory) and the program's own executable.
+std::size_t PartOf(const std::string& name, const std::string& executable) {
+  enum : std::size_t { kHeap, kAnonymous, kLlvm, kGlDriver, kProgram, kLibraries, kFiles };
+  if (name == "[heap]") return kHeap;
+  if (name.empty() || name[0] == '[') return kAnonymous;  // also [stack], [vdso] and the like
+  if (name == executable) return kProgram;
+  const std::string file = fs::path(name).filename().string();
+  if (file.rfind("libLLVM", 0) == 0) return kLlvm;
+  if (file.find("_dri.so") != std::string::npos || file.rfind("libGL", 0) == 0 ||
+      file.rfind("libglapi", 0) == 0 || file.rfind("libgallium", 0) == 0 || file.rfind("libEGL", 0) == 0 ||
+      file.rfind("libepoxy", 0) == 0 || file.rfind("libdrm", 0) == 0)
+    return kGlDriver;
+  if (file.find(".so") != std::string::npos) return kLibraries;
+  return kFiles;
+}
+
+// The resident pages of `pid` by part, read from /proc/<pid>/smaps; false once the process has gone.
+bool ReadBreakdown(pid_t pid, Breakdown& parts) {
+  std::error_code error;
+  const std::string executable = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  if (!smaps) return false;
+  Breakdown read{};
+  std::size_t part = 0;
+  std::string line;
+  while (std::getline(smaps, line)) {
+    if (line.rfind("Rss:", 0) == 0) {
+      read[part] += std::strtod(line.c_str() + 4, nullptr) / 1024.0;
+    } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+               line.find(' ') < line.find(':')) {
+      // A mapping's header: "start-end perms offset dev inode [name]"; field lines are "Key: value".
+      std::istringstream fields(line);
+      std::string range, perms, offset, device, inode, name;
+      fields >> range >> perms >> offset >> device >> inode;
+      std::getline(fields >> std::ws, name);
+      part = PartOf(name, executable);
+    }
+  }
+  if (read == Breakdown{}) return false;  // gone while it was read
+  parts = read;
+  return true;
+}
+
+// The Breakdown's line: `rss_breakdown_mb <who> heap=... files=...`.
+void PrintBreakdown(const char* prefix, const char* who, const Breakdown& parts, bool signedParts) {
+  std::printf("%s %s", prefix, who);
+  for (std::size_t i = 0; i < kParts.size(); ++i)
+    std::printf(signedParts ? " %s=%+.1f" : " %s=%.1f", kParts[i], parts[i]);
+  std::printf("\n");
+}
+
+// Reads the child's peak resident memory every 5 ms until it closes its output, and into `parts`
+// where that memory lies, read again each time the resident set has grown by kRereadMb.
+void WatchResident(const Child& child, double& peakHwm, double& peakRss, Breakdown& parts) {
+  constexpr double kRereadMb = 0.25;
+  double readAtMb = 0;
   for (;;) {
     pollfd p{child.err, POLLIN, 0};
     if (::poll(&p, 1, 5) > 0) {
@@ -217,11 +291,13 @@ void WatchResident(const Child& child, double& peakHwm, double& peakRss) {
     if (!Resident(child.pid, hwm, rss)) break;
     peakHwm = std::max(peakHwm, hwm);
     peakRss = std::max(peakRss, rss);
+    if (rss >= readAtMb + kRereadMb && ReadBreakdown(child.pid, parts)) readAtMb = rss;
   }
 }
 
-// The peak resident MiB of bench_minimal_gl run with `args`, into `peak`.
-void MinimalGlResident(benchmark::State& state, std::vector<std::string> args, double& peak) {
+// The peak resident MiB of bench_minimal_gl run with `args`, into `peak`, and where it lies.
+void MinimalGlResident(benchmark::State& state, std::vector<std::string> args, double& peak,
+                       Breakdown& parts) {
   if (!HaveDisplay()) {
     state.SkipWithError("no display: run under xvfb-run -a");
     return;
@@ -234,7 +310,7 @@ void MinimalGlResident(benchmark::State& state, std::vector<std::string> args, d
       return;
     }
     double peakHwm = 0, peakRss = 0;
-    WatchResident(child, peakHwm, peakRss);
+    WatchResident(child, peakHwm, peakRss, parts);
     if (Wait(child) != 0) {
       state.SkipWithError("bench_minimal_gl found no window or GL context");
       return;
@@ -245,11 +321,11 @@ void MinimalGlResident(benchmark::State& state, std::vector<std::string> args, d
 }
 
 void BM_MinimalGlResident(benchmark::State& state) {
-  MinimalGlResident(state, {}, gMinimalRssMb);
+  MinimalGlResident(state, {}, gMinimalRssMb, gMinimalRssParts);
 }
 
 void BM_OneShaderGlResident(benchmark::State& state) {
-  MinimalGlResident(state, {"--one-shader"}, gOneShaderRssMb);
+  MinimalGlResident(state, {"--one-shader"}, gOneShaderRssMb, gOneShaderRssParts);
 }
 
 void BM_DesktopResidentDuringRound(benchmark::State& state) {
@@ -266,7 +342,7 @@ void BM_DesktopResidentDuringRound(benchmark::State& state) {
       return;
     }
     double peakHwm = 0, peakRss = 0;
-    WatchResident(child, peakHwm, peakRss);
+    WatchResident(child, peakHwm, peakRss, gRssParts);
     if (Wait(child) != 0) {
       state.SkipWithError("the autoplayed round did not run to its end");
       return;
@@ -320,5 +396,13 @@ int main(int argc, char** argv) {
   if (gOneShaderRssMb > 0) std::printf("one_shader_gl_rss_mb=%.1f\n", gOneShaderRssMb);
   if (gRssMb >= 0 && gOneShaderRssMb > 0)
     std::printf("rss_ratio_vs_one_shader_gl=%.3f\n", gRssMb / gOneShaderRssMb);
+  if (gRssMb >= 0) PrintBreakdown("rss_breakdown_mb", "game", gRssParts, false);
+  if (gMinimalRssMb > 0) PrintBreakdown("rss_breakdown_mb", "minimal_gl", gMinimalRssParts, false);
+  if (gOneShaderRssMb > 0) PrintBreakdown("rss_breakdown_mb", "one_shader_gl", gOneShaderRssParts, false);
+  if (gRssMb >= 0 && gOneShaderRssMb > 0) {
+    Breakdown over{};
+    for (std::size_t i = 0; i < kParts.size(); ++i) over[i] = gRssParts[i] - gOneShaderRssParts[i];
+    PrintBreakdown("rss_over_one_shader_mb", "game", over, true);
+  }
   return 0;
 }
