@@ -344,6 +344,12 @@ class PhysicsWorld {
                                                     QueryTriggers triggers, SphereQueryCache& cache);
   void RefreshSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
                      SphereQueryCache& cache);
+  // Makes the cache's list afresh for a ball in `box`.
+  void FillSphere(const Aabb& box, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                  SphereQueryCache& cache);
+  // Moves the cache's list to a ball in `box` that left the list's box, nothing static having come or
+  // changed since it was made: the entries it keeps keep their answers.
+  void SlideSphere(const Aabb& box, SphereQueryCache& cache);
   // Calls gone(index, generation) for each static collider that went since staticEpoch_ was `since`,
   // when nothing but goings happened since; false, calling nothing, when the log does not reach back
   // that far.
