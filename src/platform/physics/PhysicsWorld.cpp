@@ -638,9 +638,10 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
   double* until = cache.until.data();
   std::uint8_t* hits = cache.hits.data();
   const SphereQueryCache::Entry* entries = cache.entries.data();
+  const SphereProbe ball = SphereProbe::Of(centre, radius);
   auto answer = [&](std::uint32_t i) __attribute__((always_inline)) {
     const SphereQueryCache::Entry& e = entries[i];
-    const SphereAnswer a = AnswerSphere(e.shape, centre, radius);
+    const SphereAnswer a = AnswerSphere(e.shape, e.scale, ball);
     // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
     const std::uint8_t hit = a.meets && (a.margin > 0.0f || e.bounds.Overlaps(box));
     if (hit != hits[i]) flipped_.push_back(i);
@@ -688,7 +689,8 @@ void PhysicsWorld::FillSphere(const Aabb& box, float radius, std::uint32_t layer
   cache.entries.clear();
   cache.keys.clear();
   for (const Ranked& r : ranked_) {
-    cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation});
+    cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation,
+                             ShapeScale(shapes_[r.index])});
     cache.keys.push_back({cold_[r.index].user, r.serial, r.index, r.generation});
   }
   cache.until.assign(ranked_.size(), -1.0);  // not answered yet
@@ -781,7 +783,8 @@ void PhysicsWorld::SlideSphere(const Aabb& box, SphereQueryCache& cache) {
       cache.hits[to] = cache.hits[from];
       continue;
     }
-    cache.entries[to] = {shapes_[r.index], broad_[r.index].bounds, r.index, r.generation};
+    cache.entries[to] = {shapes_[r.index], broad_[r.index].bounds, r.index, r.generation,
+                         ShapeScale(shapes_[r.index])};
     cache.keys[to] = {cold_[r.index].user, r.serial, r.index, r.generation};
     cache.until[to] = -1.0;  // not answered yet
     cache.hits[to] = 0;

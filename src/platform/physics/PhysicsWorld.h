@@ -88,6 +88,7 @@ struct SphereQueryCache {
     Aabb bounds;
     std::uint32_t index;
     std::uint32_t generation;
+    float scale;  // ShapeScale(shape)
   };
   struct Key {
     std::uint64_t user;
