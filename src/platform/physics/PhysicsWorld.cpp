@@ -62,10 +62,10 @@ namespace {
 constexpr float kCacheMargin = 0.5f;
 // A ball query's list reaches a little further: its entries keep their answers, so a longer list
 // costs little and is made again less often.
-constexpr float kSphereCacheMargin = 1.25f;
+constexpr float kSphereCacheMargin = 1.6f;
 // How far the ball may travel between two looks at all of a ball query's entries: those whose answers
 // hold at least that far are left alone meanwhile.
-constexpr double kSoonTravel = 0.3;
+constexpr double kSoonTravel = 0.25;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
