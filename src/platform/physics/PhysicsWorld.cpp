@@ -62,10 +62,10 @@ namespace {
 constexpr float kCacheMargin = 0.5f;
 // A ball query's list reaches a little further: its entries keep their answers, so a longer list
 // costs little and is made again less often.
-constexpr float kSphereCacheMargin = 1.25f;
+constexpr float kSphereCacheMargin = 1.6f;
 // How far the ball may travel between two looks at all of a ball query's entries: those whose answers
 // hold at least that far are left alone meanwhile.
-constexpr double kSoonTravel = 0.3;
+constexpr double kSoonTravel = 0.25;
 
 [[nodiscard]] bool Contains(const Aabb& outer, const Aabb& inner) noexcept {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
@@ -592,43 +592,14 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
                                  SphereQueryCache& cache) {
   if (listener_) listener_->Queried(centre, radius, layerMask, triggers, &cache);
   const Aabb box{centre - Vec3(radius), centre + Vec3(radius)};
-  const bool withTriggers = triggers == QueryTriggers::Include;
-  auto wanted = [&](std::uint32_t o) {
-    const Broad& h = broad_[o];
-    return (h.layerBit & layerMask) && (withTriggers || !(h.flags & kTrigger));
-  };
   flipped_.clear();
   if (cache.epoch != staticLayout_ || cache.layerMask != layerMask || cache.triggers != triggers ||
-      cache.radius != radius || !Contains(cache.box, box)) {
-    // Nothing static came or changed since the list was made, so the static colliders that can meet
-    // a ball inside its box are on it (the ones gone since are dropped by their generation).
-    cache.box = box.Expanded(kSphereCacheMargin);
-    cache.epoch = staticLayout_;
-    cache.layerMask = layerMask;
-    cache.triggers = triggers;
-    cache.radius = radius;
-    cache.travelled = 0.0;
-    ranked_.clear();
-    staticGrid_.Query(cache.box, [&](std::uint32_t o) {
-      if (wanted(o) && broad_[o].bounds.Overlaps(cache.box))
-        ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
-    });
-    SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
-    cache.entries.clear();
-    cache.keys.clear();
-    for (const Ranked& r : ranked_) {
-      cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation});
-      cache.keys.push_back({cold_[r.index].user, r.serial, r.index, r.generation});
-    }
-    cache.until.assign(ranked_.size(), -1.0);  // not answered yet
-    cache.hits.assign(ranked_.size(), 0);
-    cache.hitEntries.clear();
-    cache.horizon = -1.0;
-    cache.hitsStale = true;
-    cache.aliveEpoch = staticEpoch_;
-    ++cache.fills;
-    ++cache.answers;
-    ranked_.clear();
+      cache.radius != radius) {
+    FillSphere(box, radius, layerMask, triggers, cache);
+  } else if (!Contains(cache.box, box)) {
+    // The ball walked out of its box: the list moves with it, keeping the answers it still holds.
+    cache.travelled += static_cast<double>(glm::length(centre - cache.lastCentre));
+    SlideSphere(box, cache);
   } else {
     if (cache.aliveEpoch != staticEpoch_) {
       // Static colliders only went since (anything else would have refilled the list). Those of them
@@ -667,9 +638,10 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
   double* until = cache.until.data();
   std::uint8_t* hits = cache.hits.data();
   const SphereQueryCache::Entry* entries = cache.entries.data();
+  const SphereProbe ball = SphereProbe::Of(centre, radius);
   auto answer = [&](std::uint32_t i) __attribute__((always_inline)) {
     const SphereQueryCache::Entry& e = entries[i];
-    const SphereAnswer a = AnswerSphere(e.shape, centre, radius);
+    const SphereAnswer a = AnswerSphere(e.shape, e.scale, ball);
     // A ball that meets the shape meets its bounds; they are asked only where the answer is close.
     const std::uint8_t hit = a.meets && (a.margin > 0.0f || e.bounds.Overlaps(box));
     if (hit != hits[i]) flipped_.push_back(i);
@@ -694,6 +666,140 @@ void PhysicsWorld::RefreshSphere(Vec3 centre, float radius, std::uint32_t layerM
     cache.hitsStale = true;
     ++cache.answers;
   }
+}
+
+void PhysicsWorld::FillSphere(const Aabb& box, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                              SphereQueryCache& cache) {
+  // Nothing static came or changed since the list was made, so the static colliders that can meet
+  // a ball inside its box are on it (the ones gone since are dropped by their generation).
+  const bool withTriggers = triggers == QueryTriggers::Include;
+  cache.box = box.Expanded(kSphereCacheMargin);
+  cache.epoch = staticLayout_;
+  cache.layerMask = layerMask;
+  cache.triggers = triggers;
+  cache.radius = radius;
+  cache.travelled = 0.0;
+  ranked_.clear();
+  staticGrid_.Query(cache.box, [&](std::uint32_t o) {
+    const Broad& h = broad_[o];
+    if ((h.layerBit & layerMask) && (withTriggers || !(h.flags & kTrigger)) && h.bounds.Overlaps(cache.box))
+      ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
+  });
+  SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
+  cache.entries.clear();
+  cache.keys.clear();
+  for (const Ranked& r : ranked_) {
+    cache.entries.push_back({shapes_[r.index], broad_[r.index].bounds, r.index, cold_[r.index].generation,
+                             ShapeScale(shapes_[r.index])});
+    cache.keys.push_back({cold_[r.index].user, r.serial, r.index, r.generation});
+  }
+  cache.until.assign(ranked_.size(), -1.0);  // not answered yet
+  cache.hits.assign(ranked_.size(), 0);
+  cache.hitEntries.clear();
+  cache.horizon = -1.0;
+  cache.hitsStale = true;
+  cache.aliveEpoch = staticEpoch_;
+  ++cache.fills;
+  ++cache.answers;
+  ranked_.clear();
+}
+
+void PhysicsWorld::SlideSphere(const Aabb& box, SphereQueryCache& cache) {
+  // Nothing static came or changed since the list was made, so it holds every static collider whose
+  // bounds meet the old box, but for those gone since. The new box's list is those of them whose bounds
+  // meet it, each with its answer and how long that holds, and the colliders that meet only the new
+  // box, looked up in the slabs of it that stick out of the old one and answered afresh.
+  const Aabb old = cache.box;
+  // Moved on only along the axes the ball left it by, so that the rest of it need not be looked at.
+  const Aabb around = box.Expanded(kSphereCacheMargin);
+  Aabb now = old;
+  for (int a = 0; a < 3; ++a) {
+    if (box.min[a] < old.min[a] || box.max[a] > old.max[a]) {
+      now.min[a] = around.min[a];
+      now.max[a] = around.max[a];
+    }
+  }
+  const bool withTriggers = cache.triggers == QueryTriggers::Include;
+  const std::uint32_t layerMask = cache.layerMask;
+  ranked_.clear();
+  auto fresh = [&](std::uint32_t o) {
+    const Broad& h = broad_[o];
+    if ((h.layerBit & layerMask) && (withTriggers || !(h.flags & kTrigger)) && h.bounds.Overlaps(now) &&
+        !h.bounds.Overlaps(old))
+      ranked_.push_back({cold_[o].serial, o, cold_[o].generation});
+  };
+  // newBox less oldBox is covered by one slab per axis on which the box moved, each cut to the old
+  // box on the axes before it so that the slabs do not overlap (a collider may still meet two).
+  Aabb cut = now;
+  for (int a = 0; a < 3; ++a) {
+    if (now.max[a] > old.max[a]) {
+      Aabb slab = cut;
+      slab.min[a] = std::max(old.max[a], now.min[a]);
+      staticGrid_.Query(slab, fresh);
+    }
+    if (now.min[a] < old.min[a]) {
+      Aabb slab = cut;
+      slab.max[a] = std::min(old.min[a], now.max[a]);
+      staticGrid_.Query(slab, fresh);
+    }
+    cut.min[a] = std::max(cut.min[a], old.min[a]);
+    cut.max[a] = std::min(cut.max[a], old.max[a]);
+  }
+  SmallSort(ranked_, [](const Ranked& x, const Ranked& y) { return x.serial < y.serial; });
+  ranked_.erase(std::unique(ranked_.begin(), ranked_.end(),
+                            [](const Ranked& x, const Ranked& y) { return x.serial == y.serial; }),
+                ranked_.end());
+  // The old entries still there and still in the box, closed up in their order.
+  std::size_t kept = 0;
+  const std::size_t n = cache.entries.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const SphereQueryCache::Entry& e = cache.entries[i];
+    if (cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive) ||
+        !e.bounds.Overlaps(now))
+      continue;
+    if (kept != i) {
+      cache.entries[kept] = e;
+      cache.keys[kept] = cache.keys[i];
+      cache.until[kept] = cache.until[i];
+      cache.hits[kept] = cache.hits[i];
+    }
+    ++kept;
+  }
+  // The new ones merged in by serial, from the back.
+  const std::size_t total = kept + ranked_.size();
+  cache.entries.resize(total);
+  cache.keys.resize(total);
+  cache.until.resize(total);
+  cache.hits.resize(total);
+  std::size_t from = kept;
+  for (std::size_t j = ranked_.size(), to = total; j > 0;) {
+    --to;
+    const Ranked& r = ranked_[j - 1];
+    if (from > 0 && cache.keys[from - 1].serial > r.serial) {
+      --from;
+      cache.entries[to] = cache.entries[from];
+      cache.keys[to] = cache.keys[from];
+      cache.until[to] = cache.until[from];
+      cache.hits[to] = cache.hits[from];
+      continue;
+    }
+    cache.entries[to] = {shapes_[r.index], broad_[r.index].bounds, r.index, r.generation,
+                         ShapeScale(shapes_[r.index])};
+    cache.keys[to] = {cold_[r.index].user, r.serial, r.index, r.generation};
+    cache.until[to] = -1.0;  // not answered yet
+    cache.hits[to] = 0;
+    --j;
+  }
+  ranked_.clear();
+  cache.box = now;
+  cache.hitEntries.clear();
+  for (std::size_t i = 0; i < total; ++i)
+    if (cache.hits[i]) cache.hitEntries.push_back(static_cast<std::uint32_t>(i));
+  cache.horizon = -1.0;
+  cache.hitsStale = true;
+  cache.aliveEpoch = staticEpoch_;
+  ++cache.fills;
+  ++cache.answers;
 }
 
 void PhysicsWorld::UpdateHitEntries(SphereQueryCache& cache) {

@@ -74,8 +74,10 @@ enum class QueryTriggers : std::uint8_t { Include, Ignore };
 
 // Kept by a caller that asks about a ball around a slowly moving point every frame (a bot looking
 // around its feet): the colliders that never moved near the last ball, so that the next query reads
-// this short list instead of the grid. It is looked again when the ball leaves the box around it, its
-// radius changes, or a collider that never moved came, changed or started moving. Opaque to the caller.
+// this short list instead of the grid. It is made again when its radius changes or a collider that
+// never moved came, changed or started moving; when the ball leaves the box around it the list moves
+// along (the box shifts on the axes it was left by), keeping the entries still in the new box with
+// their answers and looking up only the slabs it moved into. Opaque to the caller.
 //
 // Each entry also keeps its last answer and how far the ball may travel before that answer can
 // change: a collider well inside or well outside the ball stays so until the ball has moved by the
@@ -88,6 +90,7 @@ struct SphereQueryCache {
     Aabb bounds;
     std::uint32_t index;
     std::uint32_t generation;
+    float scale;  // ShapeScale(shape)
   };
   struct Key {
     std::uint64_t user;
@@ -344,6 +347,12 @@ class PhysicsWorld {
                                                     QueryTriggers triggers, SphereQueryCache& cache);
   void RefreshSphere(Vec3 centre, float radius, std::uint32_t layerMask, QueryTriggers triggers,
                      SphereQueryCache& cache);
+  // Makes the cache's list afresh for a ball in `box`.
+  void FillSphere(const Aabb& box, float radius, std::uint32_t layerMask, QueryTriggers triggers,
+                  SphereQueryCache& cache);
+  // Moves the cache's list to a ball in `box` that left the list's box, nothing static having come or
+  // changed since it was made: the entries it keeps keep their answers.
+  void SlideSphere(const Aabb& box, SphereQueryCache& cache);
   // Calls gone(index, generation) for each static collider that went since staticEpoch_ was `since`,
   // when nothing but goings happened since; false, calling nothing, when the log does not reach back
   // that far.

@@ -485,6 +485,17 @@ SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexce
     const float toInner = std::sqrt(inX * inX + dy * dy);    // at least the gap
     if (toInner < radius - tol) return {true, radius - tol - toInner};
     if (toOuter > radius + tol) return {false, toOuter - radius - tol};
+    // Within the ring: the distance to the prism itself, worked out in its own frame (the same
+    // distance as from the closest point in the world, to within a few roundings).
+    const Vec3 local = s.ToLocal(centre);
+    float qx, qz;
+    float across2 = 0.0f;
+    if (HexClosest2D(local.x, local.z, s.half.x, s.half.z, qx, qz))
+      across2 = (local.x - qx) * (local.x - qx) + (local.z - qz) * (local.z - qz);
+    const float up = std::max(0.0f, std::abs(local.y) - s.half.y);
+    const float gap = std::sqrt(across2 + up * up);
+    const float margin = std::abs(gap - radius) - tol;
+    return {margin > 0.0f ? gap < radius : OverlapsSphereExactly(s, centre, radius), margin};
   }
   const Vec3 q = ClosestPointOnCore(s, centre);
   const float gap = glm::length(centre - q) - s.Radius();

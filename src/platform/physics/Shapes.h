@@ -109,6 +109,26 @@ struct SphereAnswer {
 };
 [[nodiscard]] SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexcept;
 
+// The same answer for a caller that asks about many shapes with one ball and keeps each shape's part
+// of the tolerance (ShapeScale) with it: the ball's part is worked out once (SphereProbe), and a prism
+// clear of the boundary is answered inline. Close to it, the answer above.
+struct SphereProbe {
+  Vec3 centre{0.0f};
+  float radius = 0.0f;
+  float scale = 0.0f;  // the ball's part of the tolerance: the radius and the centre's magnitudes
+
+  [[nodiscard]] static SphereProbe Of(Vec3 centre, float radius) noexcept {
+    return {centre, radius, radius + std::abs(centre.x) + std::abs(centre.y) + std::abs(centre.z)};
+  }
+};
+// The shape's part of the tolerance: 1 and the magnitudes of its centre and half sizes.
+[[nodiscard]] inline float ShapeScale(const WorldShape& s) noexcept {
+  return 1.0f + std::abs(s.center.x) + std::abs(s.center.y) + std::abs(s.center.z) + std::abs(s.half.x) +
+         std::abs(s.half.y) + std::abs(s.half.z);
+}
+[[nodiscard]] inline SphereAnswer AnswerSphere(const WorldShape& s, float shapeScale,
+                                               const SphereProbe& ball) noexcept;
+
 // True when the two shapes share at least one point; touching counts.
 [[nodiscard]] bool Overlaps(const WorldShape& a, const WorldShape& b) noexcept;
 
@@ -157,6 +177,24 @@ inline bool OverlapsSphere(const WorldShape& s, Vec3 centre, float radius) noexc
     if (radius > tol && atMost * atMost + dy * dy < (radius - tol) * (radius - tol)) return true;
   }
   return OverlapsSphereExactly(s, centre, radius);
+}
+
+inline SphereAnswer AnswerSphere(const WorldShape& s, float shapeScale, const SphereProbe& ball) noexcept {
+  if (s.kind == ShapeKind::HexPrism) {
+    // Between the cylinders through the side middles and through the corners, as the answer above
+    // takes it, with the same tolerance summed in another order (far above either's rounding).
+    const float radius = ball.radius;
+    const float tol = 1e-4f * (shapeScale + ball.scale);
+    const Vec3 d = ball.centre - s.center;
+    const float rho = std::sqrt(d.x * d.x + d.z * d.z);
+    const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
+    const float outX = std::max(0.0f, rho - s.half.x), inX = std::max(0.0f, rho - s.half.z);
+    const float toOuter = std::sqrt(outX * outX + dy * dy);  // at most the gap
+    const float toInner = std::sqrt(inX * inX + dy * dy);    // at least the gap
+    if (toInner < radius - tol) return {true, radius - tol - toInner};
+    if (toOuter > radius + tol) return {false, toOuter - radius - tol};
+  }
+  return AnswerSphere(s, ball.centre, ball.radius);
 }
 
 }  // namespace crumble

@@ -205,6 +205,42 @@ TEST(Shapes, CapsuleOverATileAgreesWithTheExactDistance) {
   EXPECT_GT(overlapping, 300);  // both answers really come up
 }
 
+// A ball query's answer for a shape, worked out in full or with the ball's and the shape's parts of the
+// tolerance kept apart: both say what the exact test says, and it still holds wherever the ball's centre
+// goes within the margin given (the balls are sampled around the rims the quick answers stop at).
+TEST(Shapes, SphereAnswerIsTheExactOneAndHoldsWithinItsMargin) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  int meets = 0;
+  for (const Vec3 origin : {Vec3(0.0f), Vec3(310.0f, 8.9f, -270.0f)}) {
+    for (int i = 0; i < 4000; ++i) {
+      const WorldShape tile = i % 5 == 4 ? MakeWorldShape(ShapeDesc::Box(Vec3(0.5f, 0.2f, 0.7f)), origin, kId)
+                                         : MakeWorldShape(ShapeDesc::Hex(0.7f, 0.35f), origin,
+                                                          glm::angleAxis(u(rng) * kPi, kWorldUp));
+      const float radius = 3.0f + u(rng);
+      const float rims[] = {tile.half.z, tile.half.x, 0.0f};
+      const float rho = radius + rims[i % 3] + u(rng) * (i % 8 < 4 ? 2e-3f : 0.4f);
+      const float a = u(rng) * kPi;
+      const float y = i % 4 == 0 ? tile.half.y + radius + u(rng) * 1e-3f : u(rng) * 1.5f;
+      const Vec3 centre = origin + Vec3(rho * std::cos(a), y, rho * std::sin(a));
+      const bool exact = OverlapsSphereExactly(tile, centre, radius);
+      meets += exact;
+      const SphereAnswer full = AnswerSphere(tile, centre, radius);
+      const SphereAnswer kept = AnswerSphere(tile, ShapeScale(tile), SphereProbe::Of(centre, radius));
+      ASSERT_EQ(full.meets, exact) << "case " << i;
+      ASSERT_EQ(kept.meets, exact) << "case " << i;
+      if (kept.margin <= 0.0f) continue;
+      for (int k = 0; k < 4; ++k) {
+        const Vec3 dir = glm::normalize(Vec3(u(rng), u(rng), u(rng)) + Vec3(1e-3f));
+        const Vec3 moved = centre + dir * (kept.margin * (k == 0 ? 0.999f : std::abs(u(rng))));
+        ASSERT_EQ(OverlapsSphereExactly(tile, moved, radius), exact) << "case " << i << " moved " << k;
+      }
+    }
+  }
+  EXPECT_GT(meets, 2000);  // both answers really come up
+  EXPECT_LT(meets, 6000);
+}
+
 // Points sampled inside one polytope that fall inside the other prove an overlap the test must see.
 TEST(Shapes, PolytopeOverlapNeverMissesASharedPoint) {
   std::mt19937 rng(11);

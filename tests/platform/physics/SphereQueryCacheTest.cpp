@@ -4,7 +4,8 @@
 // still for a while the cache keeps each collider's answer until the ball has gone far enough for
 // it to change, so those cases creep across many collider edges between the changes. The answer
 // as user values, from a cache of its own, is the same list again, and so is the one read in place
-// from a third cache, whose list of entries that meet the ball follows its answers.
+// from a third cache, whose list of entries that meet the ball follows its answers. A ball that walks
+// out of its list's box while nothing static came or changed takes the list along, answers and all.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -148,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // No answer is worked out again: only the world's changes can alter the list.
                       DriftCase{"StandingStill", 9, 0.0f, ~0u, QueryTriggers::Include, 1, true},
                       DriftCase{"FloorCreeping", 10, 0.05f, ~0u, QueryTriggers::Include, 10, true, true},
-                      DriftCase{"FloorLeaping", 11, 1.0f, 0b011u, QueryTriggers::Include, 3, true, true}),
+                      DriftCase{"FloorLeaping", 11, 1.0f, 0b011u, QueryTriggers::Include, 3, true, true},
+                      // Out of its box every few queries with the floor unchanged: the list moves with
+                      // the ball, keeping the answers it holds, many times between two changes.
+                      DriftCase{"FloorWalking", 12, 0.4f, ~0u, QueryTriggers::Include, 150, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
