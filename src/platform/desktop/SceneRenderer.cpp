@@ -669,9 +669,10 @@ void SceneRenderer::ClearSightOfSubject() {
 // [SECTION] Drawing
 // ---------------------------------------------------------------------------------------------
 
-void SceneRenderer::Draw(const World& world, int width, int height) {
+void SceneRenderer::Draw(const World& world, int width, int height,
+                         const std::function<void()>& beforeDrawing) {
   Collect(world);
-  Render(width, height, world.time().time());
+  Render(width, height, world.time().time(), beforeDrawing);
 }
 
 void SceneRenderer::Collect(const World& world) {
@@ -766,12 +767,16 @@ void SceneRenderer::AddRendered(const GameObject& object, const MeshRef& mesh,
     occluders_.push_back({memo->gpu, object.transform().localToWorld()});
 }
 
-void SceneRenderer::Render(int width, int height, float now) {
-  glViewport(0, 0, width, height);
-  glDepthMask(GL_TRUE);
-  glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera_ || width <= 0 || height <= 0) return;
+void SceneRenderer::Render(int width, int height, float now, const std::function<void()>& beforeDrawing) {
+  const bool scene = camera_ && width > 0 && height > 0;
+  if (!scene) {
+    if (beforeDrawing) beforeDrawing();
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
 
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const Mat4 viewProj = camera_->ProjectionMatrix(aspect) * camera_->ViewMatrix();
@@ -790,9 +795,15 @@ void SceneRenderer::Render(int width, int height, float now) {
     horizon = water * 0.45f;
   }
 
-  // Near to far, so that the depth test spares the pixels that the floor and characters cover.
+  // What is drawn is worked out before anything is: the driver may still be finishing the last frame.
   ClearSightOfSubject();
   Cull(viewProj, width, height);
+  if (beforeDrawing) beforeDrawing();
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Near to far, so that the depth test spares the pixels that the floor and characters cover.
   UploadInstances();
   DrawBatches(viewProj, eye, horizon, false);
   DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -74,7 +75,9 @@ class SceneRenderer {
   SceneStyle style;
 
   // Draws the world into the current framebuffer of `width` × `height` pixels (clears it first).
-  void Draw(const World& world, int width, int height);
+  // `beforeDrawing` runs once what to draw is worked out and before the first drawing command: the
+  // moment to put the last frame on screen, when that waits for the driver to finish it.
+  void Draw(const World& world, int width, int height, const std::function<void()>& beforeDrawing = {});
   [[nodiscard]] const SceneStats& stats() const noexcept { return stats_; }
   // The camera the last Draw used, or null.
   [[nodiscard]] const Camera* camera() const noexcept { return camera_; }
@@ -144,7 +147,7 @@ class SceneRenderer {
 
   // Draw's two halves: what the world holds this frame into batches, then the batches to the screen.
   void Collect(const World& world);
-  void Render(int width, int height, float now);
+  void Render(int width, int height, float now, const std::function<void()>& beforeDrawing);
   void CollectComponent(const GameObject& object, const Component& component, std::int64_t frame, float now,
                         float dt);
   // A renderer's mesh with its slots; `scenery` (a MeshRenderer's) may be the sea and hides labels.
