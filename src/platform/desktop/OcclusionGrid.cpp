@@ -7,7 +7,7 @@
 namespace crumble::desktop {
 
 namespace {
-// Samples a row's loops take at a time: a run of known length, which the compiler does in a few
+// Samples the fill of a row takes at a time: a run of known length, which the compiler does in a few
 // vector instructions where a sample at a time costs a compare and a branch each.
 constexpr int kChunk = 8;
 }  // namespace
@@ -124,13 +124,7 @@ bool OcclusionGrid::Hidden(Vec2 min, Vec2 max, float nearest) const {
   if (firstColumn < 0 || firstRow < 0 || lastColumn >= columns_ || lastRow >= rows_) return false;
   for (int row = firstRow; row <= lastRow; ++row) {
     const float* line = depth_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-    int column = firstColumn;
-    for (; column + kChunk <= lastColumn + 1; column += kChunk) {
-      bool covered = true;
-      for (int k = 0; k < kChunk; ++k) covered &= line[column + k] < nearest;
-      if (!covered) return false;
-    }
-    for (; column <= lastColumn; ++column)
+    for (int column = firstColumn; column <= lastColumn; ++column)
       if (!(line[column] < nearest)) return false;
   }
   return true;

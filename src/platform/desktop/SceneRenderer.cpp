@@ -540,12 +540,18 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
   occlusion_.Reset(width, height, std::max(2, height / 480));
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   occlusionScreen_ = screen;
+  // The solids that hide others are the scenery's (the floor's tiles, the walls): the characters'
+  // small parts, each a convex shape of its own, hide next to nothing and were most of the work.
+  sceneryBatches_.assign(batches_.size(), false);
+  for (const Occluder& o : occluders_)
+    if (o.mesh->batchFrame[0] == drawCount_) sceneryBatches_[o.mesh->batch[0]] = true;
   // Every opaque instance's box on screen, once.
   boxScratch_.clear();
   occluderOrder_.clear();
   for (std::size_t bi = 0; bi < batches_.size(); ++bi) {
     const Batch& b = batches_[bi];
     if (b.transparent) continue;
+    const bool hides = sceneryBatches_[bi] && !b.mesh->corners.empty();
     for (std::size_t ii = 0; ii < b.instances.size(); ++ii) {
       const Mat4& model = b.instances[ii].model;
       ScreenBox box{};
@@ -553,7 +559,7 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
       box.instance = static_cast<std::uint32_t>(ii);
       box.onScreen = BoxOnScreen(viewProj * model, b.mesh->boundsMin, b.mesh->boundsMax, screen, box.min,
                                  box.max, box.nearest);
-      if (!b.mesh->corners.empty()) {
+      if (hides) {
         const Vec3 d = Vec3(model[3]) - eye_;
         occluderOrder_.emplace_back(glm::dot(d, d), static_cast<std::uint32_t>(boxScratch_.size()));
       }

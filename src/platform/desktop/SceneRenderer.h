@@ -9,8 +9,8 @@
 // (ShareCorners: each triangle takes its flat light from its last corner), so a corner where faces
 // meet is shaded once. Instances whose bounding sphere lies outside the view
 // are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it;
-// so are opaque instances that convex solids nearer the camera hide wholly (the layers of a floor
-// under its top one: OcclusionGrid.h).
+// so are opaque instances that the scenery's convex solids nearer the camera hide wholly (the layers
+// of a floor under its top one: OcclusionGrid.h).
 // Colours with alpha below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
 // ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own plane mesh
 // with waves (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
@@ -243,7 +243,8 @@ class SceneRenderer {
     bool hidden;
   };
   std::vector<ScreenBox> boxScratch_;
-  Vec2 occlusionScreen_{0.0f};                                  // the screen the occlusion grid was made for
+  std::vector<bool> sceneryBatches_;  // this frame's batches of the scenery's solids, by index
+  Vec2 occlusionScreen_{0.0f};        // the screen the occlusion grid was made for
   std::vector<std::pair<float, std::uint32_t>> occluderOrder_;  // distance², index into boxScratch_
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;
