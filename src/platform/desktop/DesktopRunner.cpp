@@ -177,6 +177,7 @@ class Session {
 
   // After the last frame: the benchmark's figure, then the world's shutdown if asked.
   void Finish() {
+    ShowFinishedFrame();
     if (benchmark_) {
       const double seconds = std::chrono::duration<double>(Clock::now() - sceneStart_).count();
       std::printf("fps=%.1f\n",
@@ -217,6 +218,12 @@ class Session {
   bool HandleOverAd(const SDL_Event& event, Vec2 screen);
   // The world's frame or frames of `delta` seconds of the clock, the picture, the sound topped up.
   void Step(double delta, int width, int height);
+  // Puts the frame finished last on screen, if it is not there yet.
+  void ShowFinishedFrame() {
+    if (!frameToShow_) return;
+    frameToShow_ = false;
+    window_.Swap();
+  }
 
   struct Parts {
     Parts(World& world, const DesktopOptions& options, bool sound)
@@ -256,6 +263,10 @@ class Session {
   long sceneFrames_ = 0;
   bool paused_ = false;
   int exitCode_ = 0;
+  // A finished frame the driver is still drawing. The swap that shows it waits for the driver, so it
+  // comes as late as the next frame allows: after that frame's game step and the working out of its
+  // scene, just before its first drawing, and meanwhile a software driver's threads draw.
+  bool frameToShow_ = false;
 };
 
 // Mouse positions come in window points; everything here works in drawable pixels (they differ on
@@ -410,14 +421,16 @@ void Session::Step(double delta, int width, int height) {
     const GameObject* fill = UiRenderer::ScreenFill(world, screen);
     sceneDrawn_ = !fill;
     if (fill) {
+      ShowFinishedFrame();
       p.target.Fill(UiRenderer::FillColor(*fill));
     } else {
       const float asked = placement_.renderScale;
       const SceneTarget::Size drawn = p.target.Begin(
           width, height, ChooseRenderScale(width, height, asked > 0 ? std::optional(asked) : std::nullopt));
-      p.scene.Draw(world, drawn.width, drawn.height);
+      p.scene.Draw(world, drawn.width, drawn.height, [this] { ShowFinishedFrame(); });
       p.target.End(width, height);
     }
+    ShowFinishedFrame();  // in case nothing above drew
     p.imgui.NewFrame(width, height, static_cast<float>(delta));
     p.ui.Draw(
         world, fill ? nullptr : p.scene.camera(), screen, [&p](Vec3 at) { return p.scene.Hidden(at); },
@@ -469,7 +482,17 @@ bool Session::Frame() {
   if (lastFrame && !options_.screenshotPath.empty()) {
     if (!WriteScreenshot(options_.screenshotPath, width, height)) exitCode_ = 1;
   }
+  // The first frame is shown at once (the sound starts once it is on screen), and so is the last.
+#ifdef __EMSCRIPTEN__
   window_.Swap();
+#else
+  if (frames_ == 1 || lastFrame) {
+    window_.Swap();
+  } else {
+    window_.Flush();
+    frameToShow_ = true;
+  }
+#endif
   if (frames_ == 1) {
     if (reportStartup_) {
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - runStart_).count();

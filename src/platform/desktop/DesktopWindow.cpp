@@ -146,4 +146,8 @@ void DesktopWindow::Swap() {
   SDL_GL_SwapWindow(window_);
 }
 
+void DesktopWindow::Flush() {
+  glFlush();
+}
+
 }  // namespace crumble::desktop

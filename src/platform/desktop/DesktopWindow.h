@@ -43,6 +43,8 @@ class DesktopWindow {
   // Takes every pending event; `handle` sees each one (the window's own included).
   WindowEvents PollEvents(const std::function<void(const SDL_Event&)>& handle);
   void Swap();
+  // Hands what was drawn to the driver to finish, without waiting for it (a later Swap shows it).
+  void Flush();
 
  private:
   void SetPaused(bool paused, WindowEvents& events);

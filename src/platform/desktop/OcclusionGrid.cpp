@@ -6,6 +6,12 @@
 
 namespace crumble::desktop {
 
+namespace {
+// Samples the fill of a row takes at a time: a run of known length, which the compiler does in a few
+// vector instructions where a sample at a time costs a compare and a branch each.
+constexpr int kChunk = 8;
+}  // namespace
+
 std::vector<Vec3> ConvexCorners(const std::vector<Vec3>& triangles) {
   std::vector<Vec3> corners;
   if (triangles.size() < 12) return corners;  // not even a tetrahedron
@@ -102,7 +108,10 @@ void OcclusionGrid::AddConvex(const std::vector<Vec2>& screen, float farthest) {
     const int first = std::max(0, static_cast<int>(std::ceil(spanLeft_[r] / spacing_ - 0.5f)));
     const int last = std::min(columns_ - 1, static_cast<int>(std::floor(spanRight_[r] / spacing_ - 0.5f)));
     float* line = depth_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-    for (int column = first; column <= last; ++column) line[column] = std::min(line[column], farthest);
+    int column = first;
+    for (; column + kChunk <= last + 1; column += kChunk)
+      for (int k = 0; k < kChunk; ++k) line[column + k] = std::min(line[column + k], farthest);
+    for (; column <= last; ++column) line[column] = std::min(line[column], farthest);
   }
 }
 

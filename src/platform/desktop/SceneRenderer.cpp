@@ -540,12 +540,18 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
   occlusion_.Reset(width, height, std::max(2, height / 480));
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   occlusionScreen_ = screen;
+  // The solids that hide others are the scenery's (the floor's tiles, the walls): the characters'
+  // small parts, each a convex shape of its own, hide next to nothing and were most of the work.
+  sceneryBatches_.assign(batches_.size(), false);
+  for (const Occluder& o : occluders_)
+    if (o.mesh->batchFrame[0] == drawCount_) sceneryBatches_[o.mesh->batch[0]] = true;
   // Every opaque instance's box on screen, once.
   boxScratch_.clear();
   occluderOrder_.clear();
   for (std::size_t bi = 0; bi < batches_.size(); ++bi) {
     const Batch& b = batches_[bi];
     if (b.transparent) continue;
+    const bool hides = sceneryBatches_[bi] && !b.mesh->corners.empty();
     for (std::size_t ii = 0; ii < b.instances.size(); ++ii) {
       const Mat4& model = b.instances[ii].model;
       ScreenBox box{};
@@ -553,7 +559,7 @@ void SceneRenderer::CullHidden(const Mat4& viewProj, int width, int height) {
       box.instance = static_cast<std::uint32_t>(ii);
       box.onScreen = BoxOnScreen(viewProj * model, b.mesh->boundsMin, b.mesh->boundsMax, screen, box.min,
                                  box.max, box.nearest);
-      if (!b.mesh->corners.empty()) {
+      if (hides) {
         const Vec3 d = Vec3(model[3]) - eye_;
         occluderOrder_.emplace_back(glm::dot(d, d), static_cast<std::uint32_t>(boxScratch_.size()));
       }
@@ -669,9 +675,10 @@ void SceneRenderer::ClearSightOfSubject() {
 // [SECTION] Drawing
 // ---------------------------------------------------------------------------------------------
 
-void SceneRenderer::Draw(const World& world, int width, int height) {
+void SceneRenderer::Draw(const World& world, int width, int height,
+                         const std::function<void()>& beforeDrawing) {
   Collect(world);
-  Render(width, height, world.time().time());
+  Render(width, height, world.time().time(), beforeDrawing);
 }
 
 void SceneRenderer::Collect(const World& world) {
@@ -766,12 +773,16 @@ void SceneRenderer::AddRendered(const GameObject& object, const MeshRef& mesh,
     occluders_.push_back({memo->gpu, object.transform().localToWorld()});
 }
 
-void SceneRenderer::Render(int width, int height, float now) {
-  glViewport(0, 0, width, height);
-  glDepthMask(GL_TRUE);
-  glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera_ || width <= 0 || height <= 0) return;
+void SceneRenderer::Render(int width, int height, float now, const std::function<void()>& beforeDrawing) {
+  const bool scene = camera_ && width > 0 && height > 0;
+  if (!scene) {
+    if (beforeDrawing) beforeDrawing();
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
 
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   const Mat4 viewProj = camera_->ProjectionMatrix(aspect) * camera_->ViewMatrix();
@@ -790,9 +801,15 @@ void SceneRenderer::Render(int width, int height, float now) {
     horizon = water * 0.45f;
   }
 
-  // Near to far, so that the depth test spares the pixels that the floor and characters cover.
+  // What is drawn is worked out before anything is: the driver may still be finishing the last frame.
   ClearSightOfSubject();
   Cull(viewProj, width, height);
+  if (beforeDrawing) beforeDrawing();
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.6f, 0.8f, 0.95f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Near to far, so that the depth test spares the pixels that the floor and characters cover.
   UploadInstances();
   DrawBatches(viewProj, eye, horizon, false);
   DrawWater(viewProj, eye, underwater ? water * 0.8f : horizon, now);

@@ -9,8 +9,8 @@
 // (ShareCorners: each triangle takes its flat light from its last corner), so a corner where faces
 // meet is shaded once. Instances whose bounding sphere lies outside the view
 // are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it;
-// so are opaque instances that convex solids nearer the camera hide wholly (the layers of a floor
-// under its top one: OcclusionGrid.h).
+// so are opaque instances that the scenery's convex solids nearer the camera hide wholly (the layers
+// of a floor under its top one: OcclusionGrid.h).
 // Colours with alpha below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
 // ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own plane mesh
 // with waves (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -74,7 +75,9 @@ class SceneRenderer {
   SceneStyle style;
 
   // Draws the world into the current framebuffer of `width` × `height` pixels (clears it first).
-  void Draw(const World& world, int width, int height);
+  // `beforeDrawing` runs once what to draw is worked out and before the first drawing command: the
+  // moment to put the last frame on screen, when that waits for the driver to finish it.
+  void Draw(const World& world, int width, int height, const std::function<void()>& beforeDrawing = {});
   [[nodiscard]] const SceneStats& stats() const noexcept { return stats_; }
   // The camera the last Draw used, or null.
   [[nodiscard]] const Camera* camera() const noexcept { return camera_; }
@@ -144,7 +147,7 @@ class SceneRenderer {
 
   // Draw's two halves: what the world holds this frame into batches, then the batches to the screen.
   void Collect(const World& world);
-  void Render(int width, int height, float now);
+  void Render(int width, int height, float now, const std::function<void()>& beforeDrawing);
   void CollectComponent(const GameObject& object, const Component& component, std::int64_t frame, float now,
                         float dt);
   // A renderer's mesh with its slots; `scenery` (a MeshRenderer's) may be the sea and hides labels.
@@ -240,7 +243,8 @@ class SceneRenderer {
     bool hidden;
   };
   std::vector<ScreenBox> boxScratch_;
-  Vec2 occlusionScreen_{0.0f};                                  // the screen the occlusion grid was made for
+  std::vector<bool> sceneryBatches_;  // this frame's batches of the scenery's solids, by index
+  Vec2 occlusionScreen_{0.0f};        // the screen the occlusion grid was made for
   std::vector<std::pair<float, std::uint32_t>> occluderOrder_;  // distance², index into boxScratch_
   MeshRef particleCube_, particleBall_, particleFlake_, shadowDisc_;
   const Camera* camera_ = nullptr;

@@ -125,6 +125,8 @@ GameObject* World::Find(std::string_view name) const {
 
 void World::OnComponentAttached(Component& c) {
   const Scope scope(*this);
+  for (KeptList& k : kept_)
+    if (k.type == c.type_) k.stale = true;
   for (int i = 0; i < 3; ++i) {
     if (c.tickMask_ & (1u << i)) {
       c.tickSlot_[i] = static_cast<std::int32_t>(tickLists_[i].size());
@@ -426,7 +428,22 @@ void World::RunInvokes() {
 
 // ============================================================================ [destruction]
 
+const std::vector<Component*>& World::KeptOf(const void* type) const {
+  auto it = std::find_if(kept_.begin(), kept_.end(), [type](const KeptList& k) { return k.type == type; });
+  if (it == kept_.end()) it = kept_.insert(kept_.end(), {type, {}, true});
+  if (it->stale) {
+    it->components.clear();
+    for (const auto& o : objects_)
+      for (const auto& c : o->components_)
+        if (c->type_ == type && c->lifeline()->alive) it->components.push_back(c.get());
+    it->stale = false;
+  }
+  return it->components;
+}
+
 void World::ReleaseComponent(Component& c) {
+  for (KeptList& k : kept_)
+    if (k.type == c.type_) std::erase(k.components, &c);
   StopSequencesOf(c);
   CancelInvokes(c, {}, true);
   for (int i = 0; i < 3; ++i) {

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,13 @@ class Template {
 };
 
 using SceneBuilder = std::function<void(World&)>;
+
+// A final component class that sets `static constexpr bool kKeptByWorld = true` (one a World holds
+// few of and is asked for every frame, as the UI's canvases are) is found from a kept list.
+template <class T>
+concept KeptByWorld = std::is_final_v<T> && requires {
+  requires T::kKeptByWorld;
+};
 
 // Where systems outside the engine hook into the frame: Physics after each fixed step's FixedUpdate,
 // Services at the start of step 4 (outside services deliver their notifications there), Tweens in
@@ -87,6 +95,9 @@ class World {
   // The first component of type T on an active object, in creation order.
   template <class T>
   [[nodiscard]] T* FindObjectOfType() const;
+  // Every component of type T on an active object, in creation order. For a class a World holds few
+  // of and looks for every frame (KeptByWorld below), from a list kept as they come and go rather
+  // than from a walk over every object.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out) const;
   // Active objects by name, in creation order.
@@ -253,6 +264,16 @@ class World {
   // have gathered: freeing each frame's few would move the whole list each time. Every walk of the
   // list skips them, and objects() lets them go before anyone outside sees the list.
   mutable std::vector<std::unique_ptr<GameObject>> objects_;
+  // The components of each kept class (KeptByWorld) in creation order, made on the first look and
+  // made again by one walk on the first look after one of them was added (seldom: a canvas for a
+  // screen); one let go of leaves its list at once.
+  struct KeptList {
+    const void* type;
+    std::vector<Component*> components;
+    bool stale;
+  };
+  mutable std::vector<KeptList> kept_;
+  const std::vector<Component*>& KeptOf(const void* type) const;
   mutable std::size_t deadObjects_ = 0;
   int holdDead_ = 0;  // >0 while objects are being destroyed: their hooks may look at the list
   std::vector<Component*> tickLists_[3];  // fixed, update, late; null slots are compacted away
@@ -289,8 +310,13 @@ T* World::FindObjectOfType() const {
 
 template <class T>
 void World::FindObjectsOfType(std::vector<T*>& out) const {
-  for (const auto& o : objects_)
-    if (o->activeInHierarchy_) o->GetComponents<T>(out);
+  if constexpr (KeptByWorld<T>) {
+    for (Component* c : KeptOf(ComponentTypeKey<T>()))
+      if (c->owner_->activeInHierarchy_ && !c->destroyQueued_) out.push_back(static_cast<T*>(c));
+  } else {
+    for (const auto& o : objects_)
+      if (o->activeInHierarchy_) o->GetComponents<T>(out);
+  }
 }
 
 // The usual shape of a singleton that survives scene loads: the first one claims its World's

@@ -25,6 +25,8 @@ enum class CanvasScaleMode : std::uint8_t {
 
 class Canvas final : public Component {
  public:
+  // The front end looks for the canvases every frame; a World holds a handful.
+  static constexpr bool kKeptByWorld = true;
   Vec2 referenceResolution{1080.0f, 1920.0f};  // 9:16 portrait
   CanvasScaleMode scaleMode = CanvasScaleMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0.5f;

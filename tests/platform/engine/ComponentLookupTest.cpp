@@ -1,6 +1,7 @@
 // Finding components by class: a base class finds its derived classes and nothing else, the same
 // the first time a class is met as every time after (what was learnt of a class is reused), and a
-// component being destroyed is no longer found.
+// component being destroyed is no longer found. A class the World keeps a list of is found as a walk
+// over every object would find it, however its components come and go.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,6 +43,55 @@ TEST(ComponentLookupTest, BaseClassesFindTheirKindOnlyAndTheAnswerHoldsOnEveryLo
   }
   world.Destroy(square);
   EXPECT_EQ(a.GetComponent<Shape>(), &round) << "a component being destroyed is passed over";
+}
+
+struct Kept final : Component {
+  static constexpr bool kKeptByWorld = true;
+};
+
+// What FindObjectsOfType must give: every Kept on an active object, in the order of the objects.
+std::vector<Kept*> Walked(const World& world) {
+  std::vector<Kept*> found;
+  for (const auto& o : world.objects())
+    if (o->activeInHierarchy()) o->GetComponents<Kept>(found);
+  return found;
+}
+
+TEST(ComponentLookupTest, AKeptClassIsFoundAsAWalkFindsItWhateverComesAndGoes) {
+  World world;
+  GameObject& a = world.CreateObject("a");
+  GameObject& b = world.CreateObject("b");
+  GameObject& child = world.CreateObject("child", &a.transform());
+  const auto expect = [&world](const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<Kept*> found;
+    world.FindObjectsOfType(found);
+    EXPECT_EQ(found, Walked(world));
+  };
+  expect("none yet");
+  b.AddComponent<Kept>();
+  expect("one");
+  Kept& onA = a.AddComponent<Kept>();  // added after b's, found before it: a was made first
+  child.AddComponent<Kept>();
+  b.AddComponent<Kept>();
+  expect("added out of the objects' order");
+  EXPECT_EQ(Walked(world).size(), 4u);
+  a.SetActive(false);
+  expect("a and its child inactive");
+  GameObject& late = world.CreateObject("late", &a.transform());
+  late.AddComponent<Kept>();
+  expect("added under an inactive object");
+  a.SetActive(true);
+  onA.SetEnabled(false);
+  expect("active again, one disabled (still found)");
+  world.Destroy(onA);
+  expect("a component being destroyed");
+  world.Frame(1.0 / 60.0);
+  world.Destroy(b);
+  expect("an object being destroyed");
+  world.Frame(1.0 / 60.0);
+  expect("after the end of the frame");
+  EXPECT_EQ(Walked(world).size(), 2u);
 }
 
 }  // namespace
