@@ -286,11 +286,15 @@ class PhysicsWorld {
     std::uint32_t serial;
     Aabb bounds;
   };
+  // Emptied when its collider goes, so that a collider coming into the slot never finds one made for
+  // another. It keeps its collider's generation and serial, which the step would otherwise read from
+  // the collider's records.
   struct TouchCache {
     std::vector<Touchable> list;
     Aabb box;
-    std::uint64_t epoch = 0;       // staticLayout_ when filled; 0: empty
-    std::uint32_t generation = 0;  // of the moving collider it was made for
+    std::uint64_t epoch = 0;  // staticLayout_ when filled; 0: empty
+    std::uint32_t generation = 0;
+    std::uint32_t serial = 0;
     std::uint32_t flags = 0;
   };
   struct Contact {
@@ -328,7 +332,7 @@ class PhysicsWorld {
   // The cache of what moving collider `slot` may touch, refilled when it no longer holds. It may still
   // hold static colliders gone since: their slots then stand empty or hold a moving collider (a static
   // one coming would have refilled it).
-  const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
+  const TouchCache& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
   // Puts the hit a look around in order would have found first in `hit` (now the one of candidate
   // `bestAt`), when the hits in tied_ are as near and differ from it.
