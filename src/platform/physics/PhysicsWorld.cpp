@@ -217,6 +217,7 @@ void PhysicsWorld::Remove(ColliderId id) {
   // list, never to be found again (serials are not reused), and the next step drops them unreported.
   h.flags = 0;
   ++c.generation;
+  touch_[slot].epoch = 0;
   free_.push_back(slot);
   --liveCount_;
   if (listener_) listener_->Removed(id);
@@ -444,8 +445,15 @@ void PhysicsWorld::AskAheadForNext(const MoverState& m) const noexcept {
   const MoverState& n = movers_[m.next];
   for (const Candidate& c : n.cache) __builtin_prefetch(&shapes_[c.index]);
   if (n.next < 0) return;
-  const std::vector<Candidate>& ahead = movers_[n.next].cache;
+  // The one after it: its list, and what its move reads and writes of its own (its state, its
+  // collider's records), which a crowd has long pushed out of cache by the time its turn comes.
+  const MoverState& after = movers_[n.next];
+  const std::vector<Candidate>& ahead = after.cache;
   Prefetch(ahead.data(), ahead.size());
+  Prefetch(&after, 1);
+  Prefetch(&cold_[after.body], 1);
+  __builtin_prefetch(&broad_[after.body]);
+  __builtin_prefetch(&shapes_[after.body]);
 }
 
 bool PhysicsWorld::IsGrounded(ColliderId mover) const {
@@ -853,15 +861,14 @@ void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
 // [SECTION] Contacts
 // ---------------------------------------------------------------------------------------------------
 
-const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint32_t slot) {
+const PhysicsWorld::TouchCache& PhysicsWorld::TouchablesOf(std::uint32_t slot) {
   TouchCache& t = touch_[slot];
   const Broad& dh = broad_[slot];
-  const std::uint32_t generation = cold_[slot].generation;
-  if (t.epoch != staticLayout_ || t.generation != generation || t.flags != dh.flags ||
-      !Contains(t.box, dh.bounds)) {
+  if (t.epoch != staticLayout_ || t.flags != dh.flags || !Contains(t.box, dh.bounds)) {
     t.box = dh.bounds.Expanded(kCacheMargin);
     t.epoch = staticLayout_;
-    t.generation = generation;
+    t.generation = cold_[slot].generation;
+    t.serial = cold_[slot].serial;
     t.flags = dh.flags;
     t.list.clear();
     const std::uint32_t owner = owners_[slot];
@@ -878,7 +885,7 @@ const std::vector<PhysicsWorld::Touchable>& PhysicsWorld::TouchablesOf(std::uint
       staticGrid_.Query(t.box, true, keep);
     }
   }
-  return t.list;
+  return t;
 }
 
 void PhysicsWorld::Step() {
@@ -891,16 +898,24 @@ void PhysicsWorld::Step() {
                                             [this](std::uint32_t m) { return broad_[m].flags & kTrigger; });
   const std::size_t movingCount = moving_.size();
   for (std::size_t k = 0; k < movingCount; ++k) {
-    // The list of the one after next is asked for now, to be in cache when its turn comes.
+    // The list of the one after next is asked for now, to be in cache when its turn comes, and the
+    // records of the one two further on, to be in cache when its list is asked for.
     if (k + 2 < movingCount) {
       const std::vector<Touchable>& ahead = touch_[moving_[k + 2]].list;
       Prefetch(ahead.data(), ahead.size());
     }
+    if (k + 4 < movingCount) {
+      const std::uint32_t further = moving_[k + 4];
+      __builtin_prefetch(&touch_[further]);
+      __builtin_prefetch(&broad_[further]);
+      __builtin_prefetch(&shapes_[further]);
+    }
     const std::uint32_t d = moving_[k];
     const Broad& dh = broad_[d];
-    const std::uint32_t ds = cold_[d].serial;
+    const TouchCache& touch = TouchablesOf(d);
+    const std::uint32_t ds = touch.serial;
     const std::uint32_t downer = owners_[d];
-    const ColliderId did = IdOf(d);
+    const ColliderId did{d, touch.generation};
     // `o`: its slot, serial and generation.
     auto add = [&](std::uint32_t o, std::uint32_t os, std::uint32_t og, const Broad& oh) {
       const bool dFirst = ds < os;
@@ -915,7 +930,7 @@ void PhysicsWorld::Step() {
     // Static colliders may have gone since it was made (anything else would have refilled it): those
     // stay on it until then, their slots standing empty or taken by a moving collider. That is looked
     // up last, for the few that meet it.
-    for (const Touchable& e : TouchablesOf(d)) {
+    for (const Touchable& e : touch.list) {
       if (!dh.bounds.Overlaps(e.bounds) || !Overlaps(shapes_[d], shapes_[e.index])) continue;
       const Broad& oh = broad_[e.index];
       if ((oh.flags & (kAlive | kMoving)) != kAlive) continue;

@@ -19,7 +19,9 @@
 //   of that box or something static came or changed (a mover's list loses just the solids that go;
 //   the other keeps them, told apart by their slots standing empty or taken by a moving collider).
 //   The grids tag triggers, so a look around for solids or for triggers alone reads only those. A
-//   mover remembers which one moved after it and asks for that one's lists ahead of its move.
+//   mover remembers which one moved after it and asks for that one's lists ahead of its move, and for
+//   the own records of the one after; the contact step asks a few colliders ahead likewise, and reads
+//   a moving collider's serial from its kept list (emptied when the collider goes).
 // Not here: objects, transforms, components (the collider components), rigid-body dynamics.
 // Main thread only. No heap allocation per step once the world has warmed up (buffers are reused).
 #pragma once
@@ -289,11 +291,15 @@ class PhysicsWorld {
     std::uint32_t serial;
     Aabb bounds;
   };
+  // Emptied when its collider goes, so that a collider coming into the slot never finds one made for
+  // another. It keeps its collider's generation and serial, which the step would otherwise read from
+  // the collider's records.
   struct TouchCache {
     std::vector<Touchable> list;
     Aabb box;
-    std::uint64_t epoch = 0;       // staticLayout_ when filled; 0: empty
-    std::uint32_t generation = 0;  // of the moving collider it was made for
+    std::uint64_t epoch = 0;  // staticLayout_ when filled; 0: empty
+    std::uint32_t generation = 0;
+    std::uint32_t serial = 0;
     std::uint32_t flags = 0;
   };
   struct Contact {
@@ -325,13 +331,14 @@ class PhysicsWorld {
     return (broad_[slot].flags & kMoving) ? movingGrid_ : staticGrid_;
   }
   void GatherCandidates(std::uint32_t self, const MoverSettings& s, const Aabb& box);
-  // Asks for the kept lists of the mover likely to move after `m` ahead of its move: with many
-  // characters about they are rarely still in cache, and asked for early they arrive while `m` moves.
+  // Asks for the kept lists of the mover likely to move after `m`, and for the state and records of
+  // the one after that, ahead of their moves: with many characters about they are rarely still in
+  // cache, and asked for early they arrive while `m` moves.
   void AskAheadForNext(const MoverState& m) const noexcept;
   // The cache of what moving collider `slot` may touch, refilled when it no longer holds. It may still
   // hold static colliders gone since: their slots then stand empty or hold a moving collider (a static
   // one coming would have refilled it).
-  const std::vector<Touchable>& TouchablesOf(std::uint32_t slot);
+  const TouchCache& TouchablesOf(std::uint32_t slot);
   bool SweepMover(std::uint32_t self, const MoverSettings& s, Vec3 from, Vec3 delta, MoverHit& hit);
   // Puts the hit a look around in order would have found first in `hit` (now the one of candidate
   // `bestAt`), when the hits in tied_ are as near and differ from it.

@@ -114,6 +114,29 @@ TEST_F(TileRow, AColliderInAGoneTilesSlotIsMetOnceAsItself) {
   EXPECT_TRUE(exits.empty());
 }
 
+// A character taken away and another put in its slot on the same tile, with nothing static changed:
+// the tile's contact with the first ends unreported and the newcomer's begins, under its own id (the
+// list of what the slot may touch was made for the first).
+TEST_F(TileRow, AMoverInAGoneMoversSlotTouchesAsItself) {
+  mover = world.AddMover(MoverDesc{kMover, Vec3(0.0f, 1.3f, 0.0f)});
+  (void)world.Move(mover, Vec3(0.0f, -0.3f, 0.0f));
+  StepAndCount();
+  ASSERT_EQ(log.size(), 1u);
+  const Vec3 at = world.MoverPosition(mover);
+  const ColliderId first = mover;
+  world.Remove(first);
+  mover = world.AddMover(MoverDesc{kMover, at});
+  ASSERT_EQ(mover.index, first.index);
+  ASSERT_NE(mover, first);
+  StepAndCount();  // StepAndCount checks that every event is the newcomer's
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].kind, TriggerEventKind::Enter);
+  EXPECT_EQ(log[1].trigger, triggers[0]);
+  StepAndCount();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_TRUE(exits.empty());
+}
+
 // A moving ball kept beside a trigger box, their bounds overlapping at a corner but not their shapes;
 // the box goes and a moving trigger takes its slot, touching the ball: one contact, the newcomer's.
 TEST(TriggerContact, AGoneTriggersSlotTakenByAMovingOneIsNotTheGoneOne) {
