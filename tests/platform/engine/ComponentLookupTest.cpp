@@ -3,6 +3,7 @@
 // component being destroyed is no longer found.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/engine/World.h"
@@ -42,6 +43,32 @@ TEST(ComponentLookupTest, BaseClassesFindTheirKindOnlyAndTheAnswerHoldsOnEveryLo
   }
   world.Destroy(square);
   EXPECT_EQ(a.GetComponent<Shape>(), &round) << "a component being destroyed is passed over";
+}
+
+// More classes than the table of what was learnt has room for: past its end every class is still
+// judged right, the same on every lookup.
+template <int N>
+struct ShapeKind : Shape {};
+template <int N>
+struct OtherKind : Component {};
+
+TEST(ComponentLookupTest, AnyNumberOfClassesIsJudgedRight) {
+  constexpr int kKinds = 160;
+  World world;
+  GameObject& o = world.CreateObject("many");
+  std::vector<Shape*> added;
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    ((added.push_back(&o.AddComponent<ShapeKind<N>>()), o.AddComponent<OtherKind<N>>()), ...);
+  }(std::make_integer_sequence<int, kKinds>());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::vector<Shape*> shapes;
+    o.GetComponents<Shape>(shapes);
+    EXPECT_EQ(shapes, added);
+    std::vector<Square*> squares;
+    o.GetComponents<Square>(squares);
+    EXPECT_TRUE(squares.empty());
+  }
 }
 
 }  // namespace
