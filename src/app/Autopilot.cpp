@@ -34,9 +34,9 @@ constexpr float kNeighbourhood = 1.9f;  // the ring of hexes around a candidate
 constexpr float kSameHeight = 0.3f;     // a neighbour this close in height is on the candidate's layer
 // Wider than kNeighbourhood by far more than the rounding of a distance: no neighbour lies outside.
 constexpr float kStrip = kNeighbourhood + 0.01f;
-constexpr float kFloorAround = 0.35f;   // how much each standing neighbour of a candidate counts
-constexpr float kMiddlePull = 0.05f;    // how much a hex's distance from the middle counts
-constexpr float kCrowdRadius = 1.8f;    // bots this close to a hex make it less attractive
+constexpr float kFloorAround = 0.35f;  // how much each standing neighbour of a candidate counts
+constexpr float kMiddlePull = 0.05f;   // how much a hex's distance from the middle counts
+constexpr float kCrowdRadius = 1.8f;   // bots this close to a hex make it less attractive
 constexpr float kCrowdCost = 0.8f;
 constexpr double kTriplingPatience = 60.0;  // seconds to wait for a video before continuing anyway
 // Beyond the farthest a hex underfoot can lie from the feet (its middle within kUnderfoot across and
@@ -385,14 +385,15 @@ int Autopilot::StandingAround(std::size_t i) const {
   const float east = tp.x + kStrip;
   const auto from = std::partition_point(alongX_.begin(), alongX_.end(),
                                          [&](std::size_t k) { return tilePlaces_[k].x < west; });
-  const auto to = std::partition_point(from, alongX_.end(),
-                                       [&](std::size_t k) { return tilePlaces_[k].x <= east; });
+  const auto to =
+      std::partition_point(from, alongX_.end(), [&](std::size_t k) { return tilePlaces_[k].x <= east; });
   int standing = 0;
   for (auto it = from; it != to; ++it) {
     const std::size_t k = *it;
     if (k == i || crumbling_[k] != 0) continue;
     const Vec3 op = tilePlaces_[k];
-    if (std::abs(op.y - tp.y) < kSameHeight && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood) ++standing;
+    if (std::abs(op.y - tp.y) < kSameHeight && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood)
+      ++standing;
   }
   standingAround_[i] = standing;
   return standing;

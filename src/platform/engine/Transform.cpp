@@ -93,7 +93,8 @@ void Transform::WorkOutPosition() const noexcept {
   if (p.dirty_ && p.linearStale_) (void)p.localToWorld();
   const Vec3 local = localPosition_ + Vec3(0.0f);
   const Vec3 origin = p.position() + Vec3(0.0f);  // a root's position is its raw local one
-  worldPosition_ = Vec3(p.world_[0]) * local.x + Vec3(p.world_[1]) * local.y + Vec3(p.world_[2]) * local.z + origin;
+  worldPosition_ =
+      Vec3(p.world_[0]) * local.x + Vec3(p.world_[1]) * local.y + Vec3(p.world_[2]) * local.z + origin;
   positionStale_ = false;
 }
 

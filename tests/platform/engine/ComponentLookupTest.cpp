@@ -59,7 +59,8 @@ TEST(ComponentLookupTest, AnyNumberOfClassesIsJudgedRight) {
   std::vector<Shape*> added;
   [&]<int... N>(std::integer_sequence<int, N...>) {
     ((added.push_back(&o.AddComponent<ShapeKind<N>>()), o.AddComponent<OtherKind<N>>()), ...);
-  }(std::make_integer_sequence<int, kKinds>());
+  }
+  (std::make_integer_sequence<int, kKinds>());
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     std::vector<Shape*> shapes;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 #include "platform/engine/World.h"
 
