@@ -31,9 +31,12 @@ constexpr float kUnderfoot = 0.62f;     // a hex whose middle is this close (hor
 constexpr float kArrived = 0.12f;       // close enough to a hex's middle
 constexpr float kHopReach = 2.6f;       // how far the hop carries at full stick
 constexpr float kNeighbourhood = 1.9f;  // the ring of hexes around a candidate
-constexpr float kFloorAround = 0.35f;   // how much each standing neighbour of a candidate counts
-constexpr float kMiddlePull = 0.05f;    // how much a hex's distance from the middle counts
-constexpr float kCrowdRadius = 1.8f;    // bots this close to a hex make it less attractive
+constexpr float kSameHeight = 0.3f;     // a neighbour this close in height is on the candidate's layer
+// Wider than kNeighbourhood by far more than the rounding of a distance: no neighbour lies outside.
+constexpr float kStrip = kNeighbourhood + 0.01f;
+constexpr float kFloorAround = 0.35f;  // how much each standing neighbour of a candidate counts
+constexpr float kMiddlePull = 0.05f;   // how much a hex's distance from the middle counts
+constexpr float kCrowdRadius = 1.8f;   // bots this close to a hex make it less attractive
 constexpr float kCrowdCost = 0.8f;
 constexpr double kTriplingPatience = 60.0;  // seconds to wait for a video before continuing anyway
 // Beyond the farthest a hex underfoot can lie from the feet (its middle within kUnderfoot across and
@@ -322,9 +325,16 @@ bool Autopilot::StepOn(const GameObject* underfoot, FloatingJoystick& joystick, 
   tilePlaces_.clear();
   for (const GameObject* t : tiles_) tilePlaces_.push_back(t->transform().position());
   standingAround_.assign(tiles_.size(), -1);
+  // The tiles along world x, so that the count of a candidate's neighbours looks at a strip only.
+  alongX_.resize(tiles_.size());
+  for (std::size_t k = 0; k < alongX_.size(); ++k) alongX_[k] = k;
+  std::sort(alongX_.begin(), alongX_.end(),
+            [this](std::size_t a, std::size_t b) { return tilePlaces_[a].x < tilePlaces_[b].x; });
   // Where the bots are matters only when choosing, and the search of every object is not free.
   bots_.clear();
   world().FindGameObjectsWithTag("Bot", bots_);
+  botSpots_.clear();
+  for (const GameObject* bot : bots_) botSpots_.push_back(Flat(*bot));
   GameObject* choice = underfoot ? BestHex(at, underfoot, kHopReach, true) : nullptr;
   if (!choice && underfoot) choice = BestHex(at, underfoot, lookRadius, true);
   if (!choice) choice = BestHex(at, underfoot, lookRadius, false);
@@ -354,8 +364,8 @@ GameObject* Autopilot::BestHex(const Footing& at, const GameObject* underfoot, f
     if (dist > reach) continue;
     float score = dist - kFloorAround * static_cast<float>(StandingAround(i)) +
                   kMiddlePull * glm::distance(p, arenaMiddle_);
-    for (const GameObject* bot : bots_)
-      if (glm::distance(Flat(*bot), p) < kCrowdRadius) score += kCrowdCost;
+    for (const Vec2 bot : botSpots_)
+      if (glm::distance(bot, p) < kCrowdRadius) score += kCrowdCost;
     if (score < bestScore) {
       bestScore = score;
       choice = t;
@@ -369,11 +379,21 @@ int Autopilot::StandingAround(std::size_t i) const {
   if (standingAround_[i] >= 0) return standingAround_[i];
   const Vec3 tp = tilePlaces_[i];
   const Vec2 p(tp.x, tp.z);
+  // A neighbour lies less than kNeighbourhood away along x too: the strip of alongX_ a little wider
+  // than that holds every one of them, found by halving.
+  const float west = tp.x - kStrip;
+  const float east = tp.x + kStrip;
+  const auto from = std::partition_point(alongX_.begin(), alongX_.end(),
+                                         [&](std::size_t k) { return tilePlaces_[k].x < west; });
+  const auto to =
+      std::partition_point(from, alongX_.end(), [&](std::size_t k) { return tilePlaces_[k].x <= east; });
   int standing = 0;
-  for (std::size_t k = 0; k < tilePlaces_.size(); ++k) {
+  for (auto it = from; it != to; ++it) {
+    const std::size_t k = *it;
     if (k == i || crumbling_[k] != 0) continue;
     const Vec3 op = tilePlaces_[k];
-    if (std::abs(op.y - tp.y) < 0.3f && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood) ++standing;
+    if (std::abs(op.y - tp.y) < kSameHeight && glm::distance(Vec2(op.x, op.z), p) < kNeighbourhood)
+      ++standing;
   }
   standingAround_[i] = standing;
   return standing;

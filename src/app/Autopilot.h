@@ -127,6 +127,8 @@ class Autopilot : public Component {
   // around it (-1: not counted yet).
   std::vector<Vec3> tilePlaces_;
   mutable std::vector<int> standingAround_;
+  std::vector<std::size_t> alongX_;  // the indices of tiles_, westmost (lowest world x) first
+  std::vector<Vec2> botSpots_;       // where the bots stand (world x, z)
   Handle<GameObject> player_;
   Handle<FloatingJoystick> joystick_;
   std::vector<GameObject*> bots_;

@@ -1,5 +1,7 @@
 #include "game/arena/PlayerController.h"
 
+#include <cstring>
+
 #include "game/arena/CameraFollow.h"
 #include "game/arena/CharacterMeshManager.h"
 #include "game/arena/Name.h"
@@ -15,6 +17,11 @@ namespace crumble {
 namespace {
 constexpr Vec3 kLandEffectOffset{-0.00714285f, -0.7131429f, 0.02142838f};
 constexpr Vec3 kFlyingEffectOffset{-0.01833339f, -0.6625f, -0.008333126f};
+
+template <class T>
+bool SameBits(const T& a, const T& b) noexcept {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 void PlaySfx(const std::shared_ptr<AudioClip>& clip) {
   if (AudioManager::Instance) AudioManager::Instance->PlaySfx(clip, 1.0f);
@@ -131,7 +138,20 @@ void PlayerController::Move() {
 
 void PlayerController::Rotate() {
   if (Horizontal == 0.0f && Vertical == 0.0f) return;  // keeps its facing
-  transform().LookAt(transform().position() + Vec3(Horizontal, 0.0f, Vertical), kWorldUp);
+  Transform& t = transform();
+  const Vec3 here = t.position();
+  const Vec3 target = here + Vec3(Horizontal, 0.0f, Vertical);
+  // The turn depends on the way looked (as LookAt works it out from here), the parent's turn and
+  // nothing else: asked again for the same, bit for bit, it would set the same turn, and nothing has
+  // turned the character since, so it is left as it stands. A run at a steady stick asks so nearly
+  // every step.
+  const Vec3 way = target - here;
+  const Quat parentTurn = t.parent() ? t.parent()->rotation() : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  if (lastTurn_.valid && lastTurn_.parent == t.parent() && SameBits(lastTurn_.way, way) &&
+      SameBits(lastTurn_.parentTurn, parentTurn) && SameBits(lastTurn_.turn, t.localRotation()))
+    return;
+  t.LookAt(target, kWorldUp);
+  lastTurn_ = {true, t.parent(), way, parentTurn, t.localRotation()};
 }
 
 void PlayerController::CheckDie() {

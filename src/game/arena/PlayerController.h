@@ -94,9 +94,20 @@ class PlayerController : public Component {
   [[nodiscard]] std::span<const NamedMethod> CallableMethods() const override;
 
  private:
+  // What the last turn towards the stick was made from, and the turn it set.
+  struct LastTurn {
+    bool valid = false;
+    const Transform* parent = nullptr;
+    Vec3 way{0.0f};
+    Quat parentTurn{1.0f, 0.0f, 0.0f, 0.0f};
+    Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+
   [[nodiscard]] bool Grounded() const;
   [[nodiscard]] bool PerformanceModeOn() const;
   void SetAnimBool(std::string_view name, bool value);
+
+  LastTurn lastTurn_;
 };
 
 }  // namespace crumble

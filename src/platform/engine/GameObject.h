@@ -3,6 +3,7 @@
 // deferred to the end of the frame, and an object's children go with it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,34 +97,53 @@ template <class T>
 }
 
 // Whether components of a class (by its key) are T's, learnt from dynamic_cast the first time each
-// class is met: a class's answer never changes. Main thread only, like the rest of the engine.
+// class is met: a class's answer never changes. Filed by the key's address in a table with room for
+// every component class the game has, so that a walk over the whole scene (which meets them all)
+// asks dynamic_cast once a class. Main thread only, like the rest of the engine.
 template <class T>
 struct ComponentTypeMemo {
-  static constexpr unsigned kSize = 16;
+  static constexpr unsigned kBits = 8;
+  static constexpr unsigned kSize = 1u << kBits;
+  static constexpr unsigned kMost = kSize / 2;  // kept at most half full, so a look ends soon
   static inline const void* keys[kSize] = {};
   static inline bool isT[kSize] = {};
   static inline unsigned count = 0;
+  // The slot of `key`, or of the empty one where it would go.
+  [[nodiscard]] static unsigned SlotOf(const void* key) noexcept {
+    unsigned i = static_cast<unsigned>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >>
+                                       (64 - kBits));
+    while (keys[i] != nullptr && keys[i] != key) i = (i + 1) & (kSize - 1);
+    return i;
+  }
 };
+
+// What a component not added as its class (key null) or of a class not yet met is, as a T; the latter
+// is learnt. Out of line: the answer from the table is the one asked for many times a frame.
+template <class T>
+[[gnu::noinline]] T* LearnComponentAs(Component* c, const void* key, unsigned slot) noexcept {
+  T* t = dynamic_cast<T*>(c);
+  using Memo = ComponentTypeMemo<std::remove_cv_t<T>>;
+  if (key != nullptr && Memo::count < Memo::kMost) {
+    Memo::keys[slot] = key;
+    Memo::isT[slot] = t != nullptr;
+    ++Memo::count;
+  }
+  return t;
+}
 
 // The component as a T, or null: the exact class is compared first, then what is known of its class.
 template <class T>
-[[nodiscard]] T* ComponentAs(Component* c) noexcept {
+[[nodiscard]] inline T* ComponentAs(Component* c) noexcept {
   const void* key = c->typeKey();
   if (key == ComponentTypeKey<T>()) return static_cast<T*>(c);
-  if (key == nullptr) return dynamic_cast<T*>(c);
   if constexpr (std::is_final_v<T>) {
-    return nullptr;
+    return key == nullptr ? dynamic_cast<T*>(c) : nullptr;
   } else {
     using Memo = ComponentTypeMemo<std::remove_cv_t<T>>;
-    for (unsigned i = 0; i < Memo::count; ++i)
-      if (Memo::keys[i] == key) return Memo::isT[i] ? static_cast<T*>(c) : nullptr;
-    T* t = dynamic_cast<T*>(c);
-    if (Memo::count < Memo::kSize) {
-      Memo::keys[Memo::count] = key;
-      Memo::isT[Memo::count] = t != nullptr;
-      ++Memo::count;
-    }
-    return t;
+    if (key == nullptr) return LearnComponentAs<T>(c, key, 0);
+    const unsigned slot = Memo::SlotOf(key);
+    if (Memo::keys[slot] == key) return Memo::isT[slot] ? static_cast<T*>(c) : nullptr;
+    return LearnComponentAs<T>(c, key, slot);
   }
 }
 

@@ -24,13 +24,19 @@ bool SameBits(const T& a, const T& b) noexcept {
 }
 }  // namespace
 
-void Transform::MarkDirty() noexcept {
+void Transform::MarkDirty(Change change) noexcept {
   dirty_ = true;
   inverseStale_ = true;
-  rotationStale_ = true;
+  positionStale_ = true;
+  // A move keeps the world turn and the matrix's first three columns (but for the signs of their
+  // zeros, which no position made from them shows); a turn, a scale or a new parent does not.
+  if (change != Change::Moved) {
+    linearStale_ = true;
+    if (change != Change::Scaled) rotationStale_ = true;
+  }
   version_ = NextVersion();
   NotifyWatchers();
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_) c->MarkDirty(change);
 }
 
 void Transform::AddWatcher(TransformWatcher& watcher) noexcept {
@@ -52,18 +58,18 @@ void Transform::RemoveWatcher(TransformWatcher& watcher) noexcept {
 void Transform::SetLocalPosition(Vec3 p) noexcept {
   if (SameBits(localPosition_, p)) return;
   localPosition_ = p;
-  MarkDirty();
+  MarkDirty(Change::Moved);
 }
 void Transform::SetLocalRotation(Quat q) noexcept {
   const Quat n = glm::normalize(q);
   if (SameBits(localRotation_, n)) return;
   localRotation_ = n;
-  MarkDirty();
+  MarkDirty(Change::Turned);
 }
 void Transform::SetLocalScale(Vec3 s) noexcept {
   if (SameBits(localScale_, s)) return;
   localScale_ = s;
-  MarkDirty();
+  MarkDirty(Change::Scaled);
 }
 
 const Mat4& Transform::localToWorld() const noexcept {
@@ -72,8 +78,24 @@ const Mat4& Transform::localToWorld() const noexcept {
                  glm::scale(Mat4(1.0f), localScale_);
     world_ = parent_ ? parent_->localToWorld() * local : local;
     dirty_ = false;
+    linearStale_ = false;
   }
   return world_;
+}
+
+void Transform::WorkOutPosition() const noexcept {
+  // The last column of parent · translate · rotate · scale, the same sums in the same order as the
+  // matrices' products work it out. The local matrix's last column is the local position with its
+  // zeros made positive, whatever the turn and the scale; the parent's last column is its position,
+  // never a negative zero, so the signs of the zeros in its other columns never reach the sum: a
+  // parent that has only moved since its matrix was made lends those columns as they are.
+  const Transform& p = *parent_;
+  if (p.dirty_ && p.linearStale_) (void)p.localToWorld();
+  const Vec3 local = localPosition_ + Vec3(0.0f);
+  const Vec3 origin = p.position() + Vec3(0.0f);  // a root's position is its raw local one
+  worldPosition_ =
+      Vec3(p.world_[0]) * local.x + Vec3(p.world_[1]) * local.y + Vec3(p.world_[2]) * local.z + origin;
+  positionStale_ = false;
 }
 
 const Mat4& Transform::worldToLocal() const noexcept {
@@ -106,6 +128,9 @@ void Transform::SetRotation(Quat q) noexcept {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const noexcept {
+  // The origin (a collider with no offset) is the matrix's last column, its zeros made positive: the
+  // position, with no matrix made.
+  if (local == Vec3(0.0f)) return position() + Vec3(0.0f);
   return Vec3(localToWorld() * Vec4(local, 1.0f));
 }
 
@@ -176,7 +201,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       localScale_ = worldScale;
     }
   }
-  MarkDirty();
+  MarkDirty(Change::Reparented);
   owner_.OnParentChanged();
 }
 

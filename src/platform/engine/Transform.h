@@ -1,8 +1,10 @@
 // Transform: where an object is, relative to its parent, and the object tree itself.
 //
 // Units: world units; rotations are unit quaternions, angles given in degrees. The world placement
-// (its matrix, that matrix's inverse and the world rotation) is cached and recomputed lazily after
-// any change to this transform or an ancestor.
+// (its matrix, that matrix's inverse, the world rotation and the world position) is cached and
+// recomputed lazily after any change to this transform or an ancestor. The world position is worked
+// out alone when only it is asked for (a moving character's, every step), to the same bits as the
+// matrix's last column would hold.
 // version() changes whenever the world placement may have changed (physics uses it to resync); a
 // local value set to what it already is, bit for bit, changes nothing and tells no one.
 // Watchers (TransformWatcher) hear of every such change, and of the object's layer changing or its
@@ -60,7 +62,8 @@ class Transform {
   [[nodiscard]] Vec3 position() const noexcept {
     if (!parent_) return localPosition_;
     if (!dirty_) return Vec3(world_[3]);
-    return Vec3(localToWorld()[3]);
+    if (positionStale_) WorkOutPosition();
+    return worldPosition_;
   }
   [[nodiscard]] Quat rotation() const noexcept;
   [[nodiscard]] Vec3 lossyScale() const noexcept;
@@ -108,10 +111,13 @@ class Transform {
  private:
   friend class GameObject;
   friend class World;
-  void MarkDirty() noexcept;
+  enum class Change : std::uint8_t { Moved, Turned, Scaled, Reparented };
+  void MarkDirty(Change change) noexcept;
   void DetachFromParent() noexcept;
   // The inverse of localToWorld(): what placing a child at a world position asks for.
   [[nodiscard]] const Mat4& worldToLocal() const noexcept;
+  // The world position while the matrix is out of date (a child's, parent_ set).
+  void WorkOutPosition() const noexcept;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -122,7 +128,10 @@ class Transform {
   mutable Mat4 world_{1.0f};
   mutable Mat4 worldInverse_{1.0f};
   mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 worldPosition_{0.0f};
   mutable bool dirty_ = true;
+  mutable bool positionStale_ = true;
+  mutable bool linearStale_ = true;  // the matrix's first three columns are out of date too
   mutable bool inverseStale_ = true;
   mutable bool rotationStale_ = true;
   std::uint64_t version_ = 1;

@@ -120,6 +120,27 @@ TEST_F(ControllerTest, LandingOnTheFloorEndsTheFallWithDustAndReleasingTheStickK
   EXPECT_FALSE(player->jumpOnce);
 }
 
+// At a steady stick the character keeps facing the stick's way step after step; turned by other means
+// in between, it faces the stick again at the next step, and a new stick is followed at once.
+TEST_F(ControllerTest, TheFacingFollowsTheStickWhateverTurnedItBetween) {
+  player->StartMove();
+  player->Horizontal = 1.0f;
+  Steps(5);
+  const auto facing = [&] { return player->transform().forward(); };
+  EXPECT_NEAR(facing().x, 1.0f, 1e-5f);
+  const Quat steady = player->transform().rotation();
+  Steps(3);
+  EXPECT_EQ(player->transform().rotation(), steady);
+  player->transform().SetRotation(glm::angleAxis(glm::radians(180.0f), kWorldUp));
+  ASSERT_LT(facing().x, 0.5f);
+  Steps(1);
+  EXPECT_EQ(player->transform().rotation(), steady);
+  player->Horizontal = 0.0f;
+  player->Vertical = -1.0f;
+  Steps(1);
+  EXPECT_NEAR(facing().z, -1.0f, 1e-5f);
+}
+
 struct DeathCase {
   const char* name;
   const char* tag;

@@ -4,6 +4,7 @@
 // over every object would find it, however its components come and go.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/engine/World.h"
@@ -92,6 +93,33 @@ TEST(ComponentLookupTest, AKeptClassIsFoundAsAWalkFindsItWhateverComesAndGoes) {
   world.Frame(1.0 / 60.0);
   expect("after the end of the frame");
   EXPECT_EQ(Walked(world).size(), 2u);
+}
+
+// More classes than the table of what was learnt has room for: past its end every class is still
+// judged right, the same on every lookup.
+template <int N>
+struct ShapeKind : Shape {};
+template <int N>
+struct OtherKind : Component {};
+
+TEST(ComponentLookupTest, AnyNumberOfClassesIsJudgedRight) {
+  constexpr int kKinds = 160;
+  World world;
+  GameObject& o = world.CreateObject("many");
+  std::vector<Shape*> added;
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    ((added.push_back(&o.AddComponent<ShapeKind<N>>()), o.AddComponent<OtherKind<N>>()), ...);
+  }
+  (std::make_integer_sequence<int, kKinds>());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::vector<Shape*> shapes;
+    o.GetComponents<Shape>(shapes);
+    EXPECT_EQ(shapes, added);
+    std::vector<Square*> squares;
+    o.GetComponents<Square>(squares);
+    EXPECT_TRUE(squares.empty());
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "platform/engine/World.h"
 
@@ -58,6 +62,67 @@ TEST(TransformTest, KeptWorldValuesFollowEveryAncestorChange) {
   expectTurn(Quat(1, 0, 0, 0));
   other.transform().SetLocalRotation(quarter);
   expectTurn(Quat(1, 0, 0, 0));
+}
+
+// A position asked for while the matrix is out of date is worked out alone, from the parent's older
+// columns when it has only moved since; it must be the matrix's last column to the bit (play is
+// replayed from seeds), zeros of either sign and odd turns and scales included, at every depth. Two
+// chains get the same changes: one is read by positions alone, the other through its matrices.
+TEST(TransformTest, APositionAloneIsTheMatrixColumnToTheBit) {
+  World world;
+  const auto chain = [&world](std::array<Transform*, 3>& out) {
+    GameObject& top = world.CreateObject("top");
+    GameObject& mid = world.CreateObject("mid", &top.transform());
+    GameObject& leaf = world.CreateObject("leaf", &mid.transform());
+    out = {&top.transform(), &mid.transform(), &leaf.transform()};
+  };
+  std::array<Transform*, 3> alone{}, matrices{};
+  chain(alone);
+  chain(matrices);
+  const float values[] = {0.0f, -0.0f, 1.0f, -2.5f, 0.1f, 1e-7f, -33.333f, 1e5f};
+  std::uint32_t state = 12345;
+  const auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 16) % n;
+  };
+  const auto pick = [&]() { return values[next(std::size(values))]; };
+  const auto sameBits = [](Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int step = 0; step < 3000; ++step) {
+    const std::uint32_t which = next(3);
+    const Vec3 v{pick(), pick(), pick()};
+    switch (next(6)) {  // mostly moves, as a round has them
+      case 0:
+        for (auto* c : {&alone, &matrices}) (*c)[which]->SetLocalRotation(Quat(v.x + 0.5f, v.y, v.z, v.x));
+        break;
+      case 1:
+        for (auto* c : {&alone, &matrices}) (*c)[which]->SetLocalScale(v + Vec3(1.0f));
+        break;
+      default:
+        for (auto* c : {&alone, &matrices}) (*c)[which]->SetLocalPosition(v);
+        break;
+    }
+    const std::uint32_t read = next(3);
+    const Vec3 fromMatrix(matrices[read]->localToWorld()[3]);
+    const Vec3 worked = alone[read]->position();
+    EXPECT_TRUE(read == 0 || sameBits(worked, fromMatrix)) << "step " << step << ", depth " << read;
+    if (next(8) == 0) {  // now and then the origin's place, and then the matrices, of the first chain
+      for (std::size_t d = 0; d < 3; ++d) {
+        const Vec3 made(matrices[d]->localToWorld() * Vec4(Vec3(0.0f), 1.0f));
+        EXPECT_TRUE(sameBits(alone[d]->TransformPoint(Vec3(-0.0f)), made)) << "step " << step;
+      }
+      const Vec3 made(alone[2]->localToWorld()[3]);
+      EXPECT_TRUE(sameBits(made, Vec3(matrices[2]->localToWorld()[3]))) << "step " << step;
+    }
+  }
+  // A root at negative zeros, turned inside out, over a child at its origin: every product of the sum
+  // is a negative zero, and the root's matrix holds positive ones where its position has negative.
+  for (auto* c : {&alone, &matrices}) {
+    (*c)[0]->SetLocalPosition(Vec3(-0.0f));
+    (*c)[0]->SetLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    (*c)[0]->SetLocalScale(Vec3(-1.0f));
+    (*c)[1]->SetLocalPosition(Vec3(0.0f));
+  }
+  EXPECT_TRUE(sameBits(alone[1]->position(), Vec3(matrices[1]->localToWorld()[3])));
 }
 
 TEST(TransformTest, ReparentingCanKeepTheWorldPlacement) {
