@@ -242,7 +242,7 @@ void FigureAnimation::Pose(const FigureLook& figure, std::vector<FigurePartPose>
 
 namespace {
 
-constexpr int kDetails = 2;    // FigureDetail: Crowd, CloseUp
+constexpr int kDetails = 3;    // FigureDetail: Crowd, CloseUp, Far
 constexpr int kBodyParts = 5;  // every FigurePart but the hat
 
 // A body's meshes at both levels of detail, and its motion: the animation above.
@@ -253,16 +253,17 @@ class BodyRig final : public FigureRig, public std::enable_shared_from_this<Body
     const float headRadius = PartShape(family, FigurePart::Head).radius;
     for (int detail = 0; detail < kDetails; ++detail) {
       // Few facets in the arena (twenty characters of eleven parts each are most of the frame's
-      // triangles), a few more for the close-up picture.
-      const bool close = detail == 1;
+      // triangles), fewer still for one a few dozen pixels tall, a few more for the close-up picture.
+      const bool close = detail == static_cast<int>(FigureDetail::CloseUp);
+      const bool far = detail == static_cast<int>(FigureDetail::Far);
       for (int part = 0; part < kBodyParts; ++part) {
         const FigurePartShape shape = PartShape(family, static_cast<FigurePart>(part));
         const bool small = static_cast<FigurePart>(part) == FigurePart::Eye;
-        parts_[detail][part] =
-            MakeMesh("figurePart", CapsuleShape{.radius = shape.radius,
-                                                .height = shape.length,
-                                                .segments = close ? (small ? 8 : 12) : (small ? 6 : 8),
-                                                .rings = close ? 3 : 2});
+        const int segments = close ? (small ? 8 : 12) : far ? (small ? 4 : 6) : (small ? 6 : 8);
+        parts_[detail][part] = MakeMesh("figurePart", CapsuleShape{.radius = shape.radius,
+                                                                   .height = shape.length,
+                                                                   .segments = segments,
+                                                                   .rings = close ? 3 : 2});
       }
       for (const HatPiece& h : pieces) {
         const float r = h.radius * headRadius, len = h.height * headRadius;
@@ -272,7 +273,13 @@ class BodyRig final : public FigureRig, public std::enable_shared_from_this<Body
             shape = BoxShape{Vec3(r, len, r * 0.5f)};
             break;
           case HatForm::Sphere:
-            shape = SphereShape{.radius = r, .segments = close ? 14 : 10, .rings = close ? 4 : 3};
+            shape = SphereShape{.radius = r,
+                                .segments = close ? 14
+                                            : far ? 8
+                                                  : 10,
+                                .rings = close ? 4
+                                         : far ? 2
+                                               : 3};
             break;
           case HatForm::Cylinder:
             shape = CylinderShape{.radius = r, .height = len};
@@ -292,7 +299,7 @@ class BodyRig final : public FigureRig, public std::enable_shared_from_this<Body
             std::vector<PosedPart>& out) const {
     scratch_.clear();
     animation.Pose({.family = family_, .height = height, .hat = hat_}, scratch_);
-    const int d = detail == FigureDetail::CloseUp ? 1 : 0;
+    const int d = static_cast<int>(detail);
     for (const FigurePartPose& p : scratch_) {
       const MeshRef* mesh = nullptr;
       if (p.part != FigurePart::Hat)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
 #include <vector>
 
 #include "platform/engine/Animator.h"
@@ -116,9 +117,10 @@ TEST(FigurePoseTest, BothLooksStandOnTheirOriginWithinTheirHeight) {
   }
 }
 
-// The rigs the renderers pose: every part is one of the rig's own drawable meshes, the close-up a
-// finer build of the same parts, and a hat's pieces are there for a round body only.
-TEST(FigureRigTest, PosesEveryPartWithItsOwnMeshAtBothDetails) {
+// The rigs the renderers pose: every part is one of the rig's own drawable meshes, the far and
+// close-up details coarser and finer builds of the same parts, and a hat's pieces are there for a
+// round body only.
+TEST(FigureRigTest, PosesEveryPartWithItsOwnMeshAtEveryDetail) {
   struct Case {
     const char* what;
     std::shared_ptr<const FigureRig> rig;
@@ -129,21 +131,35 @@ TEST(FigureRigTest, PosesEveryPartWithItsOwnMeshAtBothDetails) {
       {"unknown hat", RoundFigureRig(kHatCount + 1), 8},
       {"stick figure", StickFigureRig(), 8},
   };
+  // How many facets go round a body part; 0 for a hat's cylinders, cones and boxes.
+  const auto around = [](const PosedPart& p) {
+    const MeshShape& shape = (*p.mesh)->shape;
+    if (const auto* capsule = std::get_if<CapsuleShape>(&shape)) return capsule->segments;
+    if (const auto* sphere = std::get_if<SphereShape>(&shape)) return sphere->segments;
+    return 0;
+  };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.rig) << c.what;
     const std::unique_ptr<FigureMotion> motion = c.rig->NewMotion();
     motion->Advance(nullptr, 0.0f);
-    std::vector<PosedPart> crowd, close;
+    std::vector<PosedPart> crowd, far, close;
     motion->Pose(FigureDetail::Crowd, 1.25f, crowd);
+    motion->Pose(FigureDetail::Far, 1.25f, far);
     motion->Pose(FigureDetail::CloseUp, 1.25f, close);
     ASSERT_EQ(crowd.size(), c.parts) << c.what;
+    ASSERT_EQ(far.size(), c.parts) << c.what;
     ASSERT_EQ(close.size(), c.parts) << c.what;
     for (std::size_t i = 0; i < crowd.size(); ++i) {
-      ASSERT_TRUE(crowd[i].mesh && *crowd[i].mesh && (*crowd[i].mesh)->drawable()) << c.what << " part " << i;
-      ASSERT_TRUE(close[i].mesh && *close[i].mesh && (*close[i].mesh)->drawable()) << c.what << " part " << i;
-      EXPECT_EQ(crowd[i].local, close[i].local) << c.what << " part " << i << ": the same pose";
-      EXPECT_EQ(crowd[i].color, close[i].color) << c.what << " part " << i;
+      for (const auto* other : {&crowd, &far, &close}) {
+        const PosedPart& p = (*other)[i];
+        ASSERT_TRUE(p.mesh && *p.mesh && (*p.mesh)->drawable()) << c.what << " part " << i;
+        EXPECT_EQ(p.local, crowd[i].local) << c.what << " part " << i << ": the same pose";
+        EXPECT_EQ(p.color, crowd[i].color) << c.what << " part " << i;
+      }
+      EXPECT_LE(around(far[i]), around(crowd[i])) << c.what << " part " << i;
+      EXPECT_LE(around(crowd[i]), around(close[i])) << c.what << " part " << i;
     }
+    EXPECT_LT(around(far[0]), around(crowd[0])) << c.what << ": the far torso is coarser";
   }
   EXPECT_EQ(RoundFigureRig(3), RoundFigureRig(3)) << "one rig per body, shared by every look";
 }

@@ -185,7 +185,10 @@ class Session {
       std::fflush(stdout);
       const SceneStats& s = parts_->scene.stats();
       Log("desktop: last frame " + std::to_string(s.drawCalls) + " draw calls, " +
-          std::to_string(s.instances) + " instances, " + std::to_string(s.triangles) + " triangles");
+          std::to_string(s.instances) + " instances, " + std::to_string(s.triangles) +
+          " triangles; vertices " + std::to_string(s.vertices[0]) + " tiles, " +
+          std::to_string(s.vertices[1]) + " characters, " + std::to_string(s.vertices[2]) + " shadows, " +
+          std::to_string(s.vertices[3]) + " scenery, " + std::to_string(s.vertices[4]) + " particles");
     }
     parts_.reset();
     placement_.fullscreen = window_.fullscreen();

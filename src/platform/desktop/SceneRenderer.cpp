@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 #include <typeinfo>
+#include <variant>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -305,6 +306,12 @@ SceneRenderer::GpuMesh* SceneRenderer::MeshForSignature(const Mesh& mesh) {
   gpu->corners = data.occluder;
   if (gpu->indexCount > 0) {
     const SharedMesh indexed = ShareCorners(data.vertices);
+    gpu->vertexCount = static_cast<int>(indexed.vertices.size());
+    std::vector<bool> shaded(indexed.vertices.size(), false);
+    for (int i = 0; i < gpu->indexCountFromAbove; ++i)
+      shaded[indexed.indices[static_cast<std::size_t>(i)]] = true;
+    gpu->vertexCountFromAbove = static_cast<int>(std::count(shaded.begin(), shaded.end(), true));
+    if (std::holds_alternative<HexPrismShape>(mesh.shape)) gpu->kind = DrawnKind::Tile;
     gpu->vao = MakeVertexArray();
     gpu->vbo = MakeBuffer();
     gpu->ibo = MakeBuffer();
@@ -428,12 +435,16 @@ void SceneRenderer::AddFigure(const GameObject& object, const FigureShape& figur
     memo.motion->Advance(animator, dt);
     memo.lastFrame = frame;
   }
-  partScratch_.clear();
-  memo.motion->Pose(FigureDetail::Crowd, figure.height, partScratch_);
-
-  const FigureColors colors = ColorsOf(figure, slots);
   const Mat4& world = object.transform().localToWorld();
   figureFeet_.push_back(Vec3(world[3]));
+  // One under 40 pixels tall on the last frame's screen is built of fewer facets, and stays so until
+  // it stands 44 tall, so that one walking at that distance does not flicker between the two.
+  const float pixels = figure.height * pixelsPerUnit_ / std::max(glm::distance(Vec3(world[3]), eye_), 1e-3f);
+  memo.far = pixelsPerUnit_ > 0.0f && pixels < (memo.far ? 44.0f : 40.0f);
+  partScratch_.clear();
+  memo.motion->Pose(memo.far ? FigureDetail::Far : FigureDetail::Crowd, figure.height, partScratch_);
+
+  const FigureColors colors = ColorsOf(figure, slots);
   // A soft round shadow at the feet while they are on the ground.
   // A disc of radius 1 scaled to the feet, where a 0.01-thick cylinder 0.015 up had its top.
   const float shadowScale = figure.height * 0.28f;
@@ -442,7 +453,9 @@ void SceneRenderer::AddFigure(const GameObject& object, const FigureShape& figur
             (1.0f - memo.motion->airWeight()) * 0.3f);
   for (const PosedPart& p : partScratch_) {
     const Vec4 c = colors.Of(p.color);
-    Add(MeshFor(*p.mesh), world * p.local, c, c);
+    GpuMesh* mesh = MeshFor(*p.mesh);
+    if (mesh) mesh->kind = DrawnKind::Character;
+    Add(mesh, world * p.local, c, c);
   }
 }
 
@@ -456,7 +469,9 @@ void SceneRenderer::AddShadow(const Mat4& objectToWorld, float strength) {
   m[2] = Vec4(0, 0, glm::length(z), 0);
   m[3] = objectToWorld[3];
   const Vec4 c(0.12f, 0.1f, 0.16f, strength);
-  Add(MeshFor(shadowDisc_), m, c, c);
+  GpuMesh* disc = MeshFor(shadowDisc_);
+  if (disc) disc->kind = DrawnKind::Shadow;
+  Add(disc, m, c, c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -467,6 +482,8 @@ void SceneRenderer::AddParticles(const ParticleSystem& ps, float now) {
   particleScratch_.clear();
   EmitParticles(ps, now, particleScratch_);
   GpuMesh* meshes[3] = {MeshFor(particleBall_), MeshFor(particleCube_), MeshFor(particleFlake_)};
+  for (GpuMesh* mesh : meshes)
+    if (mesh) mesh->kind = DrawnKind::Particle;
   for (const Particle& p : particleScratch_)
     Add(meshes[static_cast<int>(p.shape)], p.model, p.color, p.color);
 }
@@ -785,8 +802,10 @@ void SceneRenderer::Render(int width, int height, float now, const std::function
   }
 
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const Mat4 viewProj = camera_->ProjectionMatrix(aspect) * camera_->ViewMatrix();
+  const Mat4 projection = camera_->ProjectionMatrix(aspect);
+  const Mat4 viewProj = projection * camera_->ViewMatrix();
   const Vec3 eye = camera_->transform().position();
+  pixelsPerUnit_ = projection[1][1] * static_cast<float>(height) * 0.5f;
   // A deeper blue overhead than the camera's background, which the horizon keeps, paled.
   Vec3 zenith = glm::mix(Vec3(camera_->backgroundColor), Vec3(0.3f, 0.6f, 0.95f), 0.45f);
   Vec3 horizon = glm::mix(Vec3(camera_->backgroundColor), Vec3(0.97f, 0.97f, 1.0f), 0.62f);
@@ -943,6 +962,11 @@ void SceneRenderer::DrawSky(const Mat4& viewProj, Vec3 zenith, Vec3 horizon, int
 
 void SceneRenderer::UploadInstances() {
   if (batches_.empty()) return;
+  // The floor's tiles after the other opaque things: those stand on it, so cover it and never the
+  // other way round, and the depth test then spares the floor's pixels under them. (A batch's place
+  // among the see-through ones, whose order the blending needs, stays as it was.)
+  std::stable_partition(batches_.begin(), batches_.end(),
+                        [](const Batch& b) { return b.transparent || b.mesh->kind != DrawnKind::Tile; });
   // Every batch's instances in drawing order, in one call, and none at all when the buffer already
   // holds just these (a still camera over a still floor).
   packedScratch_.clear();
@@ -986,41 +1010,72 @@ void SceneRenderer::DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bo
   glUniform2f(litUniforms_.fog, style.fogStart, style.fogEnd);
   GLuint inUse = litProgram_.id();
 
-  std::size_t offset = 0;
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
-  for (const Batch& b : batches_) {
-    if (b.transparent != transparent || b.instances.empty()) {
-      offset += b.instances.size();
-      continue;
-    }
+  const GpuMesh* bound = nullptr;
+  // `count` of batch `b`'s instances from its `first`; `offset` is where its instances start in the
+  // instance buffer.
+  const auto draw = [&](const Batch& b, std::size_t offset, std::size_t first, std::size_t count,
+                        int indices) {
+    if (count == 0) return;
     // Short of where the fog starts it adds exactly nothing: drawn without it.
     const GLuint program = clearProgram_ && b.reach <= style.fogStart ? clearProgram_.id() : litProgram_.id();
     if (program != inUse) {
       glUseProgram(program);
       inUse = program;
     }
-    glBindVertexArray(b.mesh->vao.id());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    if (bound != b.mesh) {
+      glBindVertexArray(b.mesh->vao.id());
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+      bound = b.mesh;
+    }
     // GL 3.3 has no base instance: the instance attributes are pointed at the first one instead.
-    const auto draw = [&](std::size_t first, std::size_t count, int indices) {
-      if (count == 0) return;
-      const std::size_t base = (offset + first) * sizeof(Instance);
-      for (GLuint col = 0; col < 4; ++col)
-        glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + col * sizeof(Vec4)));
-      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + offsetof(Instance, color0)));
-      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + offsetof(Instance, color1)));
-      glDrawElementsInstanced(GL_TRIANGLES, indices, b.mesh->indexType, nullptr, static_cast<GLsizei>(count));
-      ++stats_.drawCalls;
-      stats_.triangles += indices / 3 * static_cast<int>(count);
-    };
+    const std::size_t base = (offset + first) * sizeof(Instance);
+    for (GLuint col = 0; col < 4; ++col)
+      glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + col * sizeof(Vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color0)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, color1)));
+    glDrawElementsInstanced(GL_TRIANGLES, indices, b.mesh->indexType, nullptr, static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.triangles += indices / 3 * static_cast<int>(count);
+  };
+  // The floor's variants are drawn in bands of distance, each band's tiles of every variant before
+  // the next band's, so that a near tile of one variant is never drawn after the far ones of another
+  // it covers: the depth test turns those away before they are shaded.
+  tileRuns_.clear();
+  std::size_t offset = 0;
+  for (const Batch& b : batches_) {
     const std::size_t n = b.instances.size();
-    draw(0, b.fromBelow, b.mesh->indexCount);
-    draw(b.fromBelow, n - b.fromBelow, b.mesh->indexCountFromAbove);
-    stats_.instances += static_cast<int>(n);
-    offset += b.instances.size();
+    if (b.transparent == transparent && n > 0) {
+      draw(b, offset, 0, b.fromBelow, b.mesh->indexCount);
+      if (!transparent && b.mesh->kind == DrawnKind::Tile)
+        tileRuns_.push_back({&b, offset, b.fromBelow});
+      else
+        draw(b, offset, b.fromBelow, n - b.fromBelow, b.mesh->indexCountFromAbove);
+      stats_.vertices[static_cast<int>(b.mesh->kind)] +=
+          static_cast<int>(b.fromBelow) * b.mesh->vertexCount +
+          static_cast<int>(n - b.fromBelow) * b.mesh->vertexCountFromAbove;
+      stats_.instances += static_cast<int>(n);
+    }
+    offset += n;
+  }
+  constexpr float kBand = 2.5f;  // world units: about two tiles
+  const auto distance = [&](const TileRun& r) {
+    return glm::distance(Vec3(r.batch->instances[r.next].model[3]), eye);
+  };
+  for (;;) {
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const TileRun& r : tileRuns_)
+      if (r.next < r.batch->instances.size()) nearest = std::min(nearest, distance(r));
+    if (nearest == std::numeric_limits<float>::infinity()) break;
+    const float edge = (std::floor(nearest / kBand) + 1.0f) * kBand;
+    for (TileRun& r : tileRuns_) {
+      const std::size_t first = r.next;
+      while (r.next < r.batch->instances.size() && distance(r) < edge) ++r.next;
+      draw(*r.batch, r.offset, first, r.next - first, r.batch->mesh->indexCountFromAbove);
+    }
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

@@ -1,17 +1,19 @@
 // SceneRenderer: draws the 3D world of a World with OpenGL 3.3: a soft sky gradient, low-poly water
 // far below, every MeshRenderer/SkinnedMeshRenderer with its procedural mesh, characters (figure
-// meshes, posed by their rig's motion from their Animator) with a soft shadow at their feet, and the
-// particle effects that are playing (ParticleEffects.h).
+// meshes, posed by their rig's motion from their Animator, with fewer facets when a few dozen pixels
+// tall) with a soft shadow at their feet, and the particle effects that are playing (ParticleEffects.h).
 //
 // Drawing is instanced: objects sharing a mesh go out in one draw call whatever their materials (the
-// colours travel with each instance), so the whole floor costs one call per tile variant. Meshes are
+// colours travel with each instance), so the whole floor costs a call per tile variant for each few
+// units of distance from the camera (drawn near to far across the variants). Meshes are
 // built once per distinct shape and parameters (MeshBuilder.h) and drawn indexed over shared corners
 // (ShareCorners: each triangle takes its flat light from its last corner), so a corner where faces
 // meet is shaded once. Instances whose bounding sphere lies outside the view
 // are left out before anything is uploaded, and so is a tile's bottom face when the camera is above it;
 // so are opaque instances that the scenery's convex solids nearer the camera hide wholly (the layers
 // of a floor under its top one: OcclusionGrid.h).
-// Colours with alpha below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
+// Opaque things go out near to far, the floor's tiles after what stands on them; colours with alpha
+// below 1 are drawn blended after the opaque world. Lighting: one sun and a sky/ground
 // ambient, flat-shaded; distance fades into the horizon colour. The water is the scene's own plane mesh
 // with waves (its height and colour; it reaches the horizon whatever its size), else SceneStyle's; only the
 // blocks of its grid in view are drawn; a camera below its surface sees deep water instead of the sky. The
@@ -57,11 +59,18 @@ struct SceneStyle {
   float fogStart = 70.0f, fogEnd = 260.0f;     // world units from the camera
 };
 
+// What a drawn instance is, for counting the frame's vertex work.
+enum class DrawnKind : std::uint8_t { Tile, Character, Shadow, Scenery, Particle };
+inline constexpr int kDrawnKinds = 5;
+
 // What one frame drew, for the benchmark line and tests.
 struct SceneStats {
   int drawCalls = 0;
   int instances = 0;
   int triangles = 0;
+  // The corners the instances' draws shade (each mesh's distinct corners once per instance), by kind;
+  // the water's grid not among them.
+  std::array<int, kDrawnKinds> vertices{};
 };
 
 class SceneRenderer {
@@ -93,7 +102,9 @@ class SceneRenderer {
   struct GpuMesh {
     GlVertexArray vao;
     GlBuffer vbo, ibo;
-    int indexCount = 0;  // three per triangle
+    int indexCount = 0;                             // three per triangle
+    int vertexCount = 0, vertexCountFromAbove = 0;  // the distinct corners either range of indices shades
+    DrawnKind kind = DrawnKind::Scenery;            // who drew it last
     // Without the underside (MeshData): what is drawn from a point on the inner side of its plane.
     int indexCountFromAbove = 0;
     Vec3 undersidePoint{0.0f}, undersideNormal{0.0f};  // mesh space; a zero normal: no underside
@@ -143,6 +154,7 @@ class SceneRenderer {
     std::unique_ptr<FigureMotion> motion;
     const FigureRig* rig = nullptr;  // the rig the motion is of
     std::int64_t lastFrame = 0;
+    bool far = false;  // drawn at the far detail
   };
 
   // Draw's two halves: what the world holds this frame into batches, then the batches to the screen.
@@ -222,11 +234,20 @@ class SceneRenderer {
     std::uint32_t index;
   };
   std::vector<DrawKey> drawOrder_;
+  // A floor batch's instances seen from above, as DrawBatches draws them band by band.
+  struct TileRun {
+    const Batch* batch;
+    std::size_t offset;  // of its first instance in the instance buffer
+    std::size_t next;    // its first instance not drawn yet
+  };
+  std::vector<TileRun> tileRuns_;
   std::vector<Instance> orderedScratch_;
   std::vector<Occluder> occluders_;
   std::vector<const WorldLabel*> labels_;
   mutable std::vector<OccluderSight> occluderSight_;  // worked out on the first Hidden of a frame
   Vec3 eye_{0.0f};
+  // Last frame's height in pixels of a thing one unit tall and one unit away; 0 before any.
+  float pixelsPerUnit_ = 0.0f;
   float drawnWaterLevel_ = -1e30f;
   std::vector<PosedPart> partScratch_;
   std::vector<Particle> particleScratch_;

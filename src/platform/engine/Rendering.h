@@ -123,8 +123,9 @@ using MaterialRef = std::shared_ptr<const Material>;
 
 // Which colour a posed part takes (FigureShape).
 enum class PartColor : std::uint8_t { Skin, Clothing, Accent, Dark };
-// How finely parts are built: the crowded arena, or a close-up picture.
-enum class FigureDetail : std::uint8_t { Crowd, CloseUp };
+// How finely parts are built: the crowded arena, a character small on screen in it, or a close-up
+// picture.
+enum class FigureDetail : std::uint8_t { Crowd, CloseUp, Far };
 
 struct PosedPart {
   const MeshRef* mesh;  // one of the rig's own (never null), valid while the rig lives
