@@ -508,6 +508,7 @@ bool Session::Frame() {
   if (frames_ == kDevicesAfterFrames) {
     parts_->audio.Open();  // with the first frame on screen, not before it
     parts_->gamepad.Start();
+    parts_->scene.MakePrograms();  // the splash needs none of them
   }
   return !lastFrame;
 }

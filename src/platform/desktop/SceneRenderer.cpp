@@ -217,7 +217,9 @@ GLint U(const GlProgram& p, const char* name) {
 // [SECTION] Meshes
 // ---------------------------------------------------------------------------------------------
 
-SceneRenderer::SceneRenderer() {
+void SceneRenderer::MakePrograms() {
+  if (programsMade_) return;
+  programsMade_ = true;
   litProgram_ =
       MakeProgram("lit", LitSource(kLitVertexBody, true).c_str(), LitSource(kLitFragmentBody, true).c_str());
   clearProgram_ = MakeProgram("lit without fog", LitSource(kLitVertexBody, false).c_str(),
@@ -233,6 +235,9 @@ SceneRenderer::SceneRenderer() {
   waterUniforms_ = {U(waterProgram_, "uViewProj"), U(waterProgram_, "uCenter"),  U(waterProgram_, "uTime"),
                     U(waterProgram_, "uEye"),      U(waterProgram_, "uHorizon"), U(waterProgram_, "uSunDir"),
                     U(waterProgram_, "uColor"),    U(waterProgram_, "uFog")};
+}
+
+SceneRenderer::SceneRenderer() {
   emptyVao_ = MakeVertexArray();
 #ifndef __EMSCRIPTEN__
   glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // the corner a flat face takes its light from
@@ -694,6 +699,7 @@ void SceneRenderer::ClearSightOfSubject() {
 
 void SceneRenderer::Draw(const World& world, int width, int height,
                          const std::function<void()>& beforeDrawing) {
+  MakePrograms();
   Collect(world);
   Render(width, height, world.time().time(), beforeDrawing);
 }

@@ -83,6 +83,9 @@ class SceneRenderer {
   // Used when the scene has no water plane of its own (a plane mesh with waves).
   SceneStyle style;
 
+  // Compiles the scene's programs, once. Draw does it at the latest; the window asks for it once the
+  // splash is on screen, so the first frame waits for none of them and the first scene frame neither.
+  void MakePrograms();
   // Draws the world into the current framebuffer of `width` × `height` pixels (clears it first).
   // `beforeDrawing` runs once what to draw is worked out and before the first drawing command: the
   // moment to put the last frame on screen, when that waits for the driver to finish it.
@@ -187,6 +190,7 @@ class SceneRenderer {
   void DrawBatches(const Mat4& viewProj, Vec3 eye, Vec3 horizon, bool transparent);
   void AddShadow(const Mat4& objectToWorld, float strength);
 
+  bool programsMade_ = false;
   GlProgram litProgram_, skyProgram_, waterProgram_;
   GlProgram clearProgram_;  // the lit program without the fog
   struct ClearUniforms {
