@@ -71,6 +71,26 @@ constexpr double kSoonTravel = 0.25;
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
          inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
 }
+
+// Closes up a ball query's list on the entries `keep` holds to, in their order, with their keys and
+// answers; returns how many stay (the lists are left that long or longer).
+template <class Keep>
+std::size_t KeepEntries(SphereQueryCache& cache, Keep keep) {
+  std::size_t kept = 0;
+  const std::size_t n = cache.entries.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const SphereQueryCache::Entry& e = cache.entries[i];
+    if (!keep(e)) continue;
+    if (kept != i) {
+      cache.entries[kept] = e;
+      cache.keys[kept] = cache.keys[i];
+      cache.until[kept] = cache.until[i];
+      cache.hits[kept] = cache.hits[i];
+    }
+    ++kept;
+  }
+  return kept;
+}
 }  // namespace
 
 // Static cells are twice as tall as wide: floors are wide and thin and lie several units apart, and a
@@ -758,21 +778,10 @@ void PhysicsWorld::SlideSphere(const Aabb& box, SphereQueryCache& cache) {
                             [](const Ranked& x, const Ranked& y) { return x.serial == y.serial; }),
                 ranked_.end());
   // The old entries still there and still in the box, closed up in their order.
-  std::size_t kept = 0;
-  const std::size_t n = cache.entries.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const SphereQueryCache::Entry& e = cache.entries[i];
-    if (cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive) ||
-        !e.bounds.Overlaps(now))
-      continue;
-    if (kept != i) {
-      cache.entries[kept] = e;
-      cache.keys[kept] = cache.keys[i];
-      cache.until[kept] = cache.until[i];
-      cache.hits[kept] = cache.hits[i];
-    }
-    ++kept;
-  }
+  const std::size_t kept = KeepEntries(cache, [&](const SphereQueryCache::Entry& e) {
+    return cold_[e.index].generation == e.generation && (broad_[e.index].flags & kAlive) &&
+           e.bounds.Overlaps(now);
+  });
   // The new ones merged in by serial, from the back.
   const std::size_t total = kept + ranked_.size();
   cache.entries.resize(total);
@@ -832,18 +841,9 @@ void PhysicsWorld::UpdateHitEntries(SphereQueryCache& cache) {
 
 void PhysicsWorld::DropGone(SphereQueryCache& cache) const {
   // Those whose slots have moved on to a newer generation, or stand empty.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < cache.entries.size(); ++i) {
-    const SphereQueryCache::Entry& e = cache.entries[i];
-    if (cold_[e.index].generation != e.generation || !(broad_[e.index].flags & kAlive)) continue;
-    if (kept != i) {
-      cache.entries[kept] = e;
-      cache.keys[kept] = cache.keys[i];
-      cache.until[kept] = cache.until[i];
-      cache.hits[kept] = cache.hits[i];
-    }
-    ++kept;
-  }
+  const std::size_t kept = KeepEntries(cache, [&](const SphereQueryCache::Entry& e) {
+    return cold_[e.index].generation == e.generation && (broad_[e.index].flags & kAlive);
+  });
   cache.entries.resize(kept);
   cache.keys.resize(kept);
   cache.until.resize(kept);

@@ -474,17 +474,11 @@ SphereAnswer AnswerSphere(const WorldShape& s, Vec3 centre, float radius) noexce
                sum(centre.z, s.center.z, s.half.z));
   const float tol = 1e-4f * (1.0f + radius + a.x + a.y + a.z);
   if (s.kind == ShapeKind::HexPrism) {
-    // A prism (always upright) lies between the cylinders through its side middles (the apothem)
-    // and through its corners (the circumradius). The distances to those two settle most answers
+    // A prism (always upright): the distances to the cylinders it lies between settle most answers
     // with a square root, and the margins they give are short of the prism's by the ring at most.
-    const Vec3 d = centre - s.center;
-    const float rho = std::sqrt(d.x * d.x + d.z * d.z);
-    const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
-    const float outX = std::max(0.0f, rho - s.half.x), inX = std::max(0.0f, rho - s.half.z);
-    const float toOuter = std::sqrt(outX * outX + dy * dy);  // at most the gap
-    const float toInner = std::sqrt(inX * inX + dy * dy);    // at least the gap
-    if (toInner < radius - tol) return {true, radius - tol - toInner};
-    if (toOuter > radius + tol) return {false, toOuter - radius - tol};
+    const PrismRingDistances ring = DistancesToPrismRing(s, centre);
+    if (ring.toInner < radius - tol) return {true, radius - tol - ring.toInner};
+    if (ring.toOuter > radius + tol) return {false, ring.toOuter - radius - tol};
     // Within the ring: the distance to the prism itself, worked out in its own frame (the same
     // distance as from the closest point in the world, to within a few roundings).
     const Vec3 local = s.ToLocal(centre);

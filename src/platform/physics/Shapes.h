@@ -179,20 +179,29 @@ inline bool OverlapsSphere(const WorldShape& s, Vec3 centre, float radius) noexc
   return OverlapsSphereExactly(s, centre, radius);
 }
 
+// An upright prism lies between the cylinders through its side middles (the apothem) and through
+// its corners (the circumradius), cut at its top and bottom: a point's distances to those two solids.
+struct PrismRingDistances {
+  float toOuter = 0.0f;  // at most the gap to the prism
+  float toInner = 0.0f;  // at least the gap
+};
+[[nodiscard]] inline PrismRingDistances DistancesToPrismRing(const WorldShape& s, Vec3 point) noexcept {
+  const Vec3 d = point - s.center;
+  const float rho = std::sqrt(d.x * d.x + d.z * d.z);
+  const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
+  const float outX = std::max(0.0f, rho - s.half.x), inX = std::max(0.0f, rho - s.half.z);
+  return {std::sqrt(outX * outX + dy * dy), std::sqrt(inX * inX + dy * dy)};
+}
+
 inline SphereAnswer AnswerSphere(const WorldShape& s, float shapeScale, const SphereProbe& ball) noexcept {
   if (s.kind == ShapeKind::HexPrism) {
     // Between the cylinders through the side middles and through the corners, as the answer above
     // takes it, with the same tolerance summed in another order (far above either's rounding).
     const float radius = ball.radius;
     const float tol = 1e-4f * (shapeScale + ball.scale);
-    const Vec3 d = ball.centre - s.center;
-    const float rho = std::sqrt(d.x * d.x + d.z * d.z);
-    const float dy = std::max(0.0f, std::abs(d.y) - s.half.y);
-    const float outX = std::max(0.0f, rho - s.half.x), inX = std::max(0.0f, rho - s.half.z);
-    const float toOuter = std::sqrt(outX * outX + dy * dy);  // at most the gap
-    const float toInner = std::sqrt(inX * inX + dy * dy);    // at least the gap
-    if (toInner < radius - tol) return {true, radius - tol - toInner};
-    if (toOuter > radius + tol) return {false, toOuter - radius - tol};
+    const PrismRingDistances ring = DistancesToPrismRing(s, ball.centre);
+    if (ring.toInner < radius - tol) return {true, radius - tol - ring.toInner};
+    if (ring.toOuter > radius + tol) return {false, ring.toOuter - radius - tol};
   }
   return AnswerSphere(s, ball.centre, ball.radius);
 }
